@@ -1,0 +1,49 @@
+import { describe, expect, it } from 'vitest';
+import { addDays, addMonths, clampedDayOfMonth, daysBetween, monthLabel, todayIso, weekday, addMonthsToMonth } from './dates';
+
+// These tests run under several TZ values (see scripts/test.sh): none of the
+// answers may depend on the zone or on a daylight-saving change.
+describe('calendar arithmetic', () => {
+  it.each([
+    ['2026-01-31', 1, '2026-03-03'],
+    ['2024-01-31', 1, '2024-03-02'],
+    ['2026-03-15', 1, '2026-04-15'],
+    ['2026-12-10', 1, '2027-01-10'],
+    ['2026-03-31', -1, '2026-03-03'],
+  ])('addMonths(%s, %i) = %s', (d, n, out) => expect(addMonths(d, n)).toBe(out));
+
+  it('counts calendar days across daylight-saving changes', () => {
+    expect(daysBetween('2026-03-28', '2026-03-30')).toBe(2); // Europe, spring forward
+    expect(daysBetween('2026-10-24', '2026-10-26')).toBe(2); // Europe, fall back
+    expect(daysBetween('2018-11-03', '2018-11-05')).toBe(2); // Brazil, last DST start
+    expect(addDays('2026-03-28', 1)).toBe('2026-03-29');
+    expect(addDays('2026-03-29', 1)).toBe('2026-03-30');
+    expect(addDays('2024-02-28', 1)).toBe('2024-02-29');
+    expect(daysBetween('2026-01-01', '2026-01-01')).toBe(0);
+    expect(daysBetween('2026-01-10', '2026-01-01')).toBe(-9);
+  });
+
+  it('gives weekdays by calendar', () => {
+    expect(weekday('2026-03-01')).toBe(0);
+    expect(weekday('2026-03-29')).toBe(0);
+    expect(weekday('2026-10-25')).toBe(0);
+  });
+
+  it('clamps a day to the end of the month', () => {
+    expect(clampedDayOfMonth('2024-02', 31)).toBe('2024-02-29');
+    expect(clampedDayOfMonth('2023-02', 31)).toBe('2023-02-28');
+    expect(clampedDayOfMonth('2026-04', 31)).toBe('2026-04-30');
+  });
+
+  it('takes today from the local calendar, not from UTC', () => {
+    // 23:30 local on 31 Dec is still 31 Dec, whatever UTC says.
+    expect(todayIso(new Date(2026, 11, 31, 23, 30))).toBe('2026-12-31');
+    expect(todayIso(new Date(2026, 0, 1, 0, 10))).toBe('2026-01-01');
+  });
+
+  it('labels and shifts months', () => {
+    expect(monthLabel('2026-03')).toBe('Março de 2026');
+    expect(addMonthsToMonth('2026-12', 1)).toBe('2027-01');
+    expect(addMonthsToMonth('2026-01', -1)).toBe('2025-12');
+  });
+});

@@ -1,0 +1,259 @@
+// Business records as they are stored and sent. Records are plain JSON
+// objects: readers apply the absent-value rules below and every field a
+// reader does not know is carried along when the record is rewritten (spread
+// the old record, then set the changed fields).
+
+import { noonLocal, type IsoDate, type IsoMonth } from './dates';
+
+export const OCCURRENCE_TYPES = ['Falta', 'Atestado', 'Atraso', 'Aviso', 'Férias', 'Feriado trabalhado', 'Vale'] as const;
+export type OccurrenceType = (typeof OCCURRENCE_TYPES)[number];
+
+export const RECHARGE_STATUSES = ['Pendente', 'Recarregado', 'Recarregado atrasado', 'Atrasado', 'Próximo'] as const;
+export type RechargeStatus = (typeof RECHARGE_STATUSES)[number];
+
+export const EMPLOYMENT_STATUSES = ['Ativo', 'Desligado'] as const;
+export type EmploymentStatus = (typeof EMPLOYMENT_STATUSES)[number];
+
+export const GENDERS = ['Masculino', 'Feminino'] as const;
+export type Gender = (typeof GENDERS)[number];
+
+export const SCHEDULE_TYPES = ['6x1', '12x36', 'Personalizada'] as const;
+export type ScheduleType = (typeof SCHEDULE_TYPES)[number];
+
+export const CARD_TYPES = ['Rodalto', 'Ótimo', 'Outro'] as const;
+export type CardType = (typeof CARD_TYPES)[number];
+
+export const CREDIT_DELAYS = [2, 3, 4, 5] as const;
+export type CreditDelay = (typeof CREDIT_DELAYS)[number];
+export const DEFAULT_CREDIT_DELAY: CreditDelay = 3;
+
+export interface Employee {
+  id: number;
+  employee: string;
+  cpf?: string;
+  role: string;
+  store: string;
+  phone?: string;
+  hiredAt: IsoDate;
+  birthDate?: IsoDate;
+  gender?: Gender;
+  formalEmployment?: boolean;
+  unregisteredStartDate?: IsoDate;
+  unregisteredReason?: string;
+  receivesTransit?: boolean;
+  receivesCostAssistance?: boolean;
+  costAssistanceAmount?: number;
+  cardType?: CardType;
+  card?: string;
+  cardDailyFare?: number;
+  secondCardType?: CardType;
+  secondCardDailyFare?: number;
+  dailyFare?: number;
+  rechargeDate?: IsoDate;
+  advance?: number;
+  creditDate?: IsoDate;
+  cardAmount?: number;
+  secondCardAmount?: number;
+  amount?: number;
+  status?: RechargeStatus;
+  scheduleType?: ScheduleType;
+  scheduleStartDate?: IsoDate;
+  workDays?: number[];
+  experienceDays?: number;
+  experienceCritical?: boolean;
+  active?: boolean;
+  employmentStatus?: EmploymentStatus;
+  terminationDate?: IsoDate;
+  noticeStart?: IsoDate;
+  noticeEnd?: IsoDate;
+  terminationSettlementPaidAt?: IsoDate;
+  [unknownField: string]: unknown;
+}
+
+export interface RechargeEvent {
+  id: number;
+  employeeId: number;
+  period: IsoMonth;
+  scheduledDate: IsoDate;
+  completedDate: IsoDate;
+  chargedDays?: number;
+  cardAmount?: number;
+  secondCardAmount?: number;
+  totalAmount?: number;
+  [unknownField: string]: unknown;
+}
+
+/** A row of a month's recharge plan; computed, never stored. */
+export interface PlannedRecharge extends Employee {
+  rechargeDate: IsoDate;
+  creditDate: IsoDate;
+  status: RechargeStatus;
+  completedDate?: IsoDate;
+  periodCompletionId?: number;
+  chargedDays: number;
+  cardAmount: number;
+  secondCardAmount?: number;
+  amount: number;
+}
+
+/** A row of the older one-row-per-month format, read only by the migration. */
+export interface LegacyRechargeRow extends Partial<Employee> {
+  id: number;
+  rechargeDate?: IsoDate;
+  completedDate?: IsoDate;
+  sourceRechargeId?: number;
+  periodCompletionId?: number;
+}
+
+export interface Occurrence {
+  id: number;
+  employeeId: number;
+  date: IsoDate;
+  type: OccurrenceType;
+  endDate?: IsoDate;
+  hours?: number;
+  minutes?: number;
+  days?: number;
+  amount?: number;
+  note?: string;
+  [unknownField: string]: unknown;
+}
+
+export interface FinancialEntry {
+  id: number;
+  employeeId: number;
+  period: IsoMonth;
+  salary: number;
+  advance: number;
+  vacation: number;
+  severance: number;
+  salaryPaidAt?: IsoDate;
+  advancePaidAt?: IsoDate;
+  vacationPaidAt?: IsoDate;
+  severancePaidAt?: IsoDate;
+  noPayments?: boolean;
+  noPaymentsFrom?: IsoMonth;
+  [unknownField: string]: unknown;
+}
+
+export interface TaxGuide {
+  id: number;
+  period: IsoMonth;
+  description: string;
+  category: string;
+  dueDate: IsoDate;
+  amount: number;
+  paid: boolean;
+  paidAt?: IsoDate;
+  note?: string;
+  [unknownField: string]: unknown;
+}
+
+export type CompanyCnpjs = Record<string, string>;
+
+// ---- absent-value reads -------------------------------------------------
+
+export const isFormallyEmployed = (e: Employee) => e.formalEmployment !== false;
+export const receivesTransit = (e: Employee) => e.receivesTransit !== false;
+export const receivesCostAssistance = (e: Employee) => e.receivesCostAssistance === true;
+/** The transport benefit: transit on and no cost assistance instead. */
+export const receivesTransitBenefit = (e: Employee) => receivesTransit(e) && !receivesCostAssistance(e);
+export const costAssistanceAmount = (e: Employee) => num(e.costAssistanceAmount);
+export const cardDailyFare = (e: Employee) => {
+  if (e.cardDailyFare !== undefined && e.cardDailyFare !== null) return num(e.cardDailyFare);
+  return num(e.dailyFare);
+};
+export const hasSecondCard = (e: Employee) => e.secondCardType !== undefined && e.secondCardType !== null;
+export const secondCardDailyFare = (e: Employee) => num(e.secondCardDailyFare);
+export const workDaysOf = (e: Employee): number[] => (Array.isArray(e.workDays) ? e.workDays : [1, 2, 3, 4, 5]);
+export const isExperienceCritical = (e: Employee) => e.experienceCritical === true;
+export const isActiveFlag = (e: Employee) => e.active !== false;
+export const employmentStatusOf = (e: Employee): EmploymentStatus =>
+  e.employmentStatus ?? (e.active === false ? 'Desligado' : 'Ativo');
+/** A sick note without a number of days counts as one day. */
+export const sickNoteDays = (o: Occurrence) => (o.days ? o.days : 1);
+
+function num(value: unknown): number {
+  const n = typeof value === 'number' ? value : Number(value ?? 0);
+  return Number.isFinite(n) ? n : 0;
+}
+
+// ---- formatting helpers -------------------------------------------------
+
+/** Rounded to cents, halves up. */
+export function roundCents(value: number): number {
+  return Math.round(value * 100) / 100;
+}
+
+/** Whole cents of an amount (halves up); documents and sums work on these. */
+export function toCents(value: number): number {
+  return Math.round(value * 100 + Number.EPSILON * 100);
+}
+
+const currency = new Intl.NumberFormat('pt-BR', { style: 'currency', currency: 'BRL' });
+/** "R$ 1.234,56" */
+export function formatCurrency(value: number): string {
+  return currency.format(Number.isFinite(value) ? value : 0);
+}
+
+const twoDecimals = new Intl.NumberFormat('pt-BR', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+/** "1.234,56" without the currency sign. */
+export function formatDecimal(value: number): string {
+  return twoDecimals.format(Number.isFinite(value) ? value : 0);
+}
+
+const shortDate = new Intl.DateTimeFormat('pt-BR', { day: '2-digit', month: 'short' });
+/** "05 mar" (the first full stop of the abbreviated month removed). */
+export function formatShortDate(date: IsoDate): string {
+  return shortDate.format(noonLocal(date)).replace('.', '');
+}
+
+export function maskCpf(text: string): string {
+  let v = text.replace(/\D/g, '').slice(0, 11);
+  v = v.replace(/^(\d{3})(\d)/, '$1.$2');
+  v = v.replace(/^(\d{3})\.(\d{3})(\d)/, '$1.$2.$3');
+  v = v.replace(/(\d{3})(\d{1,2})$/, '$1-$2');
+  return v;
+}
+
+export function maskCnpj(text: string): string {
+  let v = text.replace(/\D/g, '').slice(0, 14);
+  v = v.replace(/^(\d{2})(\d)/, '$1.$2');
+  v = v.replace(/^(\d{2})\.(\d{3})(\d)/, '$1.$2.$3');
+  v = v.replace(/^(\d{2})\.(\d{3})\.(\d{3})(\d)/, '$1.$2.$3/$4');
+  v = v.replace(/(\d{4})(\d{1,2})$/, '$1-$2');
+  return v;
+}
+
+export function maskMoney(text: string): string {
+  const digits = text.replace(/\D/g, '').slice(0, 10);
+  if (!digits) return '';
+  return twoDecimals.format(Number(digits) / 100);
+}
+
+/** A money amount as the money mask shows it ("12,40"); used to prefill inputs. */
+export function moneyInputText(value: number | undefined): string {
+  if (value === undefined || value === null || !Number.isFinite(value)) return '';
+  return maskMoney(String(toCents(value)));
+}
+
+export function parseMoney(text: string): number {
+  const normalised = String(text ?? '').replace(/\./g, '').replace(',', '.');
+  if (normalised.trim() === '') return 0;
+  const n = Number(normalised);
+  return Number.isFinite(n) ? n : 0;
+}
+
+export function capitalize(text: string): string {
+  return text ? text.charAt(0).toUpperCase() + text.slice(1) : '';
+}
+
+/** Accent- and case-insensitive form of a text for searches. */
+export function searchFold(text: string): string {
+  return String(text ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+}
+
+/** Whether a record's CPF has digits: records of one person are matched by them. */
+export function cpfDigits(cpf: string | undefined): string {
+  return String(cpf ?? '').replace(/\D/g, '');
+}

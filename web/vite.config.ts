@@ -1,0 +1,24 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+import { buildSettings } from './build-settings.ts';
+
+const webRoot = fileURLToPath(new URL('.', import.meta.url));
+const repoRoot = fileURLToPath(new URL('..', import.meta.url));
+
+// Two builds from one source: the web-site build (dist/) and the desktop build
+// (dist-desktop/), which the native host embeds.
+export default defineConfig(({ mode }) => ({
+  root: webRoot,
+  publicDir: 'public',
+  base: '/',
+  plugins: [react()],
+  define: buildSettings(),
+  build: {
+    outDir: mode === 'desktop' ? `${repoRoot}dist-desktop` : `${repoRoot}dist`,
+    emptyOutDir: true,
+    target: 'es2022',
+    chunkSizeWarningLimit: 2000,
+  },
+  server: { host: 'localhost', port: 5173 },
+}));
