@@ -1,0 +1,259 @@
+// Browser storage: the local database (employees and recharge events), the
+// other data slices and the small settings. Every read tolerates missing or
+// unreadable text; every write is guarded so a full storage never stops the
+// frame.
+
+import { cpfDigits, type CompanyCnpjs, type Employee, type LegacyRechargeRow, type RechargeEvent } from './records';
+
+export const KEYS = {
+  db: 'fendral_db_v3',
+  legacyRows: 'fendral_rows_v2',
+  stores: 'fendral_stores_v2',
+  taxCompanies: 'tarvo_tax_companies',
+  positions: 'fendral_positions',
+  unregisteredReasons: 'fendral_unregistered_reasons',
+  occurrences: 'fendral_hr_occurrences',
+  financialEntries: 'tarvo_financial_entries',
+  taxEntries: 'tarvo_tax_entries',
+  companyCnpjs: 'tarvo_company_cnpjs',
+  theme: 'fendral_theme',
+  session: 'fendral_session',
+  advance: 'fendral_advance',
+  employeeDraft: 'fendral_employee_draft',
+  workdaysDraft: 'fendral_workdays_draft',
+  currentModule: 'tarvo_current_module',
+  currentPage: 'tarvo_current_page',
+  settingsTab: 'tarvo_settings_tab',
+  /** Where an unreadable local database is kept before anything overwrites it. */
+  dbBackup: 'fendral_db_v3_backup',
+} as const;
+
+export interface LocalDatabase {
+  employees: Employee[];
+  events: RechargeEvent[];
+}
+
+/** The storage operations this module needs; the browser's localStorage fits. */
+export interface KeyValueStore {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
+
+export type StorageProblem = 'unreadable-database' | 'migration-failed' | 'write-refused';
+
+export const STORAGE_MESSAGES: Record<StorageProblem, string> = {
+  'unreadable-database':
+    'Os dados salvos neste navegador não puderam ser lidos. Uma cópia deles foi guardada e o sistema começou com um cadastro vazio. Procure o suporte antes de fazer novos lançamentos.',
+  'migration-failed':
+    'Não foi possível converter os dados antigos de recargas deste navegador. Eles foram mantidos sem alteração e o sistema começou com um cadastro vazio. Procure o suporte.',
+  'write-refused':
+    'Não foi possível guardar os dados neste navegador (espaço de armazenamento cheio ou bloqueado). As alterações continuam na tela, mas podem se perder ao fechar a página.',
+};
+
+function browserStore(): KeyValueStore | null {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function readKey(key: string, store: KeyValueStore | null = browserStore()): string | null {
+  try {
+    return store ? store.getItem(key) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Writes a key; reports a refused write (quota) through `onRefused` instead of throwing. */
+export function writeKey(
+  key: string,
+  value: string,
+  store: KeyValueStore | null = browserStore(),
+  onRefused: (problem: StorageProblem) => void = reportStorageProblem,
+): boolean {
+  if (!store) return false;
+  try {
+    store.setItem(key, value);
+    return true;
+  } catch {
+    onRefused('write-refused');
+    return false;
+  }
+}
+
+export function removeKey(key: string, store: KeyValueStore | null = browserStore()): void {
+  try {
+    store?.removeItem(key);
+  } catch {
+    /* nothing to undo */
+  }
+}
+
+// Each problem is told to the user once per page life.
+const toldProblems = new Set<StorageProblem>();
+export function reportStorageProblem(problem: StorageProblem): void {
+  if (toldProblems.has(problem)) return;
+  toldProblems.add(problem);
+  if (typeof window !== 'undefined' && typeof window.alert === 'function') {
+    // Deferred so that a problem found while the frame renders does not block it.
+    setTimeout(() => window.alert(STORAGE_MESSAGES[problem]), 0);
+  }
+}
+
+/** Identity of a person across records: CPF digits, else trimmed lower-cased name and store. */
+export function employeeKey(record: Pick<Employee, 'cpf' | 'employee' | 'store'> | Partial<LegacyRechargeRow>): string {
+  const digits = cpfDigits(record.cpf as string | undefined);
+  if (digits) return digits;
+  if (typeof record.employee !== 'string' || typeof record.store !== 'string') {
+    throw new Error('row without CPF, name or store');
+  }
+  return `${record.employee.trim().toLowerCase()}|${record.store.trim().toLowerCase()}`;
+}
+
+/** Builds the local database from the older one-row-per-month format. Throws on malformed rows. */
+export function migrateLegacyRows(rows: LegacyRechargeRow[]): LocalDatabase {
+  if (!Array.isArray(rows)) throw new Error('legacy rows are not a list');
+  const groups = new Map<string, LegacyRechargeRow[]>();
+  for (const row of rows) {
+    const key = employeeKey(row);
+    const group = groups.get(key);
+    if (group) group.push(row);
+    else groups.set(key, [row]);
+  }
+  const employees: Employee[] = [];
+  const events: RechargeEvent[] = [];
+  for (const group of groups.values()) {
+    const continued = new Set(group.map((r) => r.sourceRechargeId).filter((id) => id !== undefined && id !== null));
+    const heads = group.filter((r) => !continued.has(r.id));
+    const kept = heads.length ? heads.reduce((best, r) => (r.id > best.id ? r : best)) : group[0];
+    const { sourceRechargeId: _s, periodCompletionId: _p, completedDate: _c, ...rest } = kept;
+    employees.push({ ...(rest as Employee), status: 'Próximo' });
+    const months = new Set<string>();
+    for (const row of group) {
+      if (!row.completedDate) continue;
+      const period = row.completedDate.slice(0, 7);
+      if (months.has(period)) continue;
+      months.add(period);
+      events.push({
+        id: row.id,
+        employeeId: kept.id,
+        period,
+        scheduledDate: row.rechargeDate as string,
+        completedDate: row.completedDate,
+      });
+    }
+  }
+  return { employees, events };
+}
+
+export interface LoadedDatabase {
+  db: LocalDatabase;
+  problem?: StorageProblem;
+}
+
+function isDatabase(value: unknown): value is LocalDatabase {
+  if (!value || typeof value !== 'object') return false;
+  const v = value as Record<string, unknown>;
+  return Array.isArray(v.employees) && (v.events === undefined || Array.isArray(v.events));
+}
+
+/**
+ * Reads the local database, migrating the older rows once when there is none.
+ * An unreadable database is copied to a backup key before the caller's
+ * write-through replaces it, and the problem is returned so the user is told.
+ */
+export function loadLocalDb(store: KeyValueStore | null = browserStore()): LoadedDatabase {
+  const empty = (): LocalDatabase => ({ employees: [], events: [] });
+  const text = readKey(KEYS.db, store);
+  if (text) {
+    try {
+      const parsed: unknown = JSON.parse(text);
+      if (isDatabase(parsed)) return { db: { ...parsed, events: parsed.events ?? [] } };
+    } catch {
+      /* handled below */
+    }
+    keepBackup(text, store);
+    return { db: empty(), problem: 'unreadable-database' };
+  }
+  const legacy = readKey(KEYS.legacyRows, store);
+  try {
+    const rows = legacy ? (JSON.parse(legacy) as LegacyRechargeRow[]) : [];
+    const db = migrateLegacyRows(rows);
+    writeKey(KEYS.db, JSON.stringify(db), store);
+    return { db };
+  } catch {
+    // The older rows stay untouched under their own key.
+    return { db: empty(), problem: 'migration-failed' };
+  }
+}
+
+function keepBackup(text: string, store: KeyValueStore | null): void {
+  const existing = readKey(KEYS.dbBackup, store);
+  const key = existing && existing !== text ? `${KEYS.dbBackup}_${Date.now()}` : KEYS.dbBackup;
+  writeKey(key, text, store);
+}
+
+/** A list slice: the JSON list under the key, else the empty list. */
+export function readList<T>(key: string, store: KeyValueStore | null = browserStore()): T[] {
+  const text = readKey(key, store);
+  if (!text) return [];
+  try {
+    const value: unknown = JSON.parse(text);
+    return Array.isArray(value) ? (value as T[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+export function readCompanyCnpjs(store: KeyValueStore | null = browserStore()): CompanyCnpjs {
+  const text = readKey(KEYS.companyCnpjs, store);
+  if (!text) return {};
+  try {
+    const value: unknown = JSON.parse(text);
+    return value && typeof value === 'object' && !Array.isArray(value) ? (value as CompanyCnpjs) : {};
+  } catch {
+    return {};
+  }
+}
+
+/** Union of the two store lists, first list's order first. */
+export function unionStores(first: unknown, second: unknown): string[] {
+  const out: string[] = [];
+  for (const list of [first, second]) {
+    if (!Array.isArray(list)) continue;
+    for (const name of list) if (typeof name === 'string' && !out.includes(name)) out.push(name);
+  }
+  return out;
+}
+
+export function readStores(store: KeyValueStore | null = browserStore()): string[] {
+  const parse = (key: string): unknown => {
+    const text = readKey(key, store);
+    if (!text) return [];
+    try {
+      return JSON.parse(text);
+    } catch {
+      return [];
+    }
+  };
+  return unionStores(parse(KEYS.stores), parse(KEYS.taxCompanies));
+}
+
+export function writeJson(key: string, value: unknown, store: KeyValueStore | null = browserStore()): void {
+  writeKey(key, JSON.stringify(value), store);
+}
+
+export function writeStores(stores: string[], store: KeyValueStore | null = browserStore()): void {
+  const text = JSON.stringify(stores);
+  writeKey(KEYS.stores, text, store);
+  writeKey(KEYS.taxCompanies, text, store);
+}
+
+/** The default credit delay for new employees ("fendral_advance", 3 when absent). */
+export function readDefaultAdvance(store: KeyValueStore | null = browserStore()): number {
+  const n = Number(readKey(KEYS.advance, store));
+  return [2, 3, 4, 5].includes(n) ? n : 3;
+}

@@ -1,0 +1,6 @@
+import { PagePlaceholder } from '../app/shell/PagePlaceholder';
+import type { OccurrencesPageProps } from '../app/pageProps';
+
+export function OccurrencesPage(_props: OccurrencesPageProps) {
+  return <PagePlaceholder title="Ocorrências" />;
+}
