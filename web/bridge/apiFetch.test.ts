@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { apiFetch, apiJson, type ApiResponse } from './apiFetch.ts';
 import { isDesktop, usesServer } from './runMode.ts';
 
@@ -172,8 +172,4 @@ describe('apiJson', () => {
     await expect(apiJson('/api/../x')).rejects.toThrow('Endpoint inválido.');
     expect(fetchMock).not.toHaveBeenCalled();
   });
-});
-
-beforeEach(() => {
-  vi.unstubAllGlobals();
 });
