@@ -1,0 +1,124 @@
+import { useMemo, useState } from 'react';
+import { X } from 'lucide-react';
+import { todayIso, type IsoDate } from '../app/dates';
+import type { Employee, Occurrence, RechargeStatus } from '../app/records';
+import { showToast } from '../app/shell/toast';
+import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
+
+export interface CategoryListModalProps {
+  title: string;
+  /** Employees, or planned recharge rows (which carry every employee field). */
+  rows: Employee[];
+  occurrences?: Occurrence[];
+  onSettlementChange?: (employeeId: number, paidAt: IsoDate) => void;
+  close: () => void;
+}
+
+const STATUS_TONE: Record<RechargeStatus, string> = {
+  Pendente: 'bg-amber-50 text-amber-700',
+  Recarregado: 'bg-emerald-50 text-emerald-700',
+  'Recarregado atrasado': 'bg-orange-50 text-orange-700',
+  Atrasado: 'bg-red-50 text-red-700',
+  Próximo: 'bg-blue-50 text-blue-700',
+};
+
+function CountdownText({ countdown }: { countdown: Countdown }) {
+  const colour = countdown.tone === 'red' ? 'text-red-600' : 'text-amber-600';
+  return <p className={`text-sm ${countdown.strong || countdown.tone === 'red' ? 'font-bold' : 'font-semibold'} ${colour}`}>{countdown.text}</p>;
+}
+
+function DetailBlock({ detail }: { detail: Detail }) {
+  return (
+    <div className="text-left sm:text-right">
+      {detail.kind === 'default' ? <p className="text-sm font-semibold text-slate-700">{detail.status}</p> : null}
+      {detail.kind === 'transit' && detail.status ? (
+        <span className={`inline-block rounded-full px-2.5 py-0.5 text-xs font-bold ${STATUS_TONE[detail.status] ?? 'bg-slate-100 text-slate-700'}`}>
+          {detail.status}
+        </span>
+      ) : null}
+      {detail.lines.map((line) => (
+        <p key={line} className="text-sm text-slate-600">{line}</p>
+      ))}
+      {'countdown' in detail ? <CountdownText countdown={detail.countdown} /> : null}
+    </div>
+  );
+}
+
+/** Dialog listing the employees of one category, each with the detail of that category. */
+export function CategoryListModal({ title, rows, occurrences = [], onSettlementChange, close }: CategoryListModalProps) {
+  const today = todayIso();
+  const kind = detailKindOf(title);
+  const [paidAt, setPaidAt] = useState<Record<number, IsoDate>>({});
+  // A settled employee leaves the open list at once.
+  const [settled, setSettled] = useState<number[]>([]);
+  const visible = useMemo(() => rows.filter((r) => !settled.includes(r.id)), [rows, settled]);
+
+  const settle = (row: Employee) => {
+    if (!onSettlementChange) return;
+    const date = paidAt[row.id] || today;
+    if (date > today) {
+      window.alert('A data do pagamento não pode ser posterior a hoje.');
+      return;
+    }
+    onSettlementChange(row.id, date);
+    setSettled((ids) => [...ids, row.id]);
+    showToast('Baixa do acerto registrada');
+  };
+
+  return (
+    <div className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-label={title}>
+      <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
+        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
+          <div>
+            <h2 className="text-xl font-bold text-slate-900">{title}</h2>
+            <p className="mt-1 text-sm text-slate-500">{visible.length} funcionário(s)</p>
+          </div>
+          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
+            <X size={18} />
+          </button>
+        </div>
+        <div className="space-y-3 overflow-auto p-6">
+          {visible.length === 0 ? (
+            <p className="rounded-2xl border border-dashed border-slate-200 p-6 text-center text-sm text-slate-500">Nenhum funcionário nesta categoria.</p>
+          ) : (
+            visible.map((row) => {
+              const detail = categoryDetail(kind, row, today, occurrences);
+              return (
+                <div key={row.id} className="flex flex-col gap-3 rounded-2xl border border-slate-200 p-4 sm:flex-row sm:items-center sm:justify-between">
+                  <div className="flex min-w-0 items-center gap-3">
+                    <span className="grid h-10 w-10 shrink-0 place-items-center rounded-full bg-forest-100 text-sm font-bold text-forest-800">
+                      {initialsOf(row.employee)}
+                    </span>
+                    <div className="min-w-0">
+                      <p className="truncate font-semibold text-slate-900">{row.employee}</p>
+                      <p className="truncate text-sm text-slate-500">{row.store} · {row.role}</p>
+                      {detail.kind === 'experience' ? <p className="text-xs font-semibold text-slate-600">{detail.stage}</p> : null}
+                    </div>
+                  </div>
+                  <div className="flex flex-col gap-2 sm:items-end">
+                    <DetailBlock detail={detail} />
+                    {detail.kind === 'settlement' && onSettlementChange ? (
+                      <div className="flex items-center gap-2">
+                        <input
+                          type="date"
+                          max={today}
+                          value={paidAt[row.id] ?? today}
+                          aria-label={`Data do pagamento de ${row.employee}`}
+                          onChange={(e) => setPaidAt((m) => ({ ...m, [row.id]: e.target.value }))}
+                          className="rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-slate-400"
+                        />
+                        <button type="button" onClick={() => settle(row)} className="rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800">
+                          Dar baixa
+                        </button>
+                      </div>
+                    ) : null}
+                  </div>
+                </div>
+              );
+            })
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

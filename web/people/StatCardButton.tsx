@@ -1,0 +1,16 @@
+import type { ReactNode } from 'react';
+import type { LucideIcon } from 'lucide-react';
+import { StatCard } from '../app/shell/StatCard';
+
+export interface StatCardButtonProps {
+  title: string;
+  value: ReactNode;
+  sub: ReactNode;
+  icon: LucideIcon;
+  onClick?: () => void;
+}
+
+/** The statistics card of the people pages: always in the module's own tone. */
+export function StatCardButton({ title, value, sub, icon, onClick }: StatCardButtonProps) {
+  return <StatCard title={title} value={value} note={sub} icon={icon} tone="bg-forest-100 text-forest-800" onClick={onClick} />;
+}
