@@ -1,6 +1,10 @@
+import { fileURLToPath } from 'node:url';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+
 /** @type {import('tailwindcss').Config} */
 export default {
-  content: [new URL('./index.html', import.meta.url).pathname, new URL('./**/*.{ts,tsx}', import.meta.url).pathname],
+  content: [`${here}index.html`, `${here}**/*.{ts,tsx}`, `!${here}**/*.test.{ts,tsx}`],
   darkMode: 'class',
   theme: {
     screens: { sm: '640px', md: '768px', lg: '1024px', xl: '1280px' },

@@ -1,0 +1,430 @@
+import { Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { TriangleAlert } from 'lucide-react';
+import { currentMonth, todayIso, type IsoDate, type IsoMonth } from './dates';
+import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './records';
+import {
+  KEYS, loadLocalDb, readCompanyCnpjs, readKey, readList, readStores, removeKey, reportStorageProblem, writeJson, writeKey, writeStores,
+} from './storage';
+import {
+  ALL, MODULE_START_PAGE, administrativePageOf, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf, routeOf,
+} from './derived';
+import { LoadingScreen } from './LoadingScreen';
+import { ModulePicker } from './ModulePicker';
+import { Sidebar } from './shell/Sidebar';
+import { TopBar } from './shell/TopBar';
+import { ToastHost } from './shell/ToastHost';
+import { useModalScrollLock } from './shell/useModalScrollLock';
+import * as Pages from './pages';
+import type { RechargeRecord } from './pageProps';
+import { usesServer } from '../bridge/runMode';
+import { LOCAL_ADMIN, MODULE_IDS, fetchNeedsSetup, fetchSessionUser, logout, type ModuleId, type SessionUser } from '../session/session';
+import { isTerminated } from '../people/termination';
+import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
+import { recordSettlement } from '../people/settlement';
+import { useGenderCompletion } from '../people/useGenderCompletion';
+import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
+
+function storedModule(): ModuleId | null {
+  const value = readKey(KEYS.currentModule);
+  return MODULE_IDS.includes(value as ModuleId) ? (value as ModuleId) : null;
+}
+
+function initialDatabase() {
+  const loaded = loadLocalDb();
+  if (loaded.problem) reportStorageProblem(loaded.problem);
+  return loaded.db;
+}
+
+/** Writes a slice through to storage whenever it changes, and once at mount. */
+function useWriteThrough<T>(key: string, value: T, write: (key: string, value: T) => void = writeJson) {
+  useEffect(() => write(key, value), [key, value, write]);
+}
+
+export function App() {
+  const server = usesServer();
+  const [setupChecked, setSetupChecked] = useState(!server);
+  const [sessionChecked, setSessionChecked] = useState(!server);
+  const [authenticated, setAuthenticated] = useState(() => (server ? false : readKey(KEYS.session) !== '0'));
+  const [user, setUser] = useState<SessionUser | null>(() => (server ? null : LOCAL_ADMIN));
+  const [dark, setDark] = useState(() => readKey(KEYS.theme) === 'dark');
+  const [module, setModule] = useState<ModuleId | null>(storedModule);
+  const [page, setPage] = useState(() => readKey(KEYS.currentPage) || 'Visão geral');
+  const [sidebarOpen, setSidebarOpen] = useState(false);
+  const [formOpen, setFormOpen] = useState(false);
+  const [editingEmployee, setEditingEmployee] = useState<Employee | null>(null);
+  const [rechargeRecord, setRechargeRecord] = useState<RechargeRecord | null>(null);
+  const [manualRecharge, setManualRecharge] = useState(false);
+  const [period, setPeriod] = useState<IsoMonth>(() => currentMonth());
+  const [day, setDay] = useState(() => Number(todayIso().slice(8, 10)));
+  const [selectedStore, setSelectedStore] = useState(ALL);
+  const [selectedRole, setSelectedRole] = useState(ALL);
+
+  const [db] = useState(initialDatabase);
+  const [employees, setEmployees] = useState<Employee[]>(db.employees);
+  const [events, setEvents] = useState<RechargeEvent[]>(db.events);
+  const [stores, setStores] = useState<string[]>(() => readStores());
+  const [positions, setPositions] = useState<string[]>(() => readList(KEYS.positions));
+  const [unregisteredReasons, setUnregisteredReasons] = useState<string[]>(() => readList(KEYS.unregisteredReasons));
+  const [occurrences, setOccurrences] = useState<Occurrence[]>(() => readList(KEYS.occurrences));
+  const [financialEntries, setFinancialEntries] = useState<FinancialEntry[]>(() => readList(KEYS.financialEntries));
+  const [taxEntries, setTaxEntries] = useState<TaxGuide[]>(() => readList(KEYS.taxEntries));
+  const [companyCnpjs, setCompanyCnpjs] = useState<CompanyCnpjs>(() => readCompanyCnpjs());
+  // Loading the state document from the server arrives with the synchronisation; in local mode the data are here already.
+  const stateLoaded = !server;
+  const saveError = '';
+
+  useModalScrollLock();
+
+  // ---- write-through ----------------------------------------------------
+  const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
+  useWriteThrough(KEYS.db, dbValue);
+  useWriteThrough('stores', stores, writeStoresKey);
+  useWriteThrough(KEYS.positions, positions);
+  useWriteThrough(KEYS.unregisteredReasons, unregisteredReasons);
+  useWriteThrough(KEYS.occurrences, occurrences);
+  useWriteThrough(KEYS.financialEntries, financialEntries);
+  useWriteThrough(KEYS.taxEntries, taxEntries);
+  useWriteThrough(KEYS.companyCnpjs, companyCnpjs);
+
+  useEffect(() => {
+    document.documentElement.classList.toggle('dark', dark);
+    writeKey(KEYS.theme, dark ? 'dark' : 'light');
+  }, [dark]);
+
+  useEffect(() => {
+    if (!module) return;
+    writeKey(KEYS.currentModule, module);
+    writeKey(KEYS.currentPage, page);
+  }, [module, page]);
+
+  // ---- start-up probes (server mode) -------------------------------------
+  useEffect(() => {
+    if (!server) return;
+    let alive = true;
+    fetchNeedsSetup()
+      .catch(() => undefined)
+      .finally(() => alive && setSetupChecked(true));
+    fetchSessionUser().then(
+      (answer) => {
+        if (!alive) return;
+        setUser(answer);
+        setAuthenticated(Boolean(answer));
+        if (answer) {
+          if (answer.storeAccess.length === 1 && answer.storeAccess[0] !== '*') setSelectedStore(answer.storeAccess[0]);
+          // The probe runs once at mount, before the user can navigate: module and page are the stored ones.
+          if (answer.role === 'operator' && page === 'Configurações') setPage(module === 'finance' ? 'Dashboard' : 'Visão geral');
+          if (module && !answer.modules.includes(module)) {
+            removeKey(KEYS.currentModule);
+            removeKey(KEYS.currentPage);
+            setModule(null);
+          }
+        }
+        setSessionChecked(true);
+      },
+      () => {
+        if (!alive) return;
+        setUser(null);
+        setAuthenticated(false);
+        setSessionChecked(true);
+      },
+    );
+    return () => {
+      alive = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [server]);
+
+  // ---- derived lists ------------------------------------------------------
+  const storeAccess = user?.storeAccess ?? ['*'];
+  const role = user?.role;
+  const isAdmin = role === 'admin';
+  const referenceDate = referenceDateOf(period, day);
+  const accessibleEmployees = useMemo(() => employees.filter((e) => isStoreAccessible(storeAccess, e.store)), [employees, storeAccess]);
+  const accessibleStores = useMemo(() => stores.filter((s) => isStoreAccessible(storeAccess, s)), [stores, storeAccess]);
+  const roles = useMemo(() => rolesOf(accessibleEmployees), [accessibleEmployees]);
+  const filteredEmployees = useMemo(
+    () => accessibleEmployees.filter((e) => passesHeaderFilters(e, selectedStore, selectedRole)),
+    [accessibleEmployees, selectedStore, selectedRole],
+  );
+  const today = todayIso();
+  const activeEmployees = useMemo(() => filteredEmployees.filter((e) => !isTerminated(e, today)), [filteredEmployees, today]);
+  const financeEmployees = useMemo(() => financeEmployeesOf(filteredEmployees, period), [filteredEmployees, period]);
+  const monthPlan = useMemo(
+    () => planMonthRecharges(accessibleEmployees, events, period, referenceDate),
+    [accessibleEmployees, events, period, referenceDate],
+  );
+  const planned = useMemo(
+    () => monthPlan.filter((row) => passesHeaderFilters(row, selectedStore, selectedRole)),
+    [monthPlan, selectedStore, selectedRole],
+  );
+  const alertCount = useMemo(() => planned.filter((r) => r.status === 'Atrasado' || r.status === 'Pendente').length, [planned]);
+
+  useGenderCompletion({ employees, setEmployees, stateLoaded, isAdmin });
+
+  // ---- callbacks ----------------------------------------------------------
+  const openNewEmployeeForm = useCallback(() => {
+    setEditingEmployee(null);
+    setFormOpen(true);
+  }, []);
+  const openEmployeeEditor = useCallback(
+    (record: Employee) => {
+      setEditingEmployee(employees.find((e) => e.id === record.id) ?? record);
+      setFormOpen(true);
+    },
+    [employees],
+  );
+  const closeForm = useCallback(() => {
+    setFormOpen(false);
+    setEditingEmployee(null);
+  }, []);
+  const saveEmployee = useCallback(
+    (record: Employee) => setEmployees((list) => saveEmployeeInList(list, record, editingEmployee !== null)),
+    [editingEmployee],
+  );
+  const toggleCritical = useCallback((employee: Employee) => setEmployees((list) => toggleCriticalInList(list, employee)), []);
+  const dismiss = useCallback(
+    (employee: Employee, terminationDate: IsoDate, withNotice: boolean, noticeStart: IsoDate, noticeEnd: IsoDate) =>
+      setEmployees((list) => dismissInList(list, employee, terminationDate, withNotice, noticeStart, noticeEnd, new Date())),
+    [],
+  );
+  const onSettlementChange = useCallback(
+    (employeeId: number, paidAt: IsoDate) => {
+      const next = recordSettlement(employees, financialEntries, employeeId, paidAt, new Date());
+      setEmployees(next.employees);
+      setFinancialEntries(next.entries);
+    },
+    [employees, financialEntries],
+  );
+  const onMark = useCallback((row: PlannedRecharge) => {
+    setManualRecharge(false);
+    setRechargeRecord(row);
+  }, []);
+  const onManual = useCallback((employee: Employee) => {
+    setManualRecharge(true);
+    setRechargeRecord(employee);
+  }, []);
+  const onEditEvent = useCallback((employee: Employee, event: RechargeEvent) => {
+    setManualRecharge(true);
+    setRechargeRecord(rowForEventEdit(employee, event));
+  }, []);
+  const onDeleteEvent = useCallback((event: RechargeEvent) => {
+    if (!window.confirm('Cancelar esta recarga do histórico?')) return;
+    setEvents((list) => list.filter((e) => e.id !== event.id));
+  }, []);
+  const closeRechargeDialog = useCallback(() => {
+    setRechargeRecord(null);
+    setManualRecharge(false);
+  }, []);
+  const confirmRecharge = useCallback(
+    (completedDate: IsoDate, chargedDays: number, total: number) => {
+      if (rechargeRecord) setEvents((list) => recordRecharge(list, rechargeRecord, completedDate, chargedDays, total));
+      setRechargeRecord(null);
+      setManualRecharge(false);
+    },
+    [rechargeRecord],
+  );
+
+  const toggleTheme = useCallback(() => setDark((d) => !d), []);
+  const selectModule = useCallback(
+    (id: ModuleId) => {
+      if (!user?.modules.includes(id)) return;
+      setModule(id);
+      setPage(MODULE_START_PAGE[id]);
+    },
+    [user],
+  );
+  const changeModule = useCallback(() => {
+    removeKey(KEYS.currentModule);
+    removeKey(KEYS.currentPage);
+    setModule(null);
+    setSidebarOpen(false);
+    setPage('Visão geral');
+  }, []);
+  const signOut = useCallback(() => {
+    logout().catch(() => undefined);
+    writeKey(KEYS.session, '0');
+    removeKey(KEYS.currentModule);
+    removeKey(KEYS.currentPage);
+    setAuthenticated(false);
+    setUser(null);
+    setModule(null);
+    setSidebarOpen(false);
+  }, []);
+  const onLogin = useCallback(() => {
+    if (server) {
+      window.location.reload();
+      return;
+    }
+    // Signing in again in local mode brings the built-in administrator back.
+    setUser(LOCAL_ADMIN);
+    setAuthenticated(true);
+    setModule(null);
+  }, [server]);
+  const setReferenceDate = useCallback((text: string) => {
+    if (!text) return;
+    setPeriod(text.slice(0, 7));
+    setDay(Number(text.slice(8, 10)));
+  }, []);
+
+  // ---- screens ------------------------------------------------------------
+  if (!setupChecked || !sessionChecked) return <LoadingScreen />;
+  if (!authenticated) {
+    return (
+      <Suspense fallback={<LoadingScreen />}>
+        <Pages.LoginScreen onLogin={onLogin} />
+      </Suspense>
+    );
+  }
+  if (!module) {
+    return <ModulePicker select={selectModule} onLogout={signOut} dark={dark} toggleTheme={toggleTheme} allowedModules={user?.modules ?? []} />;
+  }
+
+  const route = routeOf(page, module, role);
+  const adminOnly = <T,>(value: T): T | undefined => (isAdmin ? value : undefined);
+  let content: ReactNode;
+  switch (route) {
+    case 'settings':
+      content = (
+        <Pages.SettingsPage
+          positions={positions} setPositions={setPositions}
+          unregisteredReasons={unregisteredReasons} setUnregisteredReasons={setUnregisteredReasons}
+          stores={stores} setStores={setStores}
+          rows={employees} setRows={setEmployees}
+          financialEntries={financialEntries} setFinancialEntries={setFinancialEntries}
+          financialPeriod={period} setFinancialPeriod={setPeriod}
+          companyCnpjs={companyCnpjs} setCompanyCnpjs={setCompanyCnpjs}
+        />
+      );
+      break;
+    case 'employees':
+      content = (
+        <Pages.EmployeesPage
+          rows={activeEmployees} readOnly
+          openForm={adminOnly(openNewEmployeeForm)} toggleCritical={adminOnly(toggleCritical)}
+          manage={adminOnly(openEmployeeEditor)} dismiss={adminOnly(dismiss)}
+        />
+      );
+      break;
+    case 'administrative':
+      content = (
+        <Pages.AdministrativeDocumentsPage
+          page={administrativePageOf(page)} employees={activeEmployees} companies={stores}
+          companyCnpjs={companyCnpjs} financialEntries={financialEntries}
+        />
+      );
+      break;
+    case 'financeReports':
+      content = <Pages.FinancialReportsPage employees={financeEmployees} entries={financialEntries} period={period} setPeriod={setPeriod} />;
+      break;
+    case 'financeRegistrations':
+      content = (
+        <Pages.FinancialRegistrationsPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={setPeriod} />
+      );
+      break;
+    case 'attendanceBonus':
+      content = <Pages.AttendanceBonusPage employees={filteredEmployees} occurrences={occurrences} period={period} setPeriod={setPeriod} />;
+      break;
+    case 'taxGuides':
+      content = <Pages.TaxGuidesPage entries={taxEntries} setEntries={setTaxEntries} companies={stores} period={period} setPeriod={setPeriod} />;
+      break;
+    case 'financeDashboard':
+      content = (
+        <Pages.FinanceDashboardPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={setPeriod} />
+      );
+      break;
+    case 'peopleOverview':
+      content = (
+        <Pages.PeopleOverviewPage
+          rows={filteredEmployees} occurrences={occurrences} financialEntries={financialEntries}
+          onEdit={adminOnly(openEmployeeEditor)} onSettlementChange={adminOnly(onSettlementChange)}
+        />
+      );
+      break;
+    case 'occurrences':
+      content = <Pages.OccurrencesPage employees={activeEmployees} items={occurrences} setItems={setOccurrences} readOnly={role === 'operator'} />;
+      break;
+    case 'hrReports':
+      content = <Pages.HrReportsPage employees={filteredEmployees} occurrences={occurrences} />;
+      break;
+    case 'transitOverview':
+      content = <Pages.TransitOverviewPage rows={planned} onMark={onMark} referenceDate={referenceDate} openForm={adminOnly(openNewEmployeeForm)} />;
+      break;
+    case 'rechargeHistory':
+      content = (
+        <Pages.RechargeHistoryPage
+          employees={activeEmployees} events={events} planned={planned}
+          onMark={onMark} onManual={onManual} onEdit={onEditEvent} onDelete={onDeleteEvent}
+        />
+      );
+      break;
+    case 'rechargeCalendar':
+      content = <Pages.RechargeCalendarPage rows={planned} period={period} setPeriod={setPeriod} />;
+      break;
+    default:
+      content = <Pages.TransitReportsPage rows={planned} />;
+  }
+
+  return (
+    <div className="app-shell min-h-screen bg-[#f5f7f6]">
+      <Sidebar
+        open={sidebarOpen} close={() => setSidebarOpen(false)} page={page} setPage={setPage} module={module}
+        rechargeAlertCount={alertCount} onChangeModule={changeModule} onLogout={signOut}
+      />
+      <div className="min-w-0 lg:pl-[246px]">
+        <TopBar
+          menu={() => setSidebarOpen(true)} page={page} module={module}
+          referenceDate={referenceDate} setReferenceDate={setReferenceDate} alertCount={alertCount}
+          stores={accessibleStores} selectedStore={selectedStore} setSelectedStore={setSelectedStore}
+          roles={roles} selectedRole={selectedRole} setSelectedRole={setSelectedRole}
+          dark={dark} toggleTheme={toggleTheme}
+        />
+        {saveError ? <SaveErrorBanner text={saveError} /> : null}
+        <main className="fade-in p-4 sm:p-8" key={`${module}:${route}`}>
+          <Suspense fallback={<PageLoading />}>{content}</Suspense>
+        </main>
+      </div>
+      <Suspense fallback={null}>
+        {formOpen ? (
+          <Pages.EmployeeFormModal
+            close={closeForm} add={saveEmployee} stores={stores} positions={positions}
+            unregisteredReasons={unregisteredReasons} initial={editingEmployee} rows={employees}
+          />
+        ) : null}
+        {rechargeRecord ? (
+          manualRecharge ? (
+            <Pages.RechargeEditDialog record={rechargeRecord} close={closeRechargeDialog} confirm={confirmRecharge} />
+          ) : (
+            <Pages.RechargeConfirmDialog record={rechargeRecord} close={closeRechargeDialog} confirm={confirmRecharge} />
+          )
+        ) : null}
+      </Suspense>
+      <ToastHost />
+    </div>
+  );
+}
+
+function writeStoresKey(_key: string, value: string[]) {
+  writeStores(value);
+}
+
+function PageLoading() {
+  return (
+    <div className="grid place-items-center py-20" role="status" aria-label="Carregando página">
+      <span className="initial-loading-spinner" />
+    </div>
+  );
+}
+
+function SaveErrorBanner({ text }: { text: string }) {
+  return (
+    <div className="mx-4 mt-4 flex items-center gap-3 rounded-2xl border border-red-300 bg-red-50 px-4 py-3 text-sm text-red-800 sm:mx-8">
+      <TriangleAlert size={18} />
+      <p className="flex-1">
+        <strong>Os dados ainda não foram salvos:</strong> {text}
+      </p>
+      <button type="button" onClick={() => window.location.reload()} className="rounded-xl bg-red-800 px-3 py-2 font-semibold text-white">
+        Recarregar dados
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,106 @@
+import { Bell, CalendarDays, Menu, Store, UserRound } from 'lucide-react';
+import type { ModuleId } from '../../session/session';
+import { ALL } from '../derived';
+import { TOPBAR_TITLE } from './menus';
+
+export interface TopBarProps {
+  menu: () => void;
+  page: string;
+  module: ModuleId;
+  referenceDate: string;
+  setReferenceDate: (text: string) => void;
+  alertCount: number;
+  stores: string[];
+  selectedStore: string;
+  setSelectedStore: (store: string) => void;
+  roles: string[];
+  selectedRole: string;
+  setSelectedRole: (role: string) => void;
+  dark: boolean;
+  toggleTheme: () => void;
+}
+
+const selectClass = 'h-10 w-48 appearance-none truncate rounded-xl border border-slate-200 bg-white pl-9 pr-3 text-sm text-slate-700 outline-none';
+
+export function TopBar(props: TopBarProps) {
+  const { menu, page, module, referenceDate, setReferenceDate, alertCount, stores, selectedStore, setSelectedStore, roles, selectedRole, setSelectedRole, dark, toggleTheme } = props;
+  const transit = module === 'transit';
+  return (
+    <header className="flex h-20 items-center justify-between gap-4 border-b border-slate-200 bg-white px-4 sm:px-8">
+      <div className="flex min-w-0 items-center gap-3">
+        <button type="button" onClick={menu} className="rounded-xl border border-slate-200 p-2 lg:hidden" aria-label="Abrir menu">
+          <Menu size={20} />
+        </button>
+        <div className="min-w-0">
+          <p className="truncate text-xs text-slate-500">{TOPBAR_TITLE[module]}</p>
+          <h2 className="truncate text-xl font-bold text-slate-900">{page}</h2>
+        </div>
+      </div>
+      <div className="flex items-center gap-2">
+        <button
+          type="button"
+          onClick={toggleTheme}
+          title={dark ? 'Usar tema claro' : 'Usar tema escuro'}
+          aria-label="Alternar tema"
+          className="grid h-10 w-10 place-items-center rounded-xl border border-slate-200 bg-white text-lg text-slate-700"
+        >
+          {dark ? '☀' : '◐'}
+        </button>
+        {transit ? (
+          <button
+            type="button"
+            aria-label="Alertas de recarga"
+            onClick={() => window.alert(`Você possui ${alertCount} recarga(s) que precisam de atenção.`)}
+            className="relative grid h-10 w-10 place-items-center rounded-xl border border-slate-200 bg-white text-slate-700"
+          >
+            <Bell size={18} />
+            {alertCount > 0 ? <span className="absolute right-2 top-2 h-2 w-2 rounded-full bg-red-500" data-testid="bell-dot" /> : null}
+          </button>
+        ) : null}
+        <label className="relative hidden md:block">
+          <Store size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
+          <select
+            aria-label="Filtrar por loja"
+            title={selectedStore === ALL ? 'Todas as lojas' : selectedStore}
+            value={selectedStore}
+            onChange={(e) => setSelectedStore(e.target.value)}
+            className={selectClass}
+          >
+            <option value={ALL}>Todas as lojas</option>
+            {stores.map((s) => (
+              <option key={s} value={s}>{s}</option>
+            ))}
+          </select>
+        </label>
+        <label className="relative hidden md:block">
+          <UserRound size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
+          <select
+            aria-label="Filtrar por função"
+            title={selectedRole === ALL ? 'Todas as funções' : selectedRole}
+            value={selectedRole}
+            onChange={(e) => setSelectedRole(e.target.value)}
+            className={selectClass}
+          >
+            <option value={ALL}>Todas as funções</option>
+            {roles.map((r) => (
+              <option key={r} value={r}>{r}</option>
+            ))}
+          </select>
+        </label>
+        {transit ? (
+          <label className="relative hidden sm:block">
+            <CalendarDays size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
+            <input
+              type="date"
+              aria-label="Selecionar dia, mês e ano"
+              title="Escolher data de referência"
+              value={referenceDate}
+              onChange={(e) => setReferenceDate(e.target.value)}
+              className="h-10 rounded-xl border border-slate-200 bg-white pl-9 pr-3 text-sm text-slate-700 outline-none"
+            />
+          </label>
+        ) : null}
+      </div>
+    </header>
+  );
+}
