@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs everything and runs every test: type check, unit tests under two
+# time zones, both web builds, the end-to-end tests in Chromium and the host's
+# tests (unit, integration, window under Xvfb, a short fuzz pass).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install.sh
+
+echo "== type check"
+npm run typecheck
+
+echo "== unit tests (America/Sao_Paulo)"
+TZ=America/Sao_Paulo npx vitest run --config web/vitest.config.ts
+echo "== unit tests (Europe/Berlin)"
+TZ=Europe/Berlin npx vitest run --config web/vitest.config.ts
+
+echo "== web builds"
+npm run build
+npm run build:desktop
+
+echo "== end-to-end tests"
+npm run test:e2e
+
+if [ -x scripts/test-host.sh ]; then
+  echo "== host tests"
+  scripts/test-host.sh
+fi
+echo "== all tests passed"
