@@ -54,7 +54,7 @@ export function ModulePicker({ select, onLogout, dark, toggleTheme, allowedModul
         <p className="mt-3 max-w-2xl text-center">
           Escolha uma área para continuar. Os funcionários cadastrados são compartilhados entre os módulos autorizados.
         </p>
-        <div className={`mx-auto mt-10 grid w-full gap-5 ${GRID[count] ?? GRID[4]}`}>
+        <div data-testid="module-grid" className={`mx-auto mt-10 grid w-full gap-5 ${GRID[count] ?? GRID[4]}`}>
           {cards.map(({ id, icon: Icon, title, text, action }) => (
             <button
               key={id}
