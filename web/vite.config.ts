@@ -2,6 +2,7 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { buildSettings } from './build-settings.ts';
+import { staticHeadersWithScriptHashes } from './inline-script-hashes.ts';
 
 const webRoot = fileURLToPath(new URL('.', import.meta.url));
 const repoRoot = fileURLToPath(new URL('..', import.meta.url));
@@ -12,7 +13,7 @@ export default defineConfig(({ mode }) => ({
   root: webRoot,
   publicDir: 'public',
   base: '/',
-  plugins: [react()],
+  plugins: [react(), staticHeadersWithScriptHashes()],
   define: buildSettings(),
   build: {
     outDir: mode === 'desktop' ? `${repoRoot}dist-desktop` : `${repoRoot}dist`,
