@@ -1,3 +1,6 @@
+// Clocks in São Paulo moved on 4 November 2018; day counts must not notice.
+process.env.TZ = 'America/Sao_Paulo';
+
 import { describe, expect, it } from 'vitest';
 import type { Employee } from '../app/records';
 import {

@@ -1,8 +1,10 @@
-// Changes of the employee list made by the frame's callbacks. Stand-ins until
-// the people module lands.
-import type { IsoDate } from '../app/dates';
+// Changes of the employee list made by the frame's callbacks: save from the
+// form, the "Crítico" flag, a termination and its revert. Each returns a new
+// list and leaves every other record as it was.
+import { noonLocal, type IsoDate } from '../app/dates';
 import type { Employee } from '../app/records';
 
+/** An edited record replaces the stored one in its place; a new one goes first. */
 export function saveEmployeeInList(list: Employee[], record: Employee, editing: boolean): Employee[] {
   if (editing && list.some((e) => e.id === record.id)) return list.map((e) => (e.id === record.id ? record : e));
   return [record, ...list];
@@ -12,8 +14,40 @@ export function toggleCriticalInList(list: Employee[], employee: Employee): Empl
   return list.map((e) => (e.id === employee.id ? { ...e, experienceCritical: !(e.experienceCritical === true) } : e));
 }
 
+function withoutSettlement(e: Employee): Employee {
+  const { terminationSettlementPaidAt: _paid, ...rest } = e;
+  return rest as Employee;
+}
+
+/**
+ * Records a termination. The record stays "Ativo" while noon of the termination
+ * day still lies ahead of the moment of confirming; from that day on the date
+ * alone decides (see isTerminated).
+ */
 export function dismissInList(
-  list: Employee[], _employee: Employee, _terminationDate: IsoDate, _withNotice: boolean, _noticeStart: IsoDate, _noticeEnd: IsoDate, _now: Date,
+  list: Employee[], employee: Employee, terminationDate: IsoDate, withNotice: boolean, noticeStart: IsoDate, noticeEnd: IsoDate, now: Date,
 ): Employee[] {
-  return list;
+  const stillAhead = noonLocal(terminationDate).getTime() > now.getTime();
+  return list.map((e) =>
+    e.id === employee.id
+      ? {
+          ...withoutSettlement(e),
+          terminationDate,
+          active: stillAhead,
+          employmentStatus: stillAhead ? 'Ativo' : 'Desligado',
+          noticeStart: withNotice ? noticeStart : '',
+          noticeEnd: withNotice ? noticeEnd : '',
+          experienceCritical: false,
+        }
+      : e,
+  );
+}
+
+/** Reverts a termination; the "Crítico" flag and the payroll entries stay as they are. */
+export function restoreInList(list: Employee[], employee: Employee): Employee[] {
+  return list.map((e) =>
+    e.id === employee.id
+      ? { ...withoutSettlement(e), active: true, employmentStatus: 'Ativo', terminationDate: '', noticeStart: '', noticeEnd: '' }
+      : e,
+  );
 }

@@ -1,9 +1,41 @@
-// Recording a termination settlement payment. Stand-in until the people overview lands.
-import type { IsoDate } from '../app/dates';
+// Paying the settlement of a termination: the employee is marked and the
+// severance payment date goes into his payroll entry of the termination month.
+import { todayIso, type IsoDate } from '../app/dates';
 import type { Employee, FinancialEntry } from '../app/records';
 
+/** The payroll entry of an employee and month; with several, the last one counts. */
+export function entryOf(entries: FinancialEntry[], employeeId: number, period: string): FinancialEntry | undefined {
+  for (let i = entries.length - 1; i >= 0; i -= 1) {
+    const e = entries[i];
+    if (e.employeeId === employeeId && e.period === period) return e;
+  }
+  return undefined;
+}
+
 export function recordSettlement(
-  employees: Employee[], entries: FinancialEntry[], _employeeId: number, _paidAt: IsoDate, _now: Date,
+  employees: Employee[], entries: FinancialEntry[], employeeId: number, paidAt: IsoDate, now: Date,
 ): { employees: Employee[]; entries: FinancialEntry[] } {
-  return { employees, entries };
+  const employee = employees.find((e) => e.id === employeeId);
+  if (!employee) return { employees, entries };
+  const period = (employee.terminationDate || paidAt).slice(0, 7);
+  const existing = entryOf(entries, employeeId, period);
+  const entry: FinancialEntry = existing
+    ? { ...existing, severancePaidAt: paidAt }
+    : { id: now.getTime() + employeeId, employeeId, period, salary: 0, advance: 0, vacation: 0, severance: 0, severancePaidAt: paidAt };
+  return {
+    employees: employees.map((e) => (e.id === employeeId ? { ...e, terminationSettlementPaidAt: paidAt } : e)),
+    entries: [...entries.filter((e) => !(e.employeeId === employeeId && e.period === period)), entry],
+  };
+}
+
+/**
+ * Whether the settlement of the employee's termination is still open. Only the
+ * entry of the termination month counts, so a payment made for an earlier,
+ * reverted termination does not settle a new one.
+ */
+export function isSettlementPending(employee: Employee, entries: FinancialEntry[], today: IsoDate = todayIso()): boolean {
+  const date = employee.terminationDate;
+  if (!date || employee.terminationSettlementPaidAt) return false;
+  const paid = entryOf(entries, employee.id, date.slice(0, 7))?.severancePaidAt;
+  return !(paid && paid <= today);
 }

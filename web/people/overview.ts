@@ -1,0 +1,132 @@
+// Figures of the people overview, always for the given day (today).
+import { addDays, daysBetween, isIsoDate, isoFromParts, parseIsoDate, type IsoDate } from '../app/dates';
+import { isFormallyEmployed, isExperienceCritical, type Employee, type FinancialEntry, type Occurrence } from '../app/records';
+import { experienceEndingInMonth, type ExperienceEnding } from './experience';
+import { isSettlementPending } from './settlement';
+import { isTerminated } from './termination';
+
+export const activeEmployees = (rows: Employee[], today: IsoDate) => rows.filter((e) => !isTerminated(e, today));
+
+/** Distinct stores in order of first appearance. */
+export function storesOf(rows: Employee[]): string[] {
+  const out: string[] = [];
+  for (const e of rows) if (!out.includes(e.store)) out.push(e.store);
+  return out;
+}
+
+export interface EmployeeExperience extends ExperienceEnding {
+  employee: Employee;
+}
+
+/** Experiences whose deadline falls in today's month, today or later. */
+export function experiencesEnding(active: Employee[], today: IsoDate): EmployeeExperience[] {
+  const out: EmployeeExperience[] = [];
+  for (const employee of active) {
+    const ending = experienceEndingInMonth(employee, today, true);
+    if (ending) out.push({ employee, ...ending });
+  }
+  return out;
+}
+
+const covers = (start: string | undefined, end: string | undefined, today: IsoDate) =>
+  !!start && !!end && start <= today && end >= today;
+
+/**
+ * Employees serving notice today: those with their own notice first (register
+ * order), then those with an "Aviso" occurrence covering today (recorded
+ * order), each once; the occurrence's dates are shown as the notice.
+ */
+export function servingNotice(rows: Employee[], occurrences: Occurrence[], today: IsoDate): Employee[] {
+  const own = rows.filter((e) => covers(e.noticeStart, e.noticeEnd, today));
+  const seen = new Set(own.map((e) => e.id));
+  const byId = new Map(rows.map((e) => [e.id, e]));
+  const found: Employee[] = [];
+  for (const o of occurrences) {
+    if (o.type !== 'Aviso' || !covers(o.date, o.endDate, today)) continue;
+    const employee = byId.get(o.employeeId);
+    if (!employee || seen.has(employee.id)) continue;
+    seen.add(employee.id);
+    found.push({ ...employee, noticeStart: o.date, noticeEnd: o.endDate });
+  }
+  return [...own, ...found];
+}
+
+/** Terminations of today's month whose settlement is not paid yet. */
+export function pendingSettlements(rows: Employee[], entries: FinancialEntry[], today: IsoDate): Employee[] {
+  const month = today.slice(0, 7);
+  return rows.filter((e) => !!e.terminationDate && e.terminationDate.startsWith(month) && isSettlementPending(e, entries, today));
+}
+
+export const withoutFormalEmployment = (active: Employee[]) => active.filter((e) => !isFormallyEmployed(e));
+export const criticalEmployees = (active: Employee[]) => active.filter(isExperienceCritical);
+
+export function onVacation(active: Employee[], occurrences: Occurrence[], today: IsoDate): Employee[] {
+  const ids = new Set(occurrences.filter((o) => o.type === 'Férias' && covers(o.date, o.endDate, today)).map((o) => o.employeeId));
+  return active.filter((e) => ids.has(e.id));
+}
+
+export interface RankingLine {
+  employee: Employee;
+  count: number;
+}
+
+/** The five employees with most occurrences of a type in today's month; a sick note counts once. */
+export function frequencyRanking(rows: Employee[], occurrences: Occurrence[], type: 'Falta' | 'Atestado', today: IsoDate): RankingLine[] {
+  const month = today.slice(0, 7);
+  const counts = new Map<number, number>();
+  for (const o of occurrences) {
+    if (o.type === type && typeof o.date === 'string' && o.date.startsWith(month)) counts.set(o.employeeId, (counts.get(o.employeeId) ?? 0) + 1);
+  }
+  const lines: RankingLine[] = [];
+  for (const employee of rows) {
+    const count = counts.get(employee.id);
+    if (count && !isTerminated(employee, today)) lines.push({ employee, count });
+  }
+  lines.sort((a, b) => b.count - a.count || a.employee.employee.localeCompare(b.employee.employee, 'pt-BR'));
+  return lines.slice(0, 5);
+}
+
+export interface StoreStaff {
+  store: string;
+  count: number;
+  percent: number;
+}
+
+export function staffPerStore(active: Employee[]): StoreStaff[] {
+  return storesOf(active).map((store) => {
+    const count = active.filter((e) => e.store === store).length;
+    return { store, count, percent: active.length ? (count / active.length) * 100 : 0 };
+  });
+}
+
+/** This year's birthday, or next year's when it already passed; 29 February falls on 1 March in other years. */
+export function nextBirthday(birthDate: IsoDate, today: IsoDate): IsoDate | null {
+  const b = parseIsoDate(birthDate);
+  const t = parseIsoDate(today);
+  if (!b || !t) return null;
+  const inYear = (year: number) => {
+    const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+    return b.month === 2 && b.day === 29 && !leap ? isoFromParts(year, 3, 1) : isoFromParts(year, b.month, b.day);
+  };
+  const thisYear = inYear(t.year);
+  return thisYear >= today ? thisYear : inYear(t.year + 1);
+}
+
+export interface Birthday {
+  employee: Employee;
+  date: IsoDate;
+}
+
+export const BIRTHDAY_WINDOW_DAYS = 30;
+
+export function upcomingBirthdays(active: Employee[], today: IsoDate): Birthday[] {
+  const last = addDays(today, BIRTHDAY_WINDOW_DAYS - 1);
+  const out: Birthday[] = [];
+  for (const employee of active) {
+    if (!isIsoDate(employee.birthDate)) continue;
+    const date = nextBirthday(employee.birthDate, today);
+    if (date && date <= last) out.push({ employee, date });
+  }
+  // Stable: equal dates keep register order.
+  return out.sort((a, b) => daysBetween(b.date, a.date));
+}
