@@ -1,0 +1,54 @@
+// Types of the API double for the TypeScript tests that drive it.
+
+export interface DoubleOptions {
+  port?: number;
+  host?: string;
+  https?: boolean;
+  /** File path or PEM text. */
+  cert?: string;
+  /** File path or PEM text. */
+  key?: string;
+  /** A built site served on the same origin, with index.html for unknown paths. */
+  staticDir?: string;
+}
+
+export type SwitchMode = 'none' | 'delay' | 'fail' | 'redirect' | 'html500' | 'no-content-type' | 'stall-after-headers';
+
+export interface SwitchSpec {
+  path: string;
+  /** Any method when left out. */
+  method?: string;
+  mode: SwitchMode;
+  ms?: number;
+  status?: number;
+  location?: string;
+  error?: string;
+}
+
+export interface LoggedRequest {
+  method: string;
+  path: string;
+  headers: Record<string, string | string[] | undefined>;
+  body: string;
+}
+
+export interface DoubleControl {
+  reset(): void;
+  switch(spec: SwitchSpec): void;
+  log(): LoggedRequest[];
+  state(): Record<string, unknown> & { revision: number };
+}
+
+export interface RunningDouble {
+  url: string;
+  server: import('node:http').Server;
+  close(): Promise<void>;
+  control: DoubleControl;
+}
+
+export const SESSION_COOKIE: string;
+export const SWITCH_MODES: SwitchMode[];
+export const WARNING_REASON: string;
+export function guessGender(name: unknown): string;
+export function startDouble(opts?: DoubleOptions): Promise<RunningDouble>;
+export function makeThrowawayCert(): { cert: string; key: string; dir: string; remove(): void };
