@@ -22,6 +22,8 @@ import { isTerminated } from '../people/termination';
 import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
 import { recordSettlement } from '../people/settlement';
 import { useGenderCompletion } from '../people/useGenderCompletion';
+import { useStateSync } from '../session/useStateSync';
+import type { StateSlices } from '../session/stateSync';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
 
 function storedModule(): ModuleId | null {
@@ -69,9 +71,22 @@ export function App() {
   const [financialEntries, setFinancialEntries] = useState<FinancialEntry[]>(() => readList(KEYS.financialEntries));
   const [taxEntries, setTaxEntries] = useState<TaxGuide[]>(() => readList(KEYS.taxEntries));
   const [companyCnpjs, setCompanyCnpjs] = useState<CompanyCnpjs>(() => readCompanyCnpjs());
-  // Loading the state document from the server arrives with the synchronisation; in local mode the data are here already.
-  const stateLoaded = !server;
-  const saveError = '';
+  const slices = useMemo(
+    () => ({ employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs }),
+    [employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs],
+  );
+  const applyLoaded = useCallback((loaded: StateSlices) => {
+    setEmployees(loaded.employees);
+    setEvents(loaded.events);
+    setOccurrences(loaded.occurrences);
+    setStores(loaded.stores);
+    setPositions(loaded.positions);
+    setUnregisteredReasons(loaded.unregisteredReasons);
+    setFinancialEntries(loaded.financialEntries);
+    setTaxEntries(loaded.taxEntries);
+    setCompanyCnpjs(loaded.companyCnpjs);
+  }, []);
+  const { stateLoaded, saveError } = useStateSync(server, slices, applyLoaded);
 
   useModalScrollLock();
 
