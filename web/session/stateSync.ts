@@ -30,17 +30,7 @@ export interface StateSaveResult {
 }
 
 /** The frame's business slices, as the document carries them. */
-export interface StateSlices {
-  employees: Employee[];
-  events: RechargeEvent[];
-  occurrences: Occurrence[];
-  stores: string[];
-  positions: string[];
-  unregisteredReasons: string[];
-  financialEntries: FinancialEntry[];
-  taxEntries: TaxGuide[];
-  companyCnpjs: CompanyCnpjs;
-}
+export type StateSlices = Omit<ServerState, 'revision' | 'settings'> & Pick<StateSettings, 'financialEntries' | 'taxEntries' | 'companyCnpjs'>;
 
 export const SAVE_FAILED = 'Não foi possível salvar no banco.';
 const statusMessage = (status: number) => `D1 respondeu ${status}`;

@@ -1,4 +1,4 @@
-import { Bell, CalendarDays, Menu, Store, UserRound } from 'lucide-react';
+import { Bell, CalendarDays, Menu, Store, UserRound, type LucideIcon } from 'lucide-react';
 import type { ModuleId } from '../../session/session';
 import { ALL } from '../derived';
 import { TOPBAR_TITLE } from './menus';
@@ -57,36 +57,8 @@ export function TopBar(props: TopBarProps) {
             {alertCount > 0 ? <span className="absolute right-2 top-2 h-2 w-2 rounded-full bg-red-500" data-testid="bell-dot" /> : null}
           </button>
         ) : null}
-        <label className="relative hidden md:block">
-          <Store size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <select
-            aria-label="Filtrar por loja"
-            title={selectedStore === ALL ? 'Todas as lojas' : selectedStore}
-            value={selectedStore}
-            onChange={(e) => setSelectedStore(e.target.value)}
-            className={selectClass}
-          >
-            <option value={ALL}>Todas as lojas</option>
-            {stores.map((s) => (
-              <option key={s} value={s}>{s}</option>
-            ))}
-          </select>
-        </label>
-        <label className="relative hidden md:block">
-          <UserRound size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <select
-            aria-label="Filtrar por função"
-            title={selectedRole === ALL ? 'Todas as funções' : selectedRole}
-            value={selectedRole}
-            onChange={(e) => setSelectedRole(e.target.value)}
-            className={selectClass}
-          >
-            <option value={ALL}>Todas as funções</option>
-            {roles.map((r) => (
-              <option key={r} value={r}>{r}</option>
-            ))}
-          </select>
-        </label>
+        <FilterSelect icon={Store} label="Filtrar por loja" allText="Todas as lojas" options={stores} value={selectedStore} onChange={setSelectedStore} />
+        <FilterSelect icon={UserRound} label="Filtrar por função" allText="Todas as funções" options={roles} value={selectedRole} onChange={setSelectedRole} />
         {transit ? (
           <label className="relative hidden sm:block">
             <CalendarDays size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
@@ -102,5 +74,29 @@ export function TopBar(props: TopBarProps) {
         ) : null}
       </div>
     </header>
+  );
+}
+
+interface FilterSelectProps {
+  icon: LucideIcon;
+  label: string;
+  /** How the option "Todas" reads. */
+  allText: string;
+  options: string[];
+  value: string;
+  onChange: (value: string) => void;
+}
+
+function FilterSelect({ icon: Icon, label, allText, options, value, onChange }: FilterSelectProps) {
+  return (
+    <label className="relative hidden md:block">
+      <Icon size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
+      <select aria-label={label} title={value === ALL ? allText : value} value={value} onChange={(e) => onChange(e.target.value)} className={selectClass}>
+        <option value={ALL}>{allText}</option>
+        {options.map((o) => (
+          <option key={o} value={o}>{o}</option>
+        ))}
+      </select>
+    </label>
   );
 }
