@@ -1,0 +1,83 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { Employee } from '../app/records';
+import { KEYS } from '../app/storage';
+import { EmployeeFormModal } from './EmployeeFormModal';
+
+const props = { stores: ['Centro'], positions: ['Caixa', 'Gerente'], unregisteredReasons: ['Experiência informal'], rows: [] as Employee[] };
+
+function open(initial: Employee | null = null) {
+  const close = vi.fn();
+  const add = vi.fn();
+  const view = render(<EmployeeFormModal {...props} initial={initial} close={close} add={add} />);
+  return { close, add, view };
+}
+
+const field = (placeholder: string) => screen.getByPlaceholderText(placeholder) as HTMLInputElement;
+
+beforeEach(() => localStorage.clear());
+afterEach(cleanup);
+
+describe('new-employee draft', () => {
+  it('survives "Cancelar" and is gone after a successful save', () => {
+    const first = open();
+    fireEvent.change(field('Nome do funcionário'), { target: { value: 'Rita Alves' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Sáb' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    expect(first.close).toHaveBeenCalled();
+    cleanup();
+
+    const second = open();
+    expect(field('Nome do funcionário').value).toBe('Rita Alves');
+    expect(screen.getByRole('button', { name: 'Sáb' }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.submit(screen.getByRole('button', { name: 'Salvar funcionário' }).closest('form')!);
+    expect(second.add).toHaveBeenCalledTimes(1);
+    expect(second.add.mock.calls[0][0]).toMatchObject({ employee: 'Rita Alves', workDays: [1, 2, 3, 4, 5, 6], scheduleType: 'Personalizada' });
+    expect(localStorage.getItem(KEYS.employeeDraft)).toBeNull();
+    expect(localStorage.getItem(KEYS.workdaysDraft)).toBeNull();
+    cleanup();
+
+    open();
+    expect(field('Nome do funcionário').value).toBe('');
+  });
+
+  it('saving an edited employee also discards a pending new-employee draft, and editing writes none', () => {
+    localStorage.setItem(KEYS.employeeDraft, JSON.stringify({ name: 'Pendente' }));
+    const stored: Employee = { id: 3, employee: 'Caio', role: 'Gerente', store: 'Centro', hiredAt: '2024-01-01', gender: 'Masculino', rechargeDate: '2024-01-10', advance: 3 };
+    const { add } = open(stored);
+    fireEvent.change(field('Nome do funcionário'), { target: { value: 'Caio Reis' } });
+    expect(JSON.parse(localStorage.getItem(KEYS.employeeDraft)!).name).toBe('Pendente');
+    fireEvent.submit(screen.getByRole('button', { name: 'Salvar alterações' }).closest('form')!);
+    expect(add.mock.calls[0][0]).toMatchObject({ id: 3, employee: 'Caio Reis' });
+    expect(localStorage.getItem(KEYS.employeeDraft)).toBeNull();
+  });
+});
+
+describe('saving is refused', () => {
+  it('while the register has no store or job title', () => {
+    const close = vi.fn();
+    render(<EmployeeFormModal {...props} stores={[]} initial={null} close={close} add={vi.fn()} />);
+    expect((screen.getByRole('button', { name: 'Salvar funcionário' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByText('Cadastre pelo menos uma loja e um cargo antes de adicionar o funcionário.')).toBeTruthy();
+  });
+
+  it('on a full recharge day for a transit employee, but not with cost assistance', () => {
+    const today = new Date();
+    const day = String(today.getDate()).padStart(2, '0');
+    const month = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}`;
+    const rows: Employee[] = ['Ana', 'Bia'].map((employee, i) => ({ id: i + 1, employee, role: 'Caixa', store: 'Centro', hiredAt: '', rechargeDate: `${month}-${day}` }));
+    const add = vi.fn();
+    render(<EmployeeFormModal {...props} rows={rows} initial={null} close={vi.fn()} add={add} />);
+    fireEvent.change(screen.getByDisplayValue('Selecione uma loja'), { target: { value: 'Centro' } });
+    expect(screen.getByText('Este dia já possui dois funcionários para a loja Centro. Escolha outro dia.')).toBeTruthy();
+    const save = screen.getByRole('button', { name: 'Salvar funcionário' }) as HTMLButtonElement;
+    expect(save.disabled).toBe(true);
+    fireEvent.submit(save.closest('form')!);
+    expect(add).not.toHaveBeenCalled();
+
+    const [costAssistance] = screen.getAllByDisplayValue('Não');
+    fireEvent.change(costAssistance, { target: { value: 'Sim' } });
+    expect(save.disabled).toBe(false);
+  });
+});

@@ -1,0 +1,71 @@
+import { daysInMonth, monthLabel, todayIso, weekday } from '../app/dates';
+import { RECHARGE_DAY_CAPACITY } from './employeeForm';
+
+export interface RechargeDayPickerProps {
+  selected: number;
+  onSelect: (day: number) => void;
+  occupancy: (day: number) => number;
+  store: string;
+}
+
+const WEEKDAY_HEADS = ['D', 'S', 'T', 'Q', 'Q', 'S', 'S'];
+const pad2 = (n: number) => String(n).padStart(2, '0');
+
+/** Calendar of the current month for choosing the monthly recharge day; at most two people of a store per day. */
+export function RechargeDayPicker({ selected, onSelect, occupancy, store }: RechargeDayPickerProps) {
+  const today = todayIso();
+  const year = Number(today.slice(0, 4));
+  const month = Number(today.slice(5, 7));
+  const length = daysInMonth(year, month);
+  const lead = weekday(`${today.slice(0, 7)}-01`);
+  const cells: Array<number | null> = [...Array.from({ length: lead }, () => null), ...Array.from({ length }, (_, i) => i + 1)];
+
+  return (
+    <div className="rounded-2xl border border-slate-200 bg-white p-4">
+      <div className="mb-3 flex items-baseline justify-between gap-2">
+        <p className="text-sm font-semibold text-slate-700">Dia mensal da recarga</p>
+        <p className="text-xs text-slate-500">{monthLabel(today.slice(0, 7))}</p>
+      </div>
+      <div className="grid grid-cols-7 gap-1 text-center text-xs font-semibold text-slate-400">
+        {WEEKDAY_HEADS.map((d, i) => (
+          <span key={i}>{d}</span>
+        ))}
+      </div>
+      <div className="mt-1 grid grid-cols-7 gap-1">
+        {cells.map((day, i) => {
+          if (day === null) return <span key={`e${i}`} />;
+          const count = store ? occupancy(day) : 0;
+          const isSelected = day === selected;
+          const full = count >= RECHARGE_DAY_CAPACITY && !isSelected;
+          const title = full ? 'Dia lotado' : store ? `${RECHARGE_DAY_CAPACITY - count} vaga(s) disponível(is)` : 'Selecione primeiro uma loja';
+          const dot = store && count > 0 ? (full ? 'bg-red-500' : isSelected ? 'bg-white' : 'bg-amber-500') : '';
+          return (
+            <button
+              key={day}
+              type="button"
+              title={title}
+              disabled={full}
+              aria-pressed={isSelected}
+              onClick={() => onSelect(day)}
+              className={`relative h-9 rounded-lg text-sm font-semibold transition ${
+                isSelected
+                  ? 'bg-forest-900 text-white'
+                  : full
+                    ? 'cursor-not-allowed bg-slate-100 text-slate-400 line-through'
+                    : 'text-slate-700 hover:bg-slate-100'
+              }`}
+            >
+              {day}
+              {dot ? <span className={`absolute bottom-1 left-1/2 h-1.5 w-1.5 -translate-x-1/2 rounded-full ${dot}`} /> : null}
+            </button>
+          );
+        })}
+      </div>
+      <div className="mt-3 flex flex-wrap gap-x-4 gap-y-1 text-xs text-slate-500">
+        <span className="flex items-center gap-1.5"><span className="h-2 w-2 rounded-full bg-amber-500" />1 pessoa</span>
+        <span className="flex items-center gap-1.5"><span className="h-2 w-2 rounded-full bg-red-500" />Lotado</span>
+        <span>Selecionado: dia {pad2(selected)}</span>
+      </div>
+    </div>
+  );
+}
