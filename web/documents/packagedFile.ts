@@ -1,0 +1,14 @@
+// Files served with the application (the blank cash-office forms, a previewed
+// document): same origin, read whole.
+export const LOAD_FAILED = 'Não foi possível carregar o documento.';
+
+export async function fetchPackagedFile(url: string): Promise<Blob> {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(LOAD_FAILED);
+  return response.blob();
+}
+
+/** A document's bytes as the host commands take them: one number 0-255 per byte. */
+export async function blobToByteArray(blob: Blob): Promise<number[]> {
+  return Array.from(new Uint8Array(await blob.arrayBuffer()));
+}

@@ -1,0 +1,73 @@
+// jsPDF's standard fonts (Helvetica) encode text as WinAnsi. One character
+// outside that set makes jsPDF write the whole string in a two-byte encoding
+// the font cannot show, and the line comes out as garbage. Every text that goes
+// into a PDF passes through `pdfText` first.
+
+// The characters WinAnsi places at 0x80-0x9F; the rest is printable Latin-1.
+const CP1252_EXTRA = '€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ';
+
+const SUBSTITUTES: Record<string, string> = {
+  Ł: 'L', ł: 'l', Đ: 'D', đ: 'd', Ħ: 'H', ħ: 'h', ı: 'i', Ŀ: 'L', ŀ: 'l', Ŧ: 'T', ŧ: 't',
+  Ə: 'E', ə: 'e', ĸ: 'k', ŉ: "'n", Ŋ: 'N', ŋ: 'n',
+  '\u2010': '-', '\u2011': '-', '\u2012': '-', '\u2212': '-', '\u2032': "'", '\u2033': '"',
+  '\u201b': "'", '\u201f': '"', '\u2044': '/', '\u2024': '.', '\u2027': '·',
+};
+
+function isWinAnsi(ch: string): boolean {
+  const code = ch.codePointAt(0) as number;
+  if (code === 0x0a) return true; // jsPDF breaks lines at "\n"
+  if (code >= 0x20 && code <= 0x7e) return true;
+  if (code >= 0xa0 && code <= 0xff) return true;
+  return CP1252_EXTRA.includes(ch);
+}
+
+function substitute(ch: string): string {
+  if (SUBSTITUTES[ch]) return SUBSTITUTES[ch];
+  const code = ch.codePointAt(0) as number;
+  // Any other kind of blank (tab, thin or narrow no-break space) prints as a space.
+  if (/\s/u.test(ch) || code < 0x20 || (code >= 0x7f && code < 0xa0)) return ' ';
+  // Combining marks that did not compose with their letter are dropped.
+  if (/\p{M}/u.test(ch)) return '';
+  // A letter with an accent WinAnsi lacks keeps its base letter ("ő" → "o").
+  const base = ch.normalize('NFD').replace(/\p{M}/gu, '');
+  if (base && base !== ch && [...base].every(isWinAnsi)) return base;
+  return '?';
+}
+
+/** The text as Helvetica can print it: NFC, anything WinAnsi lacks replaced. */
+export function pdfText(text: unknown): string {
+  const composed = String(text ?? '').normalize('NFC');
+  let out = '';
+  for (const ch of composed) out += isWinAnsi(ch) ? ch : substitute(ch);
+  return out;
+}
+
+type TextArg = string | string[];
+const clean = (value: TextArg): TextArg => (Array.isArray(value) ? value.map(pdfText) : pdfText(value));
+
+interface TextMethods {
+  text: (text: TextArg, ...rest: unknown[]) => unknown;
+  splitTextToSize: (text: string, ...rest: unknown[]) => unknown;
+  getTextWidth: (text: string) => number;
+  getStringUnitWidth: (text: string, ...rest: unknown[]) => number;
+}
+
+/**
+ * Makes every text a document draws or measures (its own calls and those of
+ * jspdf-autotable) pass through `pdfText`, so no builder can forget it.
+ */
+export function guardWinAnsi<T extends object>(doc: T): T {
+  const d = doc as unknown as TextMethods;
+  const text = d.text.bind(d);
+  const split = d.splitTextToSize.bind(d);
+  const width = d.getTextWidth.bind(d);
+  const unitWidth = d.getStringUnitWidth.bind(d);
+  d.text = (value, ...rest) => {
+    text(clean(value), ...rest);
+    return doc;
+  };
+  d.splitTextToSize = (value, ...rest) => split(pdfText(value), ...rest);
+  d.getTextWidth = (value) => width(pdfText(value));
+  d.getStringUnitWidth = (value, ...rest) => unitWidth(pdfText(value), ...rest);
+  return doc;
+}
