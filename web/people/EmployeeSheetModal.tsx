@@ -1,0 +1,91 @@
+import { X } from 'lucide-react';
+import { isIsoDate } from '../app/dates';
+import {
+  cardDailyFare, costAssistanceAmount, formatCurrency, formatShortDate, hasSecondCard, receivesCostAssistance,
+  receivesTransitBenefit, secondCardDailyFare, type Employee,
+} from '../app/records';
+import { situationOf } from './employeeDisplay';
+
+export interface EmployeeSheetModalProps {
+  employee: Employee;
+  close: () => void;
+}
+
+function benefitText(e: Employee): string {
+  if (receivesCostAssistance(e)) {
+    const amount = costAssistanceAmount(e);
+    return amount !== 0 ? `Ajuda de custo · ${formatCurrency(amount)}` : 'Ajuda de custo';
+  }
+  return e.receivesTransit === false ? 'Sem vale-transporte' : 'Vale-transporte';
+}
+
+const shortOr = (date: string | undefined, missing: string) => (isIsoDate(date) ? formatShortDate(date) : missing);
+
+/** Read-only record of one employee. */
+export function EmployeeSheetModal({ employee: e, close }: EmployeeSheetModalProps) {
+  const items: Array<[string, string]> = [
+    ['Nome completo', e.employee],
+    ['CPF', e.cpf || 'Não informado'],
+    ['Loja', e.store],
+    ['Função', e.role],
+    ['Data de admissão', shortOr(e.hiredAt, 'Não informada')],
+    ['Data de nascimento', shortOr(e.birthDate, 'Não informada')],
+    ['Sexo', e.gender || 'Não informado'],
+    ['Situação', situationOf(e)],
+    ['Carteira', e.formalEmployment === false ? 'Sem carteira assinada' : 'Carteira assinada'],
+    ['Benefício', benefitText(e)],
+    ['Escala', e.scheduleType || 'Personalizada'],
+    ['Prioridade', e.experienceCritical ? 'Crítico' : 'Normal'],
+    ['Desligamento', shortOr(e.terminationDate, 'Não informado')],
+  ];
+  return (
+    <div
+      className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby="employee-sheet-title"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) close();
+      }}
+    >
+      <div className="fade-in max-h-[90vh] w-full max-w-2xl overflow-auto rounded-3xl bg-white shadow-soft">
+        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
+          <div>
+            <h2 id="employee-sheet-title" className="text-xl font-bold text-slate-900">{e.employee}</h2>
+            <p className="mt-1 text-sm text-slate-500">Ficha completa do funcionário</p>
+          </div>
+          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
+            <X size={18} />
+          </button>
+        </div>
+        <div className="p-6">
+          <dl className="grid gap-3 sm:grid-cols-2">
+            {items.map(([label, value]) => (
+              <div key={label} className="rounded-xl bg-slate-50 p-3">
+                <dt className="text-xs font-semibold text-slate-500">{label}</dt>
+                <dd className="mt-0.5 text-sm font-semibold text-slate-900">{value}</dd>
+              </div>
+            ))}
+          </dl>
+          {receivesTransitBenefit(e) ? (
+            <div className="mt-4 rounded-2xl border border-slate-200 p-4">
+              <p className="text-sm font-bold text-slate-900">Cartões de passagem</p>
+              <div className="mt-2 grid gap-3 sm:grid-cols-2">
+                <div className="rounded-xl bg-slate-50 p-3 text-sm">
+                  <p className="font-semibold text-slate-900">{e.cardType || 'Cartão principal'}</p>
+                  <p className="text-slate-600">Custo diário: {formatCurrency(cardDailyFare(e))}</p>
+                </div>
+                {hasSecondCard(e) ? (
+                  <div className="rounded-xl bg-slate-50 p-3 text-sm">
+                    <p className="font-semibold text-slate-900">{e.secondCardType}</p>
+                    <p className="text-slate-600">Custo diário: {formatCurrency(secondCardDailyFare(e))}</p>
+                  </div>
+                ) : null}
+              </div>
+            </div>
+          ) : null}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,86 @@
+import { useState, type FormEvent } from 'react';
+import { X } from 'lucide-react';
+import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
+import type { Employee } from '../app/records';
+import { FormField } from '../app/shell/FormField';
+import { experienceTermination, noticeEndFor } from './terminationRules';
+
+export interface TerminationDialogProps {
+  employee: Employee;
+  close: () => void;
+  confirm: (terminationDate: IsoDate, withNotice: boolean, noticeStart: IsoDate, noticeEnd: IsoDate) => void;
+}
+
+export function TerminationDialog({ employee, close, confirm }: TerminationDialogProps) {
+  const [date, setDate] = useState(todayIso());
+  const [withNotice, setWithNotice] = useState(false);
+  const experience = experienceTermination(employee, date);
+  const notice = !experience && withNotice;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!date) return;
+    if (notice) confirm(date, true, date, noticeEndFor(date));
+    else confirm(date, false, '', '');
+    close();
+  };
+
+  return (
+    <div className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-labelledby="termination-title">
+      <form onSubmit={submit} className="fade-in w-full max-w-lg rounded-3xl bg-white shadow-soft">
+        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
+          <div>
+            <h2 id="termination-title" className="text-xl font-bold text-slate-900">Demitir funcionário</h2>
+            <p className="mt-1 text-sm text-slate-500">{employee.employee}</p>
+          </div>
+          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
+            <X size={18} />
+          </button>
+        </div>
+        <div className="space-y-4 p-6">
+          <FormField label="Data do desligamento">
+            <input type="date" required value={date} onChange={(e) => setDate(e.target.value)} />
+          </FormField>
+          {experience ? (
+            <div className="rounded-2xl border border-amber-200 bg-amber-50 p-4 text-sm text-amber-900 dark:border-amber-500/30 dark:bg-amber-500/10 dark:text-amber-200">
+              <p className="font-bold">Funcionário em período de experiência.</p>
+              <p className="mt-1">Não há aviso prévio. Informe somente a data do desligamento.</p>
+              <p className="mt-3">Primeiros 30 dias: <strong>{formatDateBR(experience.first)}</strong></p>
+              <p>Prorrogação de 60 dias: <strong>{formatDateBR(experience.extension)}</strong></p>
+              <p className="mt-3 font-semibold">{experience.verdict}</p>
+            </div>
+          ) : (
+            <>
+              <FormField label="Vai cumprir aviso?">
+                <select value={withNotice ? 'Sim' : 'Não'} onChange={(e) => setWithNotice(e.target.value === 'Sim')}>
+                  <option value="Não">Não</option>
+                  <option value="Sim">Sim</option>
+                </select>
+              </FormField>
+              {notice ? (
+                <div className="grid grid-cols-2 gap-3 rounded-2xl bg-slate-50 p-4 text-sm">
+                  <div>
+                    <p className="text-xs font-semibold text-slate-500">Início do aviso</p>
+                    <p className="font-bold text-slate-900">{formatDateBR(date)}</p>
+                  </div>
+                  <div>
+                    <p className="text-xs font-semibold text-slate-500">Término do aviso</p>
+                    <p className="font-bold text-slate-900">{formatDateBR(noticeEndFor(date))}</p>
+                  </div>
+                </div>
+              ) : null}
+            </>
+          )}
+        </div>
+        <div className="flex justify-end gap-3 border-t border-slate-100 p-6">
+          <button type="button" onClick={close} className="rounded-xl border border-slate-200 bg-white px-5 py-2.5 text-sm font-semibold text-slate-700 hover:bg-slate-50">
+            Cancelar
+          </button>
+          <button type="submit" className="rounded-xl bg-red-600 px-5 py-2.5 text-sm font-semibold text-white hover:bg-red-700">
+            Confirmar desligamento
+          </button>
+        </div>
+      </form>
+    </div>
+  );
+}

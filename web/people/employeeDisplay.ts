@@ -1,0 +1,13 @@
+// Texts shared by the people pages.
+import { employmentStatusOf, type Employee } from '../app/records';
+import { isTerminationPending } from './termination';
+
+export const PENDING_TERMINATION = 'Desligamento em andamento';
+
+/** "Situação" of an employee: a pending termination first, else the stored state. */
+export function situationOf(e: Employee, day: Date | string = new Date()): string {
+  if (isTerminationPending(e, day)) return PENDING_TERMINATION;
+  return employmentStatusOf(e) || 'Ativo';
+}
+
+export const cpfText = (e: Employee) => e.cpf || 'CPF não informado';
