@@ -1,0 +1,94 @@
+// Which days an employee works, and how many work days a window holds. All
+// counting runs on calendar day numbers (never on milliseconds), so a
+// daylight-saving change can neither add nor drop a day nor flip the
+// alternating "12x36" shifts.
+
+import { dayNumber, fromDayNumber, isIsoDate, isoFromParts, type IsoDate } from '../app/dates';
+import { workDaysOf, type Employee } from '../app/records';
+
+export type ScheduleFields = Pick<Employee, 'scheduleType' | 'scheduleStartDate' | 'hiredAt' | 'workDays'>;
+
+/** A local date as its "YYYY-MM-DD" text. */
+export function toIsoDay(date: Date): IsoDate {
+  return isoFromParts(date.getFullYear(), date.getMonth() + 1, date.getDate());
+}
+
+// 1970-01-01, day number 0, was a Thursday.
+const weekdayOfNumber = (n: number) => (((n + 4) % 7) + 7) % 7;
+
+/** Day number of the first "12x36" shift; null when every day counts. */
+function firstShift(e: ScheduleFields): number | null {
+  if (isIsoDate(e.scheduleStartDate)) return dayNumber(e.scheduleStartDate);
+  if (isIsoDate(e.hiredAt)) return dayNumber(e.hiredAt);
+  return null;
+}
+
+function weeklyDays(e: ScheduleFields): boolean[] {
+  const days = new Array<boolean>(7).fill(false);
+  for (const d of workDaysOf(e as Employee)) {
+    const n = Number(d);
+    if (Number.isInteger(n) && n >= 0 && n <= 6) days[n] = true;
+  }
+  return days;
+}
+
+export function worksOn(employee: ScheduleFields, day: IsoDate): boolean {
+  const n = dayNumber(day);
+  if (!Number.isFinite(n)) return false;
+  if (employee.scheduleType === '12x36') {
+    const first = firstShift(employee);
+    if (first === null) return true;
+    const k = n - first;
+    return k >= 0 && k % 2 === 0;
+  }
+  return weeklyDays(employee)[weekdayOfNumber(n)];
+}
+
+// Even numbers in [0, n).
+const evensBelow = (n: number) => (n <= 0 ? 0 : Math.floor((n + 1) / 2));
+
+/** Work days of the window [from, to); 0 for an empty or invalid window. */
+export function countWorkDays(employee: ScheduleFields, from: IsoDate, to: IsoDate): number {
+  const a = dayNumber(from);
+  const b = dayNumber(to);
+  if (!Number.isFinite(a) || !Number.isFinite(b) || b <= a) return 0;
+  if (employee.scheduleType === '12x36') {
+    const first = firstShift(employee);
+    if (first === null) return b - a;
+    const lo = Math.max(a - first, 0);
+    const hi = b - first;
+    return hi <= lo ? 0 : evensBelow(hi) - evensBelow(lo);
+  }
+  const days = weeklyDays(employee);
+  const perWeek = days.filter(Boolean).length;
+  const length = b - a;
+  let count = Math.floor(length / 7) * perWeek;
+  const start = a + Math.floor(length / 7) * 7;
+  for (let n = start; n < b; n += 1) if (days[weekdayOfNumber(n)]) count += 1;
+  return count;
+}
+
+/**
+ * Longest walk of the end-day search: a count of up to 366 days (the day
+ * field's range) at one work day a week still ends inside it. Beyond it, or
+ * with no work day at all, there is no end to show.
+ */
+export const END_SEARCH_LIMIT_DAYS = 7 * 367;
+
+/**
+ * The day on which the `count`-th work day falls, counting from `start` on
+ * (`start` itself counts when worked); null when that lies out of reach.
+ */
+export function dayOfNthWorkDay(employee: ScheduleFields, start: IsoDate, count: number): IsoDate | null {
+  const first = dayNumber(start);
+  if (!Number.isFinite(first) || !(count >= 1) || count > END_SEARCH_LIMIT_DAYS) return null;
+  let seen = 0;
+  for (let n = first; n < first + END_SEARCH_LIMIT_DAYS; n += 1) {
+    const day = fromDayNumber(n);
+    if (worksOn(employee, day)) {
+      seen += 1;
+      if (seen >= count) return day;
+    }
+  }
+  return null;
+}
