@@ -1,6 +1,251 @@
-import { PagePlaceholder } from '../app/shell/PagePlaceholder';
+import { useState } from 'react';
+import { Bell, Clock3, TriangleAlert, Umbrella, UserRound, Users, type LucideIcon } from 'lucide-react';
+import { formatDateBR, monthLabel, todayIso } from '../app/dates';
 import type { PeopleOverviewPageProps } from '../app/pageProps';
+import { formatShortDate, isFormallyEmployed, type Employee } from '../app/records';
+import { PageHeader } from '../app/shell/PageHeader';
+import { CategoryListModal } from './CategoryListModal';
+import { situationOf } from './employeeDisplay';
+import { experienceDeadlines } from './experience';
+import {
+  activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
+  staffPerStore, storesOf, upcomingBirthdays, withoutFormalEmployment, type RankingLine,
+} from './overview';
+import { StatCardButton } from './StatCardButton';
 
-export function PeopleOverviewPage(_props: PeopleOverviewPageProps) {
-  return <PagePlaceholder title="Visão geral" />;
+interface OpenList {
+  title: string;
+  rows: Employee[];
+}
+
+const panel = 'rounded-2xl border border-slate-200 bg-white p-5 shadow-soft';
+const shortOrDash = (date: string | undefined) => (date ? formatShortDate(date) : '-');
+
+function PanelHead({ title, sub }: { title: string; sub?: string }) {
+  return (
+    <div className="mb-4">
+      <h2 className="text-lg font-bold text-slate-900">{title}</h2>
+      {sub ? <p className="text-sm text-slate-500">{sub}</p> : null}
+    </div>
+  );
+}
+
+function Ranking({ title, lines, one, many }: { title: string; lines: RankingLine[]; one: string; many: string }) {
+  return (
+    <div className="rounded-2xl border border-slate-200 p-4">
+      <p className="font-bold text-slate-900">{title}</p>
+      <p className="mb-3 text-xs text-slate-500">Ranking do mês</p>
+      {lines.length === 0 ? (
+        <p className="text-sm text-slate-500">Nenhum registro neste mês.</p>
+      ) : (
+        <ol className="space-y-2">
+          {lines.map((line, i) => (
+            <li key={line.employee.id} className="flex items-center gap-3">
+              <span className="grid h-7 w-7 shrink-0 place-items-center rounded-full bg-slate-100 text-xs font-bold text-slate-700">{i + 1}</span>
+              <div className="min-w-0 flex-1">
+                <p className="truncate text-sm font-semibold text-slate-900">{line.employee.employee}</p>
+                <p className="truncate text-xs text-slate-500">{line.employee.store}</p>
+              </div>
+              <span className="shrink-0 text-sm font-bold text-slate-700">{line.count} {line.count === 1 ? one : many}</span>
+            </li>
+          ))}
+        </ol>
+      )}
+    </div>
+  );
+}
+
+export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit, onSettlementChange }: PeopleOverviewPageProps) {
+  const [open, setOpen] = useState<OpenList | null>(null);
+  const today = todayIso();
+  const month = monthLabel(today.slice(0, 7));
+
+  const active = activeEmployees(rows, today);
+  const experiences = experiencesEnding(active, today);
+  const notice = servingNotice(rows, occurrences, today);
+  const pending = pendingSettlements(rows, financialEntries, today);
+  const unregistered = withoutFormalEmployment(active);
+  const critical = criticalEmployees(active);
+  const vacation = onVacation(active, occurrences, today);
+
+  const cards: Array<{ title: string; rows: Employee[]; sub: string; modal: string; icon: LucideIcon }> = [
+    { title: 'Funcionários ativos', rows: active, sub: `${storesOf(active).length} lojas`, modal: 'Funcionários ativos', icon: Users },
+    { title: 'Experiências vencendo', rows: experiences.map((x) => x.employee), sub: `Encerram em ${month}`, modal: `Experiências que encerram em ${month}`, icon: Clock3 },
+    { title: 'Cumprindo aviso', rows: notice, sub: 'Avisos em andamento', modal: 'Funcionários cumprindo aviso', icon: TriangleAlert },
+    { title: 'Acertos pendentes', rows: pending, sub: `Rescisões sem baixa em ${month}`, modal: `Rescisões pendentes de acerto em ${month}`, icon: UserRound },
+    { title: 'Sem carteira assinada', rows: unregistered, sub: 'Funcionários ativos', modal: 'Funcionários sem carteira assinada', icon: TriangleAlert },
+    { title: 'Funcionários críticos', rows: critical, sub: 'Acompanhamento prioritário', modal: 'Funcionários críticos', icon: Bell },
+    { title: 'Funcionários de férias', rows: vacation, sub: 'Férias em andamento', modal: 'Funcionários de férias', icon: Umbrella },
+  ];
+
+  const boardExperiences = experiences.filter((x) => x.employee.experienceCritical !== true);
+  const staff = staffPerStore(active);
+  const birthdays = upcomingBirthdays(active, today);
+
+  return (
+    <div className="fade-in space-y-6">
+      <PageHeader title="Recursos Humanos" sub="Funcionários por loja, experiências, aniversários e desligamentos" />
+
+      <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
+        {cards.map((c) => (
+          <StatCardButton key={c.title} title={c.title} value={c.rows.length} sub={c.sub} icon={c.icon} onClick={() => setOpen({ title: c.modal, rows: c.rows })} />
+        ))}
+      </div>
+
+      <section className={panel}>
+        <PanelHead title="Indicadores de frequência" sub={`Funcionários com mais ocorrências em ${month}`} />
+        <div className="grid gap-4 md:grid-cols-2">
+          <Ranking title="Mais faltas" lines={frequencyRanking(rows, occurrences, 'Falta', today)} one="falta" many="faltas" />
+          <Ranking title="Mais atestados" lines={frequencyRanking(rows, occurrences, 'Atestado', today)} one="atestado" many="atestados" />
+        </div>
+      </section>
+
+      <div className="grid gap-6 lg:grid-cols-2">
+        <section className={panel}>
+          <PanelHead title="Mural de avisos" sub="Críticos e experiências que encerram neste mês" />
+          {critical.length === 0 && boardExperiences.length === 0 ? (
+            <p className="text-sm text-slate-500">Nenhum aviso prioritário no momento.</p>
+          ) : (
+            <div className="space-y-3">
+              {critical.map((e) => {
+                const d = experienceDeadlines(e);
+                return (
+                  <div key={`c${e.id}`} className="rounded-2xl border border-red-200 bg-red-50 p-4 dark:border-red-500/30 dark:bg-red-500/10">
+                    <div className="flex items-center justify-between gap-2">
+                      <p className="font-bold text-red-900 dark:text-red-200">{e.employee}</p>
+                      <span className="rounded-full bg-red-600 px-2.5 py-0.5 text-xs font-bold text-white">Crítico</span>
+                    </div>
+                    <p className="text-sm text-red-800 dark:text-red-300">{e.store}</p>
+                    {!isFormallyEmployed(e) ? (
+                      <p className="mt-1 text-sm text-red-800 dark:text-red-300">Sem carteira assinada</p>
+                    ) : (
+                      <p className="mt-1 text-sm text-red-800 dark:text-red-300">
+                        30 dias: {d ? formatDateBR(d.first) : '-'} · Final 60 dias: {d ? formatDateBR(d.extension) : '-'}
+                      </p>
+                    )}
+                  </div>
+                );
+              })}
+              {boardExperiences.map((x) => (
+                <div key={`x${x.employee.id}`} className="rounded-2xl border border-amber-200 bg-amber-50 p-4 dark:border-amber-500/30 dark:bg-amber-500/10">
+                  <p className="font-bold text-amber-900 dark:text-amber-200">{x.employee.employee}</p>
+                  <p className="text-sm text-amber-800 dark:text-amber-300">
+                    {x.employee.store} · {x.stage}: {formatDateBR(x.deadline)}
+                  </p>
+                </div>
+              ))}
+            </div>
+          )}
+        </section>
+
+        <section className={panel}>
+          <PanelHead title="Funcionários por loja" />
+          {staff.length === 0 ? (
+            <p className="text-sm text-slate-500">Nenhum funcionário ativo.</p>
+          ) : (
+            <div className="space-y-3">
+              {staff.map((s) => (
+                <div key={s.store}>
+                  <div className="flex justify-between text-sm">
+                    <span className="font-semibold text-slate-800">{s.store}</span>
+                    <span className="font-bold text-slate-700">{s.count}</span>
+                  </div>
+                  <div className="mt-1 h-2 rounded-full bg-slate-100">
+                    <div className="h-2 rounded-full bg-forest-800 dark:bg-slate-300" style={{ width: `${s.percent}%` }} />
+                  </div>
+                </div>
+              ))}
+            </div>
+          )}
+        </section>
+      </div>
+
+      <section className={panel}>
+        <PanelHead title="Aniversários nos próximos 30 dias" />
+        {birthdays.length === 0 ? (
+          <p className="text-sm text-slate-500">Nenhum aniversário próximo cadastrado.</p>
+        ) : (
+          <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
+            {birthdays.map((b) => (
+              <div key={b.employee.id} className="flex items-center gap-3 rounded-2xl border border-slate-200 p-3">
+                <span className="grid h-11 w-11 shrink-0 place-items-center rounded-xl bg-forest-100 text-lg font-bold text-forest-800">{b.date.slice(8, 10)}</span>
+                <div className="min-w-0">
+                  <p className="truncate text-sm font-semibold text-slate-900">{b.employee.employee}</p>
+                  <p className="truncate text-xs text-slate-500">{b.employee.store} · {formatDateBR(b.date)}</p>
+                </div>
+              </div>
+            ))}
+          </div>
+        )}
+      </section>
+
+      <section className={panel}>
+        <PanelHead title="Controle do quadro" sub="Edite a situação de RH de cada funcionário." />
+        <div className="overflow-x-auto">
+          <table className="w-full min-w-[980px] text-left text-sm">
+            <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
+              <tr>
+                {['Funcionário', 'Loja', 'Admissão', 'Períodos de experiência', 'Aniversário', 'Situação', 'Aviso / rescisão', 'Carteira', ...(onEdit ? ['Ação'] : [])].map((h) => (
+                  <th key={h} className="px-3 py-3 font-semibold">{h}</th>
+                ))}
+              </tr>
+            </thead>
+            <tbody className="divide-y divide-slate-100">
+              {active.map((e) => {
+                const d = experienceDeadlines(e);
+                return (
+                  <tr key={e.id}>
+                    <td className="px-3 py-3">
+                      <p className="font-semibold text-slate-900">{e.employee}</p>
+                      <p className="text-xs text-slate-500">{e.role}</p>
+                    </td>
+                    <td className="px-3 py-3 text-slate-700">{e.store}</td>
+                    <td className="px-3 py-3 text-slate-700">{shortOrDash(e.hiredAt)}</td>
+                    <td className="px-3 py-3 text-slate-700">
+                      {d ? (
+                        <>
+                          <p>30 dias: {formatDateBR(d.first)}</p>
+                          <p>60 dias: {formatDateBR(d.extension)}</p>
+                        </>
+                      ) : (
+                        '-'
+                      )}
+                      {e.experienceCritical ? <p className="text-xs font-bold text-red-600">CRÍTICO</p> : null}
+                    </td>
+                    <td className="px-3 py-3 text-slate-700">{shortOrDash(e.birthDate)}</td>
+                    <td className="px-3 py-3">
+                      <span className="inline-block rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">{situationOf(e, today)}</span>
+                    </td>
+                    <td className="px-3 py-3 text-slate-700">
+                      {e.noticeEnd ? <p>Aviso até {formatShortDate(e.noticeEnd)}</p> : null}
+                      {e.terminationDate ? <p className="text-red-600">Rescisão: {formatShortDate(e.terminationDate)}</p> : null}
+                      {!e.noticeEnd && !e.terminationDate ? '-' : null}
+                    </td>
+                    <td className="px-3 py-3">
+                      {isFormallyEmployed(e) ? (
+                        <span className="inline-block rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">Carteira assinada</span>
+                      ) : (
+                        <span className="inline-block rounded-full bg-amber-100 px-2.5 py-1 text-xs font-bold text-amber-800 dark:bg-amber-500/15 dark:text-amber-300">Sem carteira</span>
+                      )}
+                    </td>
+                    {onEdit ? (
+                      <td className="px-3 py-3">
+                        <button type="button" onClick={() => onEdit(e)} className="rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
+                          Editar RH
+                        </button>
+                      </td>
+                    ) : null}
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      </section>
+
+      {open ? (
+        <CategoryListModal title={open.title} rows={open.rows} occurrences={occurrences} onSettlementChange={onSettlementChange} close={() => setOpen(null)} />
+      ) : null}
+    </div>
+  );
 }
