@@ -1,0 +1,27 @@
+#include "main/api_request.h"
+
+#include "main/api_client.h"
+#include "webview/arguments.h"
+#include "webview/managed_state.h"
+
+namespace tarvo {
+
+void api_request_command(CommandCall& call) {
+    constexpr std::string_view kName = "api_request";
+    auto api = state_argument<ApiClient>(call.state, kName, "api");
+    if (!api.ok()) return call.responder.reject(api.error);
+    auto args = parse_arguments(call.args);
+    if (!args.ok()) return call.responder.reject(args.error);
+    auto path = read_string(*args.value, kName, "path");
+    if (!path.ok()) return call.responder.reject(path.error);
+    auto method = read_string(*args.value, kName, "method");
+    if (!method.ok()) return call.responder.reject(method.error);
+    auto body = read_optional_string(*args.value, kName, "body");
+    if (!body.ok()) return call.responder.reject(body.error);
+
+    auto response = (*api.value)->request(*path.value, *method.value, *body.value);
+    if (!response.ok()) return call.responder.reject(response.error);
+    call.responder.resolve(to_json(*response.value));
+}
+
+}  // namespace tarvo

@@ -1,0 +1,30 @@
+#pragma once
+// The answer of a forwarded API request, whatever its status.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvo {
+
+struct ApiResponse {
+    int status = 0;
+    std::string body;          // valid UTF-8
+    std::string content_type;  // never empty unless the server sent an empty value
+};
+
+// Decodes bytes as UTF-8, putting U+FFFD in place of each invalid sequence
+// (each maximal ill-formed subpart, as decoders on the web do).
+std::string lossy_utf8(std::string_view bytes);
+
+// The first Content-Type value when every byte is a tab or visible ASCII
+// (an empty value stays empty); "text/plain" when absent or otherwise.
+std::string content_type_or_plain(const std::optional<std::string>& raw);
+
+// {"status":N,"body":"...","contentType":"..."} with no blanks; only the
+// quotation mark, the reverse solidus and control characters are escaped.
+std::string to_json(const ApiResponse& response);
+
+// A JSON string literal escaped as above.
+std::string json_string(std::string_view text);
+
+}  // namespace tarvo

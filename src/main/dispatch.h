@@ -1,0 +1,28 @@
+#pragma once
+// The command switch: matches the page's command name and starts its handler.
+#include <optional>
+#include <string_view>
+
+#include "webview/command_call.h"
+
+namespace tarvo {
+
+enum class Command {
+    ApiRequest,
+    PreviewPdf,
+    ForgetLogin,
+    SaveDocument,
+    DesktopLogin,
+    SavedLoginUser,
+    CheckDesktopUpdate,
+    InstallDesktopUpdate,
+};
+
+// Exact, byte-for-byte match: first by length, then by bytes.
+std::optional<Command> match_command(std::string_view name);
+
+// Runs saved_login_user and forget_login on the calling thread and moves every
+// other command into a task. False (the call untouched) for unknown names.
+bool dispatch_command(CommandCall& call);
+
+}  // namespace tarvo

@@ -1,0 +1,291 @@
+#include "webview/main_window.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <string>
+
+#include "main/api_response.h"
+#include "webview/app_scheme.h"
+#include "webview/bridge_scripts.h"
+#include "webview/file_service.h"
+#include "webview/gobject_ptr.h"
+#include "webview/managed_state.h"
+#include "webview/permissions.h"
+#include "webview/task_runtime.h"
+
+namespace tarvo {
+
+struct LastPress {
+    bool valid = false;
+    gint button = 0;
+    gint x_root = 0;
+    gint y_root = 0;
+    guint32 time = 0;
+};
+
+struct MainWindow::Parts {
+    const AppContext* context = nullptr;
+    const ManagedState* state = nullptr;
+    TaskRuntime* tasks = nullptr;
+    CommandHandler handler;
+    WindowOptions options;
+    GObjectPtr<WebKitWebContext> web;
+    GObjectPtr<WebKitUserContentManager> content;
+    GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
+    WebKitWebView* view = nullptr;
+    LastPress press;
+};
+
+namespace {
+
+// Answers go back on the main thread, where WebKit objects may be touched.
+struct PendingReply {
+    ScriptReplyPtr reply;
+    GObjectPtr<JSCContext> js;
+    CommandAnswer answer;
+};
+
+gboolean deliver_reply(gpointer data) {
+    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+    if (pending->answer.ok) {
+        GObjectPtr<JSCValue> value(jsc_value_new_string(pending->js.get(), pending->answer.payload.c_str()));
+        webkit_script_message_reply_return_value(pending->reply.get(), value.get());
+    } else {
+        webkit_script_message_reply_return_error_message(pending->reply.get(), pending->answer.payload.c_str());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+Responder make_responder(WebKitScriptMessageReply* reply, JSCContext* js) {
+    auto shared_reply = std::make_shared<ScriptReplyPtr>(webkit_script_message_reply_ref(reply));
+    auto shared_js = std::make_shared<GObjectPtr<JSCContext>>(ref_object(js));
+    return Responder([shared_reply, shared_js](CommandAnswer answer) {
+        auto* pending = new PendingReply{std::move(*shared_reply), std::move(*shared_js), std::move(answer)};
+        g_main_context_invoke(nullptr, &deliver_reply, pending);
+    });
+}
+
+bool navigation_allowed(const AppContext& context, std::string_view uri) {
+    if (uri.rfind("about:", 0) == 0) return true;
+    if (uri.rfind("blob:", 0) == 0) return origin_of(uri.substr(5)) == context.origin;
+    return origin_of(uri) == context.origin;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    auto* parts = static_cast<MainWindow::Parts*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);  // the application has one window
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (navigation_allowed(*parts->context, uri ? uri : "")) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* parts = static_cast<MainWindow::Parts*>(data);
+    parts->press = {true, static_cast<gint>(event->button), static_cast<gint>(event->x_root),
+                    static_cast<gint>(event->y_root), event->time};
+    return FALSE;
+}
+
+// Window operations and the version: host operations the page reaches
+// through the same channel, named "area|operation".
+void run_host_operation(MainWindow::Parts& parts, std::string_view name, Responder& responder) {
+    GtkWindow* window = GTK_WINDOW(parts.window);
+    if (name == "app|version") return responder.resolve(json_string(parts.context->version));
+    if (name == "event|listen" || name == "event|unlisten") return responder.resolve("null");
+    if (name == "window|minimize") {
+        gtk_window_iconify(window);
+        return responder.resolve("null");
+    }
+    if (name == "window|toggle_maximize") {
+        if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+        else gtk_window_maximize(window);
+        return responder.resolve("null");
+    }
+    if (name == "window|close") {
+        responder.resolve("null");
+        gtk_window_close(window);
+        return;
+    }
+    if (name == "window|start_dragging") {
+        if (!parts.press.valid) return responder.reject("Não há clique para arrastar a janela.");
+        gtk_window_begin_move_drag(window, parts.press.button, parts.press.x_root, parts.press.y_root,
+                                   parts.press.time);
+        return responder.resolve("null");
+    }
+    responder.reject("Comando \"" + std::string(name) + "\" não encontrado.");
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    auto& parts = *static_cast<MainWindow::Parts*>(data);
+    Responder responder = make_responder(reply, jsc_value_get_context(value));
+    if (!parts.window || !jsc_value_is_string(value)) {
+        responder.reject("Chamada de comando inválida.");
+        return TRUE;
+    }
+    GCharPtr text(jsc_value_to_string(value));
+    const std::string_view message(text.get());
+    const auto cut = message.find('\n');
+    if (cut == std::string_view::npos) {
+        responder.reject("Chamada de comando inválida.");
+        return TRUE;
+    }
+    const std::string_view name = message.substr(0, cut);
+    const char* page = webkit_web_view_get_uri(parts.view);
+    if (auto refusal = refuse_call(*parts.context, name, parts.context->window.label, page ? page : "")) {
+        responder.reject(*refusal);
+        return TRUE;
+    }
+    if (name.find('|') != std::string_view::npos) {
+        run_host_operation(parts, name, responder);
+        return TRUE;
+    }
+    CommandCall call{std::string(name), std::string(message.substr(cut + 1)), parts.context->window.label,
+                     std::move(responder), parts.state, parts.tasks};
+    if (!parts.handler || !parts.handler(call))
+        call.responder.reject("Comando \"" + call.name + "\" não encontrado.");
+    return TRUE;
+}
+
+void set_window_icon(GtkWindow* window, const AppContext& context) {
+    const EmbeddedFile* icon = nullptr;
+    for (std::size_t i = 0; i < context.file_count; ++i)
+        if (context.files[i].path == "/favicon.png") icon = &context.files[i];
+    if (!icon) return;
+    std::optional<std::string> png = decompress(*icon);
+    if (!png) return;
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    gdk_pixbuf_loader_set_size(loader.get(), 32, 32);
+    const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png->data()),
+                                                 png->size(), nullptr);
+    if (gdk_pixbuf_loader_close(loader.get(), nullptr) && written)
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_icon(window, pixbuf);
+}
+
+GObjectPtr<WebKitWebContext> make_web_context(const AppContext& context, bool ephemeral) {
+    if (ephemeral) return GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
+    // Local storage holds the page's mirror of the data: keep it in the
+    // application's own folder.
+    GCharPtr data(g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), "webview", nullptr));
+    GCharPtr cache(g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), "webview", nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
+    return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+void add_bridge_scripts(WebKitUserContentManager* content, const AppContext& context) {
+    const std::string pattern = context.origin + "/*";
+    const gchar* allow[] = {pattern.c_str(), nullptr};
+    const std::string world(kBridgeWorld);
+    WebKitUserScript* relay =
+        webkit_user_script_new(page_relay_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    WebKitUserScript* channel = webkit_user_script_new_for_world(
+        isolated_channel_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_content_manager_add_script(content, channel);
+    webkit_user_script_unref(relay);
+    webkit_user_script_unref(channel);
+}
+
+}  // namespace
+
+std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const ManagedState& state,
+                                             TaskRuntime& tasks, CommandHandler handler, WindowOptions options) {
+    auto parts = std::make_unique<Parts>();
+    parts->context = &context;
+    parts->state = &state;
+    parts->tasks = &tasks;
+    parts->handler = std::move(handler);
+    parts->options = options;
+    parts->web = make_web_context(context, options.ephemeral);
+    register_app_scheme(parts->web.get(), context);
+
+    parts->content.reset(webkit_user_content_manager_new());
+    const std::string handler_name(kBridgeHandler);
+    const std::string world(kBridgeWorld);
+    webkit_user_content_manager_register_script_message_handler_with_reply(parts->content.get(),
+                                                                           handler_name.c_str(), world.c_str());
+    const std::string signal = "script-message-with-reply-received::" + handler_name;
+    g_signal_connect(parts->content.get(), signal.c_str(), G_CALLBACK(on_script_message), parts.get());
+    add_bridge_scripts(parts->content.get(), context);
+
+    parts->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts->web.get(),
+                                               "user-content-manager", parts->content.get(), nullptr));
+    if (options.keep_on_origin)
+        g_signal_connect(parts->view, "decide-policy", G_CALLBACK(on_decide_policy), parts.get());
+    g_signal_connect(parts->view, "button-press-event", G_CALLBACK(on_button_press), parts.get());
+
+    const WindowConfig& config = context.window;
+    parts->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(parts->window);
+    g_signal_connect(parts->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* p = static_cast<Parts*>(data);
+                         p->window = nullptr;
+                         p->view = nullptr;
+                     }),
+                     parts.get());
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, config.width, config.height);
+    GdkGeometry geometry{};
+    geometry.min_width = config.min_width;
+    geometry.min_height = config.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_deletable(window, config.closable);
+    gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+    gtk_window_set_keep_above(window, config.always_on_top);
+    gtk_window_set_accept_focus(window, config.focus);
+    set_window_icon(window, context);
+    if (config.maximized) gtk_window_maximize(window);
+    if (config.fullscreen) gtk_window_fullscreen(window);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(parts->view));
+
+    if (options.load_page) {
+        const std::string uri = context.origin + "/" + config.page;
+        webkit_web_view_load_uri(parts->view, uri.c_str());
+    }
+    if (config.visible) {
+        gtk_widget_show_all(parts->window);
+        if (config.focus) gtk_window_present(window);
+    }
+    return std::unique_ptr<MainWindow>(new MainWindow(std::move(parts)));
+}
+
+MainWindow::MainWindow(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+MainWindow::~MainWindow() {
+    g_signal_handlers_disconnect_by_data(parts_->content.get(), parts_.get());
+    if (parts_->window) gtk_widget_destroy(parts_->window);
+}
+
+GtkWindow* MainWindow::window() const { return parts_->window ? GTK_WINDOW(parts_->window) : nullptr; }
+WebKitWebView* MainWindow::view() const { return parts_->view; }
+std::string_view MainWindow::label() const { return parts_->context->window.label; }
+
+void MainWindow::emit(std::string_view event, std::string_view payload_json) {
+    if (!parts_->view) return;
+    const char* page = webkit_web_view_get_uri(parts_->view);
+    if (origin_of(page ? page : "") != parts_->context->origin) return;
+    const std::string detail =
+        "{\"event\":" + json_string(event) + ",\"payload\":" + std::string(payload_json) + "}";
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "detail", g_variant_new_string(detail.c_str()));
+    const std::string world(kBridgeWorld);
+    webkit_web_view_call_async_javascript_function(
+        parts_->view, "document.dispatchEvent(new CustomEvent('__tarvo_ipc_event', { detail }));", -1,
+        g_variant_builder_end(&builder), world.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace tarvo

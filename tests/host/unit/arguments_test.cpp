@@ -1,0 +1,141 @@
+#include "webview/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarvo {
+namespace {
+
+struct BytesCase {
+    const char* json;
+    std::vector<std::uint8_t> bytes;  // expected when accepted
+    const char* refusal;              // substring of the message; nullptr: accepted
+};
+
+class ByteArrayTest : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(ByteArrayTest, FollowsTheByteArrayRules) {
+    const auto& c = GetParam();
+    auto args = parse_arguments(std::string("{\"name\":\"a.pdf\",\"bytes\":") + c.json + "}");
+    ASSERT_TRUE(args.ok()) << c.json << ": " << args.error;
+    auto bytes = read_bytes(*args.value, "save_document", "bytes");
+    if (!c.refusal) {
+        ASSERT_TRUE(bytes.ok()) << c.json << ": " << bytes.error;
+        EXPECT_EQ(*bytes.value, c.bytes);
+    } else {
+        ASSERT_FALSE(bytes.ok()) << c.json;
+        EXPECT_NE(bytes.error.find("save_document"), std::string::npos) << bytes.error;
+        EXPECT_NE(bytes.error.find("\"bytes\""), std::string::npos) << bytes.error;
+        EXPECT_NE(bytes.error.find(c.refusal), std::string::npos) << bytes.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ByteArrayTest,
+    ::testing::Values(BytesCase{"[37, 80, 68, 70, 45]", {37, 80, 68, 70, 45}, nullptr},
+                      BytesCase{"[]", {}, nullptr}, BytesCase{"[0,255]", {0, 255}, nullptr},
+                      BytesCase{" [ 1 , 2 ] ", {1, 2}, nullptr}, BytesCase{"[256]", {}, "acima de 255"},
+                      BytesCase{"[99999999999999999999999]", {}, "acima de 255"},
+                      BytesCase{"[-1]", {}, "negativo"}, BytesCase{"[-0]", {}, "negativo"},
+                      BytesCase{"[1.5]", {}, "fração ou expoente"}, BytesCase{"[1.0]", {}, "fração ou expoente"},
+                      BytesCase{"[1e2]", {}, "fração ou expoente"}, BytesCase{"[1E0]", {}, "fração ou expoente"},
+                      BytesCase{"[\"1\"]", {}, "não é número"}, BytesCase{"[null]", {}, "não é número"},
+                      BytesCase{"[[1]]", {}, "não é número"}, BytesCase{"[1, true]", {}, "não é número"},
+                      BytesCase{"\"AQID\"", {}, "lista de bytes"}, BytesCase{"{}", {}, "lista de bytes"},
+                      BytesCase{"null", {}, "lista de bytes"}));
+
+TEST(ByteArray, MissingKeyIsRefused) {
+    auto args = parse_arguments(R"({"name":"a.pdf"})");
+    ASSERT_TRUE(args.ok());
+    auto bytes = read_bytes(*args.value, "save_document", "bytes");
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_NE(bytes.error.find("ausente"), std::string::npos);
+}
+
+TEST(ByteArray, SeveralMegabytesArriveWhole) {
+    constexpr std::size_t kSize = 5 * 1024 * 1024 + 7;  // past the reserve-ahead bound
+    std::string json = "{\"bytes\":[";
+    for (std::size_t i = 0; i < kSize; ++i) {
+        if (i) json += ',';
+        json += std::to_string(i % 256);
+    }
+    json += "]}";
+    auto args = parse_arguments(json);
+    ASSERT_TRUE(args.ok());
+    auto bytes = read_bytes(*args.value, "save_document", "bytes");
+    ASSERT_TRUE(bytes.ok()) << bytes.error;
+    ASSERT_EQ(bytes.value->size(), kSize);
+    for (std::size_t i = 0; i < kSize; i += 99991) ASSERT_EQ((*bytes.value)[i], i % 256);
+    EXPECT_EQ(bytes.value->back(), (kSize - 1) % 256);
+}
+
+// Each row: the arguments, the reader and whether it accepts.
+struct ReaderCase {
+    const char* json;
+    enum { String, OptionalString, Bool } reader;
+    bool accepted;
+    const char* value;  // for strings: expected text; "<none>" for an absent optional
+};
+
+class ReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTest, AcceptsOnlyItsType) {
+    const auto& c = GetParam();
+    auto args = parse_arguments(c.json);
+    ASSERT_TRUE(args.ok()) << c.json;
+    switch (c.reader) {
+        case ReaderCase::String: {
+            auto v = read_string(*args.value, "api_request", "path");
+            ASSERT_EQ(v.ok(), c.accepted) << c.json << " " << v.error;
+            if (c.accepted) EXPECT_EQ(*v.value, c.value);
+            else EXPECT_NE(v.error.find("api_request"), std::string::npos);
+            break;
+        }
+        case ReaderCase::OptionalString: {
+            auto v = read_optional_string(*args.value, "api_request", "body");
+            ASSERT_EQ(v.ok(), c.accepted) << c.json << " " << v.error;
+            if (c.accepted) EXPECT_EQ(v.value->value_or("<none>"), c.value);
+            break;
+        }
+        case ReaderCase::Bool: {
+            auto v = read_bool(*args.value, "desktop_login", "remember");
+            ASSERT_EQ(v.ok(), c.accepted) << c.json << " " << v.error;
+            if (c.accepted) EXPECT_EQ(*v.value, std::string(c.value) == "true");
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderTest,
+    ::testing::Values(
+        ReaderCase{R"({"path":"/api/health"})", ReaderCase::String, true, "/api/health"},
+        ReaderCase{R"({"path":"caf\u00e9 \"x\" \ud83d\ude00"})", ReaderCase::String, true, "café \"x\" 😀"},
+        ReaderCase{R"({})", ReaderCase::String, false, ""},
+        ReaderCase{R"({"path":null})", ReaderCase::String, false, ""},
+        ReaderCase{R"({"path":5})", ReaderCase::String, false, ""},
+        ReaderCase{R"({"path":["/api"]})", ReaderCase::String, false, ""},
+        ReaderCase{R"({"path":"a","path":"b"})", ReaderCase::String, true, "b"},
+        ReaderCase{R"({"body":"{}"})", ReaderCase::OptionalString, true, "{}"},
+        ReaderCase{R"({"body":""})", ReaderCase::OptionalString, true, ""},
+        ReaderCase{R"({})", ReaderCase::OptionalString, true, "<none>"},
+        ReaderCase{R"({"body":null})", ReaderCase::OptionalString, true, "<none>"},
+        ReaderCase{R"({"body":12})", ReaderCase::OptionalString, false, ""},
+        ReaderCase{R"({"body":{"a":1}})", ReaderCase::OptionalString, false, ""},
+        ReaderCase{R"({"remember":true})", ReaderCase::Bool, true, "true"},
+        ReaderCase{R"({"remember":false})", ReaderCase::Bool, true, "false"},
+        ReaderCase{R"({})", ReaderCase::Bool, false, ""},
+        ReaderCase{R"({"remember":null})", ReaderCase::Bool, false, ""},
+        ReaderCase{R"({"remember":"true"})", ReaderCase::Bool, false, ""},
+        ReaderCase{R"({"remember":1})", ReaderCase::Bool, false, ""}));
+
+TEST(Arguments, RefusesWhatIsNoJsonObject) {
+    for (const char* text : {"", "[]", "null", "\"x\"", "{", "{\"a\":}", "{\"a\":1,}", "{\"a\":01}",
+                             "{\"a\":[1,]}", "{\"a\":[1 2]}", "{\"a\":tru}", "{} x", "{\"a\":\"\\x\"}",
+                             "{\"a\":[1.]}", "{\"a\":[-]}", "{\"a\":{\"b\":]}}"})
+        EXPECT_FALSE(parse_arguments(text).ok()) << text;
+}
+
+}  // namespace
+}  // namespace tarvo

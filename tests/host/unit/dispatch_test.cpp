@@ -1,0 +1,157 @@
+#include "main/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "main/api_client.h"
+#include "main/not_available.h"
+#include "webview/managed_state.h"
+#include "webview/task_runtime.h"
+
+namespace tarvo {
+namespace {
+
+struct NameCase {
+    const char* name;
+    std::optional<Command> command;
+};
+
+class MatchTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MatchTest, ByLengthThenBytes) { EXPECT_EQ(match_command(GetParam().name), GetParam().command) << GetParam().name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MatchTest,
+    ::testing::Values(NameCase{"api_request", Command::ApiRequest}, NameCase{"preview_pdf", Command::PreviewPdf},
+                      NameCase{"forget_login", Command::ForgetLogin}, NameCase{"save_document", Command::SaveDocument},
+                      NameCase{"desktop_login", Command::DesktopLogin},
+                      NameCase{"saved_login_user", Command::SavedLoginUser},
+                      NameCase{"check_desktop_update", Command::CheckDesktopUpdate},
+                      NameCase{"install_desktop_update", Command::InstallDesktopUpdate},
+                      NameCase{"Api_request", std::nullopt}, NameCase{"API_REQUEST", std::nullopt},
+                      NameCase{"api_requesu", std::nullopt}, NameCase{"preview_pdg", std::nullopt},
+                      NameCase{"api_request ", std::nullopt}, NameCase{"api_reques", std::nullopt},
+                      NameCase{"", std::nullopt}, NameCase{"aaaaaaaaaaaaaaaaaaaaaa", std::nullopt}));
+
+// Collects the one answer of a call and where it came from.
+struct Probe {
+    std::promise<std::pair<CommandAnswer, std::thread::id>> promise;
+    Responder responder() {
+        return Responder([this](CommandAnswer a) { promise.set_value({std::move(a), std::this_thread::get_id()}); });
+    }
+};
+
+class DispatchTest : public ::testing::Test {
+protected:
+    DispatchTest() : tasks(2) {
+        HttpClientSettings settings;
+        settings.deadline = std::chrono::milliseconds(2000);
+        state.manage(std::make_shared<ApiClient>(
+            ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+    }
+
+    CommandCall call(const char* name, const char* args, Probe& probe, const ManagedState* with = nullptr) {
+        return CommandCall{name, args, "main", probe.responder(), with ? with : &state, &tasks};
+    }
+
+    std::pair<CommandAnswer, std::thread::id> run(const char* name, const char* args,
+                                                  const ManagedState* with = nullptr) {
+        Probe probe;
+        auto future = probe.promise.get_future();
+        CommandCall c = call(name, args, probe, with);
+        EXPECT_TRUE(dispatch_command(c));
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return future.get();
+    }
+
+    ManagedState state;
+    TaskRuntime tasks;
+};
+
+TEST_F(DispatchTest, UnknownNamesAreNotTaken) {
+    Probe probe;
+    auto future = probe.promise.get_future();
+    CommandCall c = call("Api_request", "{}", probe);
+    EXPECT_FALSE(dispatch_command(c));
+    EXPECT_FALSE(c.responder.answered()) << "the call stays with the caller";
+}
+
+TEST_F(DispatchTest, ImmediateCommandsAnswerOnTheCallingThread) {
+    for (const char* name : {"saved_login_user", "forget_login"}) {
+        Probe probe;
+        auto future = probe.promise.get_future();
+        CommandCall c = call(name, "{}", probe);
+        ASSERT_TRUE(dispatch_command(c));
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << name;
+        EXPECT_EQ(future.get().second, std::this_thread::get_id()) << name;
+    }
+}
+
+TEST_F(DispatchTest, TaskCommandsRunOnWorkers) {
+    for (const char* name : {"api_request", "desktop_login", "save_document", "preview_pdf", "check_desktop_update",
+                             "install_desktop_update"}) {
+        auto [answer, thread] = run(name, "{}");
+        EXPECT_NE(thread, std::this_thread::get_id()) << name;
+        EXPECT_FALSE(answer.ok) << name;
+    }
+}
+
+TEST_F(DispatchTest, NotYetAvailableCommandsSaySo) {
+    for (const char* name : {"desktop_login", "saved_login_user", "forget_login", "save_document", "preview_pdf",
+                             "check_desktop_update", "install_desktop_update"})
+        EXPECT_EQ(run(name, "{}").first.payload, kNotAvailable) << name;
+}
+
+TEST_F(DispatchTest, ApiRequestReadsItsArgumentsInOrder) {
+    struct Case {
+        const char* args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"method":"GET"})", argument_message("api_request", "path", "ausente")},
+        {R"({"path":"/api/health","method":"GET","body":5})",
+         argument_message("api_request", "body", "esperado um texto ou null")},
+        {R"({"path":1,"method":2})", argument_message("api_request", "path", "esperado um texto")},
+        {R"({"path":"/api/state?x","method":"GET"})", std::string(kEndpointRefused)},
+        {R"({"path":"/api/health","method":"GET","body":null})", std::string(kConnectFailed)},
+        {"not json", "Os argumentos do comando não são um objeto JSON válido."},
+    };
+    for (const auto& c : cases) {
+        auto [answer, thread] = run("api_request", c.args);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.payload, c.expected) << c.args;
+    }
+}
+
+TEST_F(DispatchTest, MissingStateFailsBeforeTheWork) {
+    ManagedState empty;
+    auto [answer, thread] = run("api_request", R"({"path":"/api/health","method":"GET"})", &empty);
+    EXPECT_EQ(answer.payload, argument_message("api_request", "api", "estado não registrado"));
+}
+
+TEST(Responder, DroppedAnswerBecomesAnError) {
+    std::optional<CommandAnswer> got;
+    { Responder responder([&](CommandAnswer a) { got = std::move(a); }); }
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->payload, kDroppedAnswer);
+
+    int answers = 0;
+    {
+        Responder responder([&](CommandAnswer) { ++answers; });
+        responder.resolve("null");
+        responder.reject("again");
+    }
+    EXPECT_EQ(answers, 1) << "exactly one answer";
+}
+
+TEST(ManagedStateDeath, SecondRegistrationOfATypeIsFatal) {
+    ManagedState state;
+    state.manage(std::make_shared<int>(1));
+    EXPECT_DEATH(state.manage(std::make_shared<int>(2)), "registrado duas vezes");
+}
+
+}  // namespace
+}  // namespace tarvo

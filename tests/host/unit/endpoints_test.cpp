@@ -1,0 +1,72 @@
+#include "main/endpoints.h"
+
+#include <gtest/gtest.h>
+
+#include "main/api_client.h"
+
+namespace tarvo {
+namespace {
+
+struct EndpointCase {
+    const char* method;
+    const char* path;
+    bool allowed;
+};
+
+class EndpointTest : public ::testing::TestWithParam<EndpointCase> {};
+
+TEST_P(EndpointTest, MatchesExactly) {
+    const auto& c = GetParam();
+    EXPECT_EQ(endpoint_allowed(c.method, c.path), c.allowed) << c.method << " " << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndpointTest,
+    ::testing::Values(
+        EndpointCase{"GET", "/api/health", true}, EndpointCase{"GET", "/api/auth/status", true},
+        EndpointCase{"GET", "/api/auth/session", true}, EndpointCase{"GET", "/api/state", true},
+        EndpointCase{"GET", "/api/users", true}, EndpointCase{"PUT", "/api/state", true},
+        EndpointCase{"PUT", "/api/users", true}, EndpointCase{"POST", "/api/users", true},
+        EndpointCase{"POST", "/api/auth/login", true}, EndpointCase{"POST", "/api/auth/setup", true},
+        EndpointCase{"POST", "/api/auth/logout", true}, EndpointCase{"POST", "/api/improve-text", true},
+        EndpointCase{"POST", "/api/infer-genders", true}, EndpointCase{"POST", "/api/warning-reason", true},
+        EndpointCase{"GET", "/api/state/", false}, EndpointCase{"GET", "/API/STATE", false},
+        EndpointCase{"GET", "/api/State", false}, EndpointCase{"GET", "/api/state?x=1", false},
+        EndpointCase{"GET", "/api/state#x", false}, EndpointCase{"POST", "/api/state", false},
+        EndpointCase{"get", "/api/state", false}, EndpointCase{"Put", "/api/state", false},
+        EndpointCase{"DELETE", "/api/users", false}, EndpointCase{"GET", "/api/../api/state", false},
+        EndpointCase{"GET", "api/state", false}, EndpointCase{"GET", "", false}));
+
+// A client whose server is unreachable: a request that passes the checks
+// fails with the connection sentence, which tells it from a refusal.
+ApiClient unreachable_client() {
+    HttpClientSettings settings;
+    settings.deadline = std::chrono::milliseconds(2000);
+    settings.origin_header = "https://tarvo.localhost";
+    return ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value};
+}
+
+TEST(RequestChecks, RefusedPairsSendNothing) {
+    const ApiClient api = unreachable_client();
+    EXPECT_EQ(api.request("/api/state/", "GET", std::nullopt).error, kEndpointRefused);
+    EXPECT_EQ(api.request("/api/state", "get", std::nullopt).error, kEndpointRefused);
+    EXPECT_EQ(api.request("/api/health", "GET", std::nullopt).error, kConnectFailed);
+}
+
+TEST(RequestChecks, BodyLimitCountsUtf8Bytes) {
+    const ApiClient api = unreachable_client();
+    ASSERT_EQ(kMaxApiBody, 20'971'520u);
+    std::string exact(kMaxApiBody, 'a');
+    EXPECT_EQ(api.request("/api/state", "PUT", exact).error, kConnectFailed);
+    EXPECT_EQ(api.request("/api/state", "PUT", exact + "a").error, kBodyTooLarge);
+
+    // "ç" is two bytes: half as many characters reach the same limit.
+    std::string wide;
+    wide.reserve(kMaxApiBody + 1);
+    for (std::size_t i = 0; i < kMaxApiBody / 2; ++i) wide += "\xC3\xA7";
+    EXPECT_EQ(api.request("/api/state", "PUT", wide).error, kConnectFailed);
+    EXPECT_EQ(api.request("/api/state", "PUT", wide + "a").error, kBodyTooLarge);
+}
+
+}  // namespace
+}  // namespace tarvo
