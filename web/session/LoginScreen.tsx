@@ -174,7 +174,7 @@ export function LoginScreen({ onLogin }: { onLogin: () => void }) {
             <button
               type="submit"
               disabled={busy}
-              className="w-full rounded-xl bg-forest-900 px-4 py-3 text-sm font-semibold text-white transition hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-60 dark:bg-white dark:text-forest-900 dark:hover:bg-slate-200"
+              className="w-full rounded-xl bg-forest-900 px-4 py-3 text-sm font-semibold text-white transition hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-60"
             >
               {busy ? 'Entrando...' : 'Entrar'}
             </button>

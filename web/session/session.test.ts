@@ -138,6 +138,27 @@ describe('fetchSessionUser in server mode', () => {
   });
 });
 
+describe('fetchSessionUser in the desktop shell', () => {
+  function host(invoke: () => Promise<unknown>) {
+    const spy = vi.fn(invoke);
+    vi.stubGlobal('location', { hostname: 'localhost' });
+    vi.stubGlobal('__TARVO_DESKTOP__', true);
+    vi.stubGlobal('__TARVO_IPC__', { invoke: spy });
+    return spy;
+  }
+
+  it('asks through api_request and reads the body whatever its content type', async () => {
+    const invoke = host(async () => ({ status: 200, body: '{"user":{"id":4,"username":"bia","role":"admin","modules":["people"]}}', contentType: 'text/plain' }));
+    expect(await fetchSessionUser()).toMatchObject({ id: 4, fullName: 'bia', modules: ['people', 'administrative'], storeAccess: ['*'] });
+    expect(invoke).toHaveBeenCalledWith('api_request', { path: '/api/auth/session', method: 'GET', body: null });
+  });
+
+  it('passes the host\'s sentence on as a plain text', async () => {
+    host(() => Promise.reject('Não foi possível conectar à API. Verifique sua conexão.'));
+    await expect(fetchSessionUser()).rejects.toBe('Não foi possível conectar à API. Verifique sua conexão.');
+  });
+});
+
 describe('local mode', () => {
   it('signs in the built-in administrator without any request', async () => {
     const fetchMock = localMode();
