@@ -1,15 +1,178 @@
+import { useMemo, useState, type ReactNode } from 'react';
+import { X } from 'lucide-react';
+import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
+import { formatCurrency, maskMoney, moneyInputText } from '../app/records';
 import type { RechargeDialogProps } from '../app/pageProps';
+import { FormField } from '../app/shell/FormField';
+import { confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode } from './dialogFigures';
+import { faresOf } from './fares';
 
-function Placeholder({ close }: RechargeDialogProps) {
+const dayText = (day: IsoDate | null) => (day ? formatDateBR(day) || '—' : '—');
+
+function DialogFrame({ title, name, close, children }: { title: string; name: string; close: () => void; children: ReactNode }) {
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm">
-      <div className="fade-in rounded-2xl bg-white p-6 shadow-soft">
-        <p className="text-sm text-slate-600">O registro de recargas ainda está em construção.</p>
-        <button type="button" className="mt-4 rounded-xl bg-forest-900 px-4 py-2 text-white" onClick={close}>Fechar</button>
+    <div className="fixed inset-0 z-50 grid place-items-center overflow-y-auto bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-label={title}>
+      <div className="fade-in w-full max-w-lg rounded-3xl border border-slate-200 bg-white p-6 shadow-soft">
+        <div className="mb-5 flex items-start justify-between gap-4">
+          <div className="min-w-0">
+            <h2 className="text-xl font-bold text-slate-900">{title}</h2>
+            <p className="mt-1 truncate text-sm text-slate-500">{name}</p>
+          </div>
+          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 shrink-0 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
+            <X size={18} />
+          </button>
+        </div>
+        {children}
       </div>
     </div>
   );
 }
 
-export const RechargeConfirmDialog = Placeholder;
-export const RechargeEditDialog = Placeholder;
+function SummaryLine({ label, value, strong = false }: { label: ReactNode; value: ReactNode; strong?: boolean }) {
+  return (
+    <div className={`flex items-center justify-between gap-4 ${strong ? 'text-base font-bold text-slate-900' : 'text-sm text-slate-600'}`}>
+      <span>{label}</span>
+      <span className={strong ? '' : 'font-semibold text-slate-800'}>{value}</span>
+    </div>
+  );
+}
+
+function CardLines({ record, card1, card2 }: { record: DialogRecord; card1: number; card2: number }) {
+  const fares = faresOf(record);
+  return (
+    <>
+      <SummaryLine label={`${record.cardType ?? ''}: ${formatCurrency(fares.card1)}/dia`} value={formatCurrency(card1)} />
+      {fares.hasSecond ? <SummaryLine label={`${record.secondCardType}: ${formatCurrency(fares.card2)}/dia`} value={formatCurrency(card2)} /> : null}
+    </>
+  );
+}
+
+function CompletionField({ value, onChange }: { value: IsoDate; onChange: (day: IsoDate) => void }) {
+  return (
+    <FormField label="Em qual dia a recarga foi realizada?">
+      <input type="date" autoFocus value={value} onChange={(e) => onChange(e.target.value)} />
+    </FormField>
+  );
+}
+
+function Buttons({ close, confirmLabel, disabled, onConfirm }: { close: () => void; confirmLabel: string; disabled: boolean; onConfirm: () => void }) {
+  return (
+    <div className="mt-6 flex justify-end gap-3">
+      <button type="button" onClick={close} className="rounded-xl border border-slate-200 px-4 py-2.5 text-sm font-semibold text-slate-700 hover:bg-slate-50">
+        Cancelar
+      </button>
+      <button
+        type="button"
+        disabled={disabled}
+        onClick={onConfirm}
+        className="rounded-xl bg-forest-900 px-4 py-2.5 text-sm font-semibold text-white hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-40"
+      >
+        {confirmLabel}
+      </button>
+    </div>
+  );
+}
+
+/** Confirms the planned recharge of a plan row; the amount runs from this credit to the next month's. */
+export function RechargeConfirmDialog({ record, close, confirm }: RechargeDialogProps) {
+  const [completedDate, setCompletedDate] = useState<IsoDate>(() => todayIso());
+  const f = confirmFigures(record, completedDate);
+  return (
+    <DialogFrame title="Confirmar recarga" name={String(record.employee ?? '')} close={close}>
+      <CompletionField value={completedDate} onChange={setCompletedDate} />
+      <div className="mt-5 space-y-2.5 rounded-2xl border border-slate-200 bg-slate-50 p-4">
+        <SummaryLine label="Crédito desta recarga" value={dayText(f.credit)} />
+        <SummaryLine label="Próxima recarga fixa" value={dayText(f.nextRecharge)} />
+        <SummaryLine label="Próximo crédito" value={dayText(f.nextCredit)} />
+        <hr className="border-slate-200" />
+        <SummaryLine label="Dias trabalhados a cobrir" value={`${f.days} dias`} />
+        <CardLines record={record} card1={f.card1} card2={f.card2} />
+        <div className="rounded-xl bg-white px-3 py-2.5">
+          <SummaryLine strong label="Valor total a recarregar" value={formatCurrency(f.total)} />
+        </div>
+        <p className="text-xs text-slate-500">
+          Calculado automaticamente da liberação desta carga até a liberação da próxima, considerando somente a escala de trabalho.
+        </p>
+        {f.tooLate ? <p className="text-sm font-semibold text-red-600">A data informada ultrapassa a liberação da próxima recarga.</p> : null}
+      </div>
+      <Buttons close={close} confirmLabel="Confirmar recarga" disabled={!f.canConfirm} onConfirm={() => confirm(completedDate, f.days, f.total)} />
+    </DialogFrame>
+  );
+}
+
+const MODES: Array<[RechargeEntryMode, string]> = [
+  ['days', 'Informar dias'],
+  ['amount', 'Informar valor'],
+  ['until', 'Até a data'],
+];
+
+function ModeField({ fields, set }: { fields: EditFields; set: (change: Partial<EditFields>) => void }) {
+  if (fields.mode === 'amount') {
+    return (
+      <FormField label="Valor total da recarga (R$)">
+        <input type="text" inputMode="decimal" placeholder="Ex.: 500,00" value={fields.amount} onChange={(e) => set({ amount: maskMoney(e.target.value) })} />
+      </FormField>
+    );
+  }
+  if (fields.mode === 'until') {
+    return (
+      <div>
+        <FormField label="Até qual dia o cartão deve ter passagem?">
+          <input type="date" min={fields.completedDate || undefined} value={fields.until} onChange={(e) => set({ until: e.target.value })} />
+        </FormField>
+        <p className="mt-1.5 text-xs text-slate-500">Serão contados somente os dias da escala de trabalho.</p>
+      </div>
+    );
+  }
+  return (
+    <FormField label="Número de dias que serão recarregados">
+      <input type="number" min={0} max={366} step={1} value={fields.days} onChange={(e) => set({ days: e.target.value })} />
+    </FormField>
+  );
+}
+
+/** Records a recharge with a free day count, amount or end day: a manual recharge or the correction of a recorded one. */
+export function RechargeEditDialog({ record, close, confirm }: RechargeDialogProps) {
+  const row = record as DialogRecord;
+  const [fields, setFields] = useState<EditFields>(() => initialEditFields(row, todayIso(), moneyInputText));
+  const set = (change: Partial<EditFields>) => setFields((old) => ({ ...old, ...change }));
+  const f = useMemo(() => editFigures(row, fields), [row, fields]);
+  const editing = Boolean(row.completedDate);
+  return (
+    <DialogFrame title={editing ? 'Editar recarga' : 'Confirmar recarga'} name={String(row.employee ?? '')} close={close}>
+      <CompletionField value={fields.completedDate} onChange={(completedDate) => set({ completedDate })} />
+      <div className="mt-4 grid grid-cols-3 gap-1 rounded-xl bg-slate-100 p-1" role="group" aria-label="Forma de cálculo">
+        {MODES.map(([mode, label]) => (
+          <button
+            key={mode}
+            type="button"
+            aria-pressed={fields.mode === mode}
+            onClick={() => set({ mode })}
+            className={`rounded-lg px-2 py-2 text-sm font-semibold transition ${fields.mode === mode ? 'bg-white text-slate-900 shadow-sm' : 'text-slate-500 hover:text-slate-700'}`}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+      <div className="mt-4">
+        <ModeField fields={fields} set={set} />
+      </div>
+      <div className="mt-5 space-y-2.5 rounded-2xl border border-slate-200 bg-slate-50 p-4">
+        <SummaryLine label="Crédito disponível" value={dayText(f.credit)} />
+        <SummaryLine label="Duração estimada" value={`${f.days} dias · até ${f.days > 0 ? dayText(f.endDay) : '—'}`} />
+        <hr className="border-slate-200" />
+        <CardLines record={row} card1={f.card1} card2={f.card2} />
+        <div className="rounded-xl bg-white px-3 py-2.5">
+          <SummaryLine strong label="Total da recarga" value={formatCurrency(f.total)} />
+        </div>
+        <p className="text-xs text-slate-500">Cálculo baseado na escala cadastrada e no valor diário de cada cartão.</p>
+      </div>
+      <Buttons
+        close={close}
+        confirmLabel={editing ? 'Salvar alterações' : 'Confirmar recarga'}
+        disabled={!f.canConfirm}
+        onConfirm={() => confirm(fields.completedDate, f.days, f.total)}
+      />
+    </DialogFrame>
+  );
+}
