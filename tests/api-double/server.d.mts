@@ -14,7 +14,7 @@ export interface DoubleOptions {
 
 export type SwitchMode = 'none' | 'delay' | 'fail' | 'redirect' | 'html500' | 'no-content-type' | 'stall-after-headers';
 
-export interface SwitchSpec {
+export interface SwitchRule {
   path: string;
   /** Any method when left out. */
   method?: string;
@@ -34,7 +34,7 @@ export interface LoggedRequest {
 
 export interface DoubleControl {
   reset(): void;
-  switch(spec: SwitchSpec): void;
+  switch(rule: SwitchRule): void;
   log(): LoggedRequest[];
   state(): Record<string, unknown> & { revision: number };
 }

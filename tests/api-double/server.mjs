@@ -131,13 +131,13 @@ export async function startDouble(opts = {}) {
   }
   reset();
 
-  function setSwitch(spec) {
-    if (!spec || typeof spec.path !== 'string' || !SWITCH_MODES.includes(spec.mode)) {
+  function setSwitch(rule) {
+    if (!rule || typeof rule.path !== 'string' || !SWITCH_MODES.includes(rule.mode)) {
       throw new HttpError(400, `Switch inválido: path e mode (${SWITCH_MODES.join(', ')}) são obrigatórios.`);
     }
-    const key = `${(spec.method ?? '*').toUpperCase()} ${spec.path}`;
-    if (spec.mode === 'none') switches.delete(key);
-    else switches.set(key, { ...spec });
+    const key = `${(rule.method ?? '*').toUpperCase()} ${rule.path}`;
+    if (rule.mode === 'none') switches.delete(key);
+    else switches.set(key, { ...rule });
   }
 
   function findSwitch(method, path) {
