@@ -10,6 +10,7 @@ import {
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
 import { RechargeDayPicker } from './RechargeDayPicker';
+import { SELECTED_TOGGLE } from './employeeDisplay';
 
 const WEEKDAY_BUTTONS = ['Dom', 'Seg', 'Ter', 'Qua', 'Qui', 'Sex', 'Sáb'];
 const pad2 = (n: number) => String(n).padStart(2, '0');
@@ -116,7 +117,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
       aria-pressed={scheduleType === type}
       onClick={() => chooseSchedule(type)}
       className={`rounded-xl border px-4 py-2 text-sm font-semibold transition ${
-        scheduleType === type ? 'border-forest-900 bg-forest-900 text-white' : 'border-slate-200 bg-white text-slate-700 hover:bg-slate-50'
+        scheduleType === type ? SELECTED_TOGGLE : 'border-slate-200 bg-white text-slate-700 hover:bg-slate-50'
       }`}
     >
       {label}
@@ -309,7 +310,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
                     aria-pressed={workDays.includes(d)}
                     onClick={() => toggleWeekday(d)}
                     className={`h-10 w-14 rounded-xl border text-sm font-semibold transition ${
-                      workDays.includes(d) ? 'border-forest-900 bg-forest-900 text-white' : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50'
+                      workDays.includes(d) ? SELECTED_TOGGLE : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50'
                     }`}
                   >
                     {label}

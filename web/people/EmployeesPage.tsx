@@ -9,7 +9,7 @@ import { PENDING_TERMINATION, cpfText, situationOf } from './employeeDisplay';
 import { ALL_STORES, canDismiss, filterRegister, registerStores } from './register';
 import { TerminationDialog } from './TerminationDialog';
 
-const actionClass = 'rounded-lg border border-slate-200 bg-white px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';
+const actionClass = 'whitespace-nowrap rounded-lg border border-slate-200 bg-white px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';
 
 /** The register "Funcionários", the same in every module. */
 export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss }: EmployeesPageProps) {
@@ -65,7 +65,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
                 ))}
               </tr>
             </thead>
-            <tbody className="divide-y divide-slate-100">
+            <tbody className="divide-y divide-slate-100 dark:divide-[#343a43]">
               {shown.length === 0 ? (
                 <tr>
                   <td colSpan={7} className="px-4 py-10 text-center text-slate-500">Nenhum funcionário encontrado.</td>
@@ -85,7 +85,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
                       <td className="px-4 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
                       <td className="px-4 py-3">
                         <span
-                          className={`inline-block rounded-full px-2.5 py-1 text-xs font-bold ${
+                          className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
                             situation === PENDING_TERMINATION
                               ? 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300'
                               : 'bg-emerald-50 text-emerald-700'
@@ -96,7 +96,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
                       </td>
                       <td className="px-4 py-3">
                         <span
-                          className={`inline-block rounded-full px-2.5 py-1 text-xs font-bold ${
+                          className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
                             critical ? 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300' : 'bg-slate-100 text-slate-600'
                           }`}
                         >

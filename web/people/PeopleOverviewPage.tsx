@@ -182,7 +182,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
       <section className={panel}>
         <PanelHead title="Controle do quadro" sub="Edite a situação de RH de cada funcionário." />
         <div className="overflow-x-auto">
-          <table className="w-full min-w-[980px] text-left text-sm">
+          <table className="w-full min-w-[1040px] text-left text-sm">
             <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
               <tr>
                 {['Funcionário', 'Loja', 'Admissão', 'Períodos de experiência', 'Aniversário', 'Situação', 'Aviso / rescisão', 'Carteira', ...(onEdit ? ['Ação'] : [])].map((h) => (
@@ -190,7 +190,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
                 ))}
               </tr>
             </thead>
-            <tbody className="divide-y divide-slate-100">
+            <tbody className="divide-y divide-slate-100 dark:divide-[#343a43]">
               {active.map((e) => {
                 const d = experienceDeadlines(e);
                 return (
@@ -200,8 +200,8 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
                       <p className="text-xs text-slate-500">{e.role}</p>
                     </td>
                     <td className="px-3 py-3 text-slate-700">{e.store}</td>
-                    <td className="px-3 py-3 text-slate-700">{shortOrDash(e.hiredAt)}</td>
-                    <td className="px-3 py-3 text-slate-700">
+                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">{shortOrDash(e.hiredAt)}</td>
+                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">
                       {d ? (
                         <>
                           <p>30 dias: {formatDateBR(d.first)}</p>
@@ -212,25 +212,25 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
                       )}
                       {e.experienceCritical ? <p className="text-xs font-bold text-red-600">CRÍTICO</p> : null}
                     </td>
-                    <td className="px-3 py-3 text-slate-700">{shortOrDash(e.birthDate)}</td>
+                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">{shortOrDash(e.birthDate)}</td>
                     <td className="px-3 py-3">
-                      <span className="inline-block rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">{situationOf(e, today)}</span>
+                      <span className="inline-block whitespace-nowrap rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">{situationOf(e, today)}</span>
                     </td>
-                    <td className="px-3 py-3 text-slate-700">
+                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">
                       {e.noticeEnd ? <p>Aviso até {formatShortDate(e.noticeEnd)}</p> : null}
                       {e.terminationDate ? <p className="text-red-600">Rescisão: {formatShortDate(e.terminationDate)}</p> : null}
                       {!e.noticeEnd && !e.terminationDate ? '-' : null}
                     </td>
                     <td className="px-3 py-3">
                       {isFormallyEmployed(e) ? (
-                        <span className="inline-block rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">Carteira assinada</span>
+                        <span className="inline-block whitespace-nowrap rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">Carteira assinada</span>
                       ) : (
-                        <span className="inline-block rounded-full bg-amber-100 px-2.5 py-1 text-xs font-bold text-amber-800 dark:bg-amber-500/15 dark:text-amber-300">Sem carteira</span>
+                        <span className="inline-block whitespace-nowrap rounded-full bg-amber-100 px-2.5 py-1 text-xs font-bold text-amber-800 dark:bg-amber-500/15 dark:text-amber-300">Sem carteira</span>
                       )}
                     </td>
                     {onEdit ? (
                       <td className="px-3 py-3">
-                        <button type="button" onClick={() => onEdit(e)} className="rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
+                        <button type="button" onClick={() => onEdit(e)} className="whitespace-nowrap rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
                           Editar RH
                         </button>
                       </td>

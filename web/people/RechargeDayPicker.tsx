@@ -1,5 +1,6 @@
 import { daysInMonth, monthLabel, todayIso, weekday } from '../app/dates';
 import { RECHARGE_DAY_CAPACITY } from './employeeForm';
+import { SELECTED_TOGGLE } from './employeeDisplay';
 
 export interface RechargeDayPickerProps {
   selected: number;
@@ -38,7 +39,7 @@ export function RechargeDayPicker({ selected, onSelect, occupancy, store }: Rech
           const isSelected = day === selected;
           const full = count >= RECHARGE_DAY_CAPACITY && !isSelected;
           const title = full ? 'Dia lotado' : store ? `${RECHARGE_DAY_CAPACITY - count} vaga(s) disponível(is)` : 'Selecione primeiro uma loja';
-          const dot = store && count > 0 ? (full ? 'bg-red-500' : isSelected ? 'bg-white' : 'bg-amber-500') : '';
+          const dot = store && count > 0 ? (full ? 'bg-red-500' : isSelected ? 'bg-white dark:bg-[#111827]' : 'bg-amber-500') : '';
           return (
             <button
               key={day}
@@ -49,7 +50,7 @@ export function RechargeDayPicker({ selected, onSelect, occupancy, store }: Rech
               onClick={() => onSelect(day)}
               className={`relative h-9 rounded-lg text-sm font-semibold transition ${
                 isSelected
-                  ? 'bg-forest-900 text-white'
+                  ? SELECTED_TOGGLE
                   : full
                     ? 'cursor-not-allowed bg-slate-100 text-slate-400 line-through'
                     : 'text-slate-700 hover:bg-slate-100'

@@ -29,7 +29,7 @@ export function TerminatedEmployeesPage({ rows, restore }: TerminatedEmployeesPa
                 ))}
               </tr>
             </thead>
-            <tbody className="divide-y divide-slate-100">
+            <tbody className="divide-y divide-slate-100 dark:divide-[#343a43]">
               {list.length === 0 ? (
                 <tr>
                   <td colSpan={6} className="px-4 py-10 text-center text-slate-500">Nenhum funcionário desligado.</td>
@@ -48,7 +48,7 @@ export function TerminatedEmployeesPage({ rows, restore }: TerminatedEmployeesPa
                       <td className="px-4 py-3 text-slate-700">{formatDateBR(e.terminationDate) || 'Não informada'}</td>
                       <td className="px-4 py-3">
                         <span
-                          className={`inline-block rounded-full px-2.5 py-1 text-xs font-bold ${
+                          className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
                             pending ? 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300' : 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300'
                           }`}
                         >
@@ -59,7 +59,7 @@ export function TerminatedEmployeesPage({ rows, restore }: TerminatedEmployeesPa
                         <button
                           type="button"
                           onClick={() => revert(e)}
-                          className="rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50"
+                          className="whitespace-nowrap rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50"
                         >
                           Reverter desligamento
                         </button>

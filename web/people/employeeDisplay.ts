@@ -11,3 +11,6 @@ export function situationOf(e: Employee, day: Date | string = new Date()): strin
 }
 
 export const cpfText = (e: Employee) => e.cpf || 'CPF não informado';
+
+/** A chosen toggle: dark in the light theme, light in the dark theme, so it always stands out. */
+export const SELECTED_TOGGLE = 'border-[#262626] bg-[#262626] text-white dark:border-white dark:bg-white dark:text-[#111827]';
