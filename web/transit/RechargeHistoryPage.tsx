@@ -1,6 +1,129 @@
-import { PagePlaceholder } from '../app/shell/PagePlaceholder';
+import { useMemo, useState } from 'react';
+import { Plus, Search } from 'lucide-react';
+import { formatCurrency, formatShortDate, hasSecondCard } from '../app/records';
 import type { RechargeHistoryPageProps } from '../app/pageProps';
+import { PageHeader } from '../app/shell/PageHeader';
+import { EmployeeSearch } from '../people/EmployeeSearch';
+import { awaitingRows, cardTypesText, historyLines } from './pageRows';
+import { RechargeStatusBadge } from './RechargeStatusBadge';
 
-export function RechargeHistoryPage(_props: RechargeHistoryPageProps) {
-  return <PagePlaceholder title="Recargas" />;
+const COLUMNS = ['Data', 'Funcionário', 'Loja / cartão', 'Dias', 'Rodalto / 1º cartão', 'Ótimo / 2º cartão', 'Total', 'Ações'];
+const money = (value: number | undefined) => formatCurrency(value ?? 0);
+
+export function RechargeHistoryPage({ employees, events, planned, onMark, onManual, onEdit, onDelete }: RechargeHistoryPageProps) {
+  const [search, setSearch] = useState('');
+  const [chosenId, setChosenId] = useState('');
+  const candidates = useMemo(() => employees.filter((e) => e.active !== false), [employees]);
+  const chosen = candidates.find((e) => String(e.id) === chosenId);
+  const lines = useMemo(() => historyLines(events, employees, search), [events, employees, search]);
+  const waiting = useMemo(() => awaitingRows(planned, search), [planned, search]);
+
+  return (
+    <div>
+      <PageHeader title="Histórico de recargas" sub="Todas as recargas realizadas e os próximos pagamentos" />
+
+      <section className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
+        <div className="flex flex-col gap-3 md:flex-row">
+          <EmployeeSearch
+            employees={candidates}
+            value={chosenId}
+            onChange={setChosenId}
+            placeholder="Pesquisar funcionário para recarga manual..."
+            className="flex-1"
+          />
+          <button
+            type="button"
+            disabled={!chosen}
+            onClick={() => chosen && onManual(chosen)}
+            className="inline-flex items-center justify-center gap-2 rounded-xl bg-forest-900 px-4 py-2.5 text-sm font-semibold text-white hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-40"
+          >
+            <Plus size={16} /> Cadastrar recarga manual
+          </button>
+        </div>
+        <div className="relative mt-3">
+          <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
+          <input
+            type="search"
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+            placeholder="Buscar por funcionário, loja ou cartão..."
+            aria-label="Buscar por funcionário, loja ou cartão"
+            className="w-full rounded-xl border border-slate-200 bg-white py-2.5 pl-9 pr-3 text-sm outline-none focus:border-slate-400"
+          />
+        </div>
+      </section>
+
+      <section className="mt-6 overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
+        <div className="border-b border-slate-100 p-5">
+          <h2 className="text-lg font-bold text-slate-900">Recargas realizadas</h2>
+          <p className="text-sm text-slate-500">Cada baixa aparece individualmente neste histórico.</p>
+        </div>
+        <div className="overflow-x-auto">
+          <table className="w-full min-w-[900px] text-left text-sm">
+            <thead className="bg-slate-50 text-xs font-semibold uppercase tracking-wide text-slate-500">
+              <tr>
+                {COLUMNS.map((c) => (
+                  <th key={c} className="px-4 py-3">{c}</th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {lines.length === 0 ? (
+                <tr>
+                  <td colSpan={COLUMNS.length} className="px-4 py-10 text-center text-sm text-slate-500">Nenhuma recarga realizada.</td>
+                </tr>
+              ) : (
+                lines.map(({ event, employee }) => (
+                  <tr key={event.id} className="border-t border-slate-100">
+                    <td className="whitespace-nowrap px-4 py-3 text-slate-800">{formatShortDate(event.completedDate)}</td>
+                    <td className="px-4 py-3 font-semibold text-slate-900">{employee.employee}</td>
+                    <td className="px-4 py-3">
+                      <p className="text-slate-800">{employee.store}</p>
+                      <p className="text-xs text-slate-500">{cardTypesText(employee)}</p>
+                    </td>
+                    <td className="px-4 py-3 text-slate-800">{event.chargedDays ?? '—'}</td>
+                    <td className="px-4 py-3 text-slate-800">{money(event.cardAmount)}</td>
+                    <td className="px-4 py-3 text-slate-800">{hasSecondCard(employee) ? money(event.secondCardAmount) : '—'}</td>
+                    <td className="px-4 py-3 font-semibold text-slate-900">{money(event.totalAmount)}</td>
+                    <td className="px-4 py-3">
+                      <div className="flex gap-2">
+                        <button type="button" onClick={() => onEdit(employee, event)} className="rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
+                          Editar
+                        </button>
+                        <button type="button" onClick={() => onDelete(event)} className="rounded-lg border border-red-200 px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:border-red-500/40 dark:text-red-300 dark:hover:bg-red-500/10">
+                          Cancelar
+                        </button>
+                      </div>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+      </section>
+
+      {waiting.length > 0 ? (
+        <section className="mt-6 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
+          <h2 className="text-lg font-bold text-slate-900">Aguardando baixa</h2>
+          <ul className="mt-4 divide-y divide-slate-100">
+            {waiting.map((row) => (
+              <li key={row.id} className="flex flex-col gap-3 py-3 sm:flex-row sm:items-center sm:justify-between">
+                <div className="min-w-0">
+                  <p className="font-semibold text-slate-900">{row.employee}</p>
+                  <p className="text-sm text-slate-500">{row.store} · prevista para {formatShortDate(row.rechargeDate)}</p>
+                </div>
+                <div className="flex items-center gap-3">
+                  <RechargeStatusBadge status={row.status} />
+                  <button type="button" onClick={() => onMark(row)} className="whitespace-nowrap rounded-xl bg-forest-900 px-3 py-2 text-xs font-semibold text-white hover:bg-forest-800">
+                    Marcar como recarregado
+                  </button>
+                </div>
+              </li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+    </div>
+  );
 }
