@@ -1,0 +1,47 @@
+import { FileDown, FileSpreadsheet } from 'lucide-react';
+import { FormField } from '../../app/shell/FormField';
+import type { OccurrenceReportKind } from './monthlyDocuments';
+
+export interface OccurrenceFiltersProps {
+  kind: OccurrenceReportKind;
+  setKind: (kind: OccurrenceReportKind) => void;
+  month: string;
+  setMonth: (month: string) => void;
+  store: string;
+  setStore: (store: string) => void;
+  stores: string[];
+  onPdf: () => void;
+  onXlsx: () => void;
+}
+
+export function OccurrenceFilters({ kind, setKind, month, setMonth, store, setStore, stores, onPdf, onXlsx }: OccurrenceFiltersProps) {
+  return (
+    <section className="grid gap-4 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft md:grid-cols-[repeat(3,minmax(0,1fr))_auto] md:items-end dark:border-slate-700 dark:bg-slate-900">
+      <FormField label="Tipo de relatório">
+        <select value={kind} onChange={(e) => setKind(e.target.value as OccurrenceReportKind)}>
+          <option value="resumo">Resumo mensal</option>
+          <option value="contabilidade">Contabilidade</option>
+        </select>
+      </FormField>
+      <FormField label="Mês">
+        {/* An emptied month field keeps the month shown so far. */}
+        <input type="month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
+      </FormField>
+      <FormField label="Loja">
+        <select value={store} onChange={(e) => setStore(e.target.value)}>
+          {stores.map((s) => (
+            <option key={s} value={s}>{s}</option>
+          ))}
+        </select>
+      </FormField>
+      <div className="flex gap-2">
+        <button type="button" onClick={onPdf} className="inline-flex items-center gap-2 rounded-xl bg-forest-900 px-4 py-3 text-sm font-semibold text-white hover:bg-forest-800">
+          <FileDown size={16} /> Gerar PDF
+        </button>
+        <button type="button" onClick={onXlsx} className="inline-flex items-center gap-2 rounded-xl border border-slate-200 bg-white px-4 py-3 text-sm font-semibold text-slate-700 hover:bg-slate-50 dark:border-slate-700 dark:bg-slate-800 dark:text-slate-100">
+          <FileSpreadsheet size={16} /> Gerar Excel
+        </button>
+      </div>
+    </section>
+  );
+}
