@@ -1,0 +1,266 @@
+// The real window under a display: the page is driven with JavaScript and
+// the host's answers are read back as JSON text.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "main/api_client.h"
+#include "main/dispatch.h"
+#include "main/not_available.h"
+#include "webview/gobject_ptr.h"
+#include "webview/main_window.h"
+#include "webview/managed_state.h"
+#include "webview/task_runtime.h"
+
+namespace tarvo {
+namespace {
+
+using json = nlohmann::json;
+
+bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        g_main_context_iteration(nullptr, FALSE);
+        if (!g_main_context_pending(nullptr)) g_usleep(1000);
+    }
+    return true;
+}
+
+void spin_for(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    spin_until([&] { return std::chrono::steady_clock::now() > end; }, span + std::chrono::seconds(1));
+}
+
+// Runs `body` as an async function in the page's world; answers
+// {"value": ...} or {"error": "..."} (a rejection's plain string as it is).
+json run_js(WebKitWebView* view, const std::string& body) {
+    const std::string wrapped =
+        "try { const value = await (async () => { " + body +
+        " })(); return JSON.stringify({ value: value === undefined ? null : value }); }"
+        " catch (e) { return JSON.stringify({ error: typeof e === 'string' ? e : 'object:' + String(e && e.message) }); }";
+    struct Out {
+        bool done = false;
+        std::string text;
+    } out;
+    webkit_web_view_call_async_javascript_function(
+        view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* o = static_cast<Out*>(data);
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (value) {
+                GCharPtr text(jsc_value_to_string(value));
+                o->text = text.get();
+                g_object_unref(value);
+            } else {
+                o->text = json{{"script_failure", error ? error->message : "?"}}.dump();
+                if (error) g_error_free(error);
+            }
+            o->done = true;
+        },
+        &out);
+    EXPECT_TRUE(spin_until([&] { return out.done; })) << body;
+    return json::parse(out.text);
+}
+
+bool wait_loaded(WebKitWebView* view) {
+    bool loaded = false;
+    const gulong id = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer d) {
+                                           if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(d) = true;
+                                       }),
+                                       &loaded);
+    const bool ok = spin_until([&] { return loaded || !webkit_web_view_is_loading(view); });
+    g_signal_handler_disconnect(view, id);
+    spin_for(std::chrono::milliseconds(50));
+    return ok;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context_ = new AppContext(build_context()); }
+
+    void SetUp() override {
+        HttpClientSettings settings;
+        settings.deadline = std::chrono::milliseconds(2000);
+        state_.manage(std::make_shared<ApiClient>(
+            ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+    }
+
+    std::unique_ptr<MainWindow> open(WindowOptions options = {}) {
+        options.ephemeral = true;
+        auto window = MainWindow::open(*context_, state_, tasks_, &dispatch_command, options);
+        if (options.load_page) EXPECT_TRUE(wait_loaded(window->view()));
+        return window;
+    }
+
+    static AppContext* context_;
+    ManagedState state_;
+    TaskRuntime tasks_{2};
+};
+AppContext* WindowTest::context_ = nullptr;
+
+TEST_F(WindowTest, ServesThePageWithItsInlineThemeScriptAndModule) {
+    auto window = open();
+    EXPECT_STREQ(webkit_web_view_get_uri(window->view()), "app://localhost/index.html");
+    const json r = run_js(window->view(),
+                          "return [document.documentElement.dataset.themeScript, "
+                          "document.documentElement.dataset.moduleScript, document.getElementById('root').textContent,"
+                          " window.__TARVO_DESKTOP__ === true]");
+    EXPECT_EQ(r["value"], json::parse(R"(["ran","ran","Olá, página de teste",true])")) << r;
+}
+
+TEST_F(WindowTest, PolicyBlocksUnhashedInlineScriptsAndForeignFetches) {
+    auto window = open();
+    const json inline_script = run_js(window->view(), R"JS(
+        const violated = new Promise((r) => document.addEventListener('securitypolicyviolation',
+            (e) => r(e.violatedDirective), { once: true }));
+        const s = document.createElement('script');
+        s.textContent = 'window.__injected = 1';
+        document.head.appendChild(s);
+        return [window.__injected === undefined, await violated];)JS");
+    EXPECT_EQ(inline_script["value"][0], true) << inline_script;
+    EXPECT_EQ(inline_script["value"][1].get<std::string>().rfind("script-src", 0), 0u) << inline_script;
+
+    const json fetch_other = run_js(window->view(), R"JS(
+        const violated = new Promise((r) => document.addEventListener('securitypolicyviolation',
+            (e) => r(e.violatedDirective), { once: true }));
+        let outcome = 'fetched';
+        try { await fetch('http://127.0.0.1:9/api/health'); } catch (_) { outcome = 'failed'; }
+        return [outcome, await violated];)JS");
+    EXPECT_EQ(fetch_other["value"], json::parse(R"(["failed","connect-src"])")) << fetch_other;
+}
+
+TEST_F(WindowTest, OwnFilesAndFallbacksCarryTheirTypes) {
+    auto window = open();
+    const json r = run_js(window->view(), R"JS(
+        const page = await fetch('/funcionarios/lista');
+        const script = await fetch('/assets/app.js');
+        return [page.status, page.headers.get('content-type'), (await page.text()).includes('id="root"'),
+                script.headers.get('content-type'), page.headers.get('content-security-policy') !== null];)JS");
+    EXPECT_EQ(r["value"], json::parse(R"([200,"text/html; charset=utf-8",true,"text/javascript; charset=utf-8",true])"))
+        << r;
+}
+
+TEST_F(WindowTest, CommandsAnswerValuesOrPlainStrings) {
+    auto window = open();
+    const json refused = run_js(window->view(),
+                                "return await __TARVO_IPC__.invoke('api_request', { path: '/api/state/', method: 'GET' })");
+    EXPECT_EQ(refused["error"], std::string(kEndpointRefused)) << refused;
+
+    const json bad_arg = run_js(window->view(),
+                                "return await __TARVO_IPC__.invoke('api_request', { path: '/api/health', method: 'GET', body: 5 })");
+    EXPECT_EQ(bad_arg["error"], argument_message("api_request", "body", "esperado um texto ou null")) << bad_arg;
+
+    const json later = run_js(window->view(), "return await __TARVO_IPC__.invoke('save_document', "
+                                              "{ name: 'a.pdf', bytes: new Array(3 * 1024 * 1024).fill(37) })");
+    EXPECT_EQ(later["error"], std::string(kNotAvailable)) << later;
+
+    const json unknown = run_js(window->view(), "return await __TARVO_IPC__.invoke('Api_request', {})");
+    EXPECT_NE(unknown["error"].get<std::string>().find("não encontrado"), std::string::npos) << unknown;
+
+    const json version = run_js(window->view(), "return await __TARVO_IPC__.window.version()");
+    EXPECT_EQ(version["value"], context_->version) << version;
+}
+
+TEST_F(WindowTest, OperationsTheCapabilityDoesNotGrantAreRefused) {
+    auto window = open();
+    for (const char* name : {"updater|check", "updater|download_and_install", "window|set_size", "window|hide"}) {
+        const json r = run_js(window->view(), std::string("return await __TARVO_IPC__.invoke('") + name + "')");
+        ASSERT_TRUE(r.contains("error")) << name << " " << r;
+        EXPECT_NE(r["error"].get<std::string>().find("não permitido"), std::string::npos) << name << " " << r;
+    }
+}
+
+TEST_F(WindowTest, ForeignPagesNeverSeeTheChannel) {
+    WindowOptions options;
+    options.keep_on_origin = false;
+    options.load_page = false;
+    auto window = open(options);
+    webkit_web_view_load_html(window->view(), "<html><body>fora</body></html>", "http://foreign.test/");
+    ASSERT_TRUE(wait_loaded(window->view()));
+    const json r = run_js(window->view(), R"JS(
+        const reply = new Promise((r) => {
+          document.addEventListener('__tarvo_ipc_reply', (e) => r(e.detail));
+          setTimeout(() => r('no reply'), 500);
+        });
+        document.dispatchEvent(new CustomEvent('__tarvo_ipc_call',
+            { detail: '1\napi_request\n{"path":"/api/health","method":"GET"}' }));
+        return [typeof window.__TARVO_IPC__, typeof window.__TARVO_DESKTOP__,
+                typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarvo),
+                await reply];)JS");
+    EXPECT_EQ(r["value"], json::parse(R"(["undefined","undefined","undefined","no reply"])")) << r;
+}
+
+TEST_F(WindowTest, FramesOfThePageDoNotGetTheChannel) {
+    auto window = open();
+    const json r = run_js(window->view(), R"JS(
+        const frame = document.createElement('iframe');
+        frame.src = '/about.html';
+        await new Promise((r) => { frame.onload = r; document.body.appendChild(frame); });
+        return typeof frame.contentWindow.__TARVO_IPC__;)JS");
+    EXPECT_EQ(r["value"], "undefined") << r;
+}
+
+TEST_F(WindowTest, NavigationStaysOnTheApplicationOrigin) {
+    auto window = open();
+    run_js(window->view(), "location.href = 'http://127.0.0.1:9/'; return 1");
+    spin_for(std::chrono::milliseconds(500));
+    EXPECT_STREQ(webkit_web_view_get_uri(window->view()), "app://localhost/index.html");
+    run_js(window->view(), "location.href = '/about.html'; return 1");
+    EXPECT_TRUE(spin_until([&] {
+        return std::string_view(webkit_web_view_get_uri(window->view())) == "app://localhost/about.html";
+    }));
+}
+
+TEST_F(WindowTest, EventsReachListeners) {
+    auto window = open();
+    run_js(window->view(), "await __TARVO_IPC__.listen('desktop:update-progress', (p) => { window.__progress = p; });");
+    window->emit("desktop:update-progress", R"({"downloaded":10,"total":100,"finished":false})");
+    json got;
+    ASSERT_TRUE(spin_until([&] {
+        got = run_js(window->view(), "return window.__progress || null");
+        return !got["value"].is_null();
+    }, std::chrono::seconds(5)));
+    EXPECT_EQ(got["value"], json::parse(R"({"downloaded":10,"total":100,"finished":false})"));
+}
+
+TEST_F(WindowTest, WindowHasItsSizeAndMinimumAndNoDecorations) {
+    auto window = open();
+    GtkWindow* gtk = window->window();
+    int width = 0, height = 0;
+    spin_for(std::chrono::milliseconds(200));
+    gtk_window_get_size(gtk, &width, &height);
+    EXPECT_EQ(width, 1440);
+    EXPECT_EQ(height, 900);
+    EXPECT_FALSE(gtk_window_get_decorated(gtk));
+    EXPECT_TRUE(gtk_window_get_resizable(gtk));
+    EXPECT_STREQ(gtk_window_get_title(gtk), "Tarvo — Velunda");
+
+    gtk_window_resize(gtk, 400, 300);
+    spin_for(std::chrono::milliseconds(300));
+    gtk_window_get_size(gtk, &width, &height);
+    EXPECT_GE(width, 900);
+    EXPECT_GE(height, 600);
+    gtk_window_resize(gtk, 1000, 700);
+    spin_for(std::chrono::milliseconds(300));
+    gtk_window_get_size(gtk, &width, &height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 700);
+}
+
+}  // namespace
+}  // namespace tarvo
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fprintf(stderr, "no display: run under xvfb-run\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
