@@ -3,6 +3,7 @@ import { X } from 'lucide-react';
 import { todayIso, type IsoDate } from '../app/dates';
 import type { Employee, Occurrence, RechargeStatus } from '../app/records';
 import { showToast } from '../app/shell/toast';
+import { ModalLayer } from './ModalLayer';
 import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
 
 export interface CategoryListModalProps {
@@ -66,7 +67,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
   };
 
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-label={title}>
+    <ModalLayer label={title}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
         <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
           <div>
@@ -119,6 +120,6 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
           )}
         </div>
       </div>
-    </div>
+    </ModalLayer>
   );
 }

@@ -9,6 +9,7 @@ import {
   buildEmployeeRecord, creditDateFor, draftFromEmployee, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
+import { ModalLayer } from './ModalLayer';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 
@@ -125,7 +126,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
   );
 
   return (
-    <div className="fixed inset-0 z-50 overflow-y-auto bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-labelledby="employee-form-title">
+    <ModalLayer labelledBy="employee-form-title" className="overflow-y-auto">
       <div className="fade-in mx-auto my-4 w-full max-w-4xl rounded-3xl bg-white shadow-soft">
         <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
           <div>
@@ -380,6 +381,6 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
           </div>
         </form>
       </div>
-    </div>
+    </ModalLayer>
   );
 }

@@ -4,6 +4,7 @@ import {
   cardDailyFare, costAssistanceAmount, formatCurrency, formatShortDate, hasSecondCard, receivesCostAssistance,
   receivesTransitBenefit, secondCardDailyFare, type Employee,
 } from '../app/records';
+import { ModalLayer } from './ModalLayer';
 import { situationOf } from './employeeDisplay';
 
 export interface EmployeeSheetModalProps {
@@ -39,15 +40,7 @@ export function EmployeeSheetModal({ employee: e, close }: EmployeeSheetModalPro
     ['Desligamento', shortOr(e.terminationDate, 'Não informado')],
   ];
   return (
-    <div
-      className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="employee-sheet-title"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) close();
-      }}
-    >
+    <ModalLayer labelledBy="employee-sheet-title" onBackdropPress={close}>
       <div className="fade-in max-h-[90vh] w-full max-w-2xl overflow-auto rounded-3xl bg-white shadow-soft">
         <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
           <div>
@@ -86,6 +79,6 @@ export function EmployeeSheetModal({ employee: e, close }: EmployeeSheetModalPro
           ) : null}
         </div>
       </div>
-    </div>
+    </ModalLayer>
   );
 }

@@ -3,6 +3,7 @@ import { X } from 'lucide-react';
 import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
 import type { Employee } from '../app/records';
 import { FormField } from '../app/shell/FormField';
+import { ModalLayer } from './ModalLayer';
 import { experienceTermination, noticeEndFor } from './terminationRules';
 
 export interface TerminationDialogProps {
@@ -26,7 +27,7 @@ export function TerminationDialog({ employee, close, confirm }: TerminationDialo
   };
 
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-labelledby="termination-title">
+    <ModalLayer labelledBy="termination-title">
       <form onSubmit={submit} className="fade-in w-full max-w-lg rounded-3xl bg-white shadow-soft">
         <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
           <div>
@@ -81,6 +82,6 @@ export function TerminationDialog({ employee, close, confirm }: TerminationDialo
           </button>
         </div>
       </form>
-    </div>
+    </ModalLayer>
   );
 }
