@@ -110,6 +110,8 @@ export function drawAccountingPdf(
       body: block.lines,
       styles: { fontSize: 9, textColor: DARK_SLATE },
       headStyles: { fillColor: SLATE, textColor: WHITE, fontStyle: 'bold' },
+      // Fixed widths: sized by their content the columns moved from one block to the next.
+      columnStyles: { 0: { cellWidth: 100 }, 1: { cellWidth: 45 } },
       // With the default bottom margin (14 mm) a block started just above the
       // threshold lost its first line to the next page; 10 mm keeps the name,
       // the head row and the first line of any block together.
