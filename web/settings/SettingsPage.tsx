@@ -40,7 +40,7 @@ export function SettingsPage(props: SettingsPageProps) {
             role="tab"
             aria-selected={tab === id}
             onClick={() => choose(id)}
-            className={`inline-flex items-center gap-2 rounded-xl px-4 py-2 text-sm font-semibold transition ${
+            className={`inline-flex items-center gap-2 rounded-xl border border-transparent px-4 py-2 text-sm font-semibold transition ${
               tab === id ? 'bg-forest-900 text-white' : 'text-slate-500 hover:bg-slate-100 hover:text-slate-700'
             }`}
           >
