@@ -1,0 +1,172 @@
+// ApiClient::request and api_request against the API test double over
+// HTTPS on loopback, trusting a test-only CA.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "api_double.h"
+#include "main/api_client.h"
+#include "main/dispatch.h"
+#include "test_ca.h"
+#include "webview/managed_state.h"
+#include "webview/task_runtime.h"
+
+namespace tarvo {
+namespace {
+
+using json = nlohmann::json;
+using testing::ApiDouble;
+
+constexpr auto kShortDeadline = std::chrono::milliseconds(1500);
+
+class ApiDoubleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem)
+                      .release();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!server_) GTEST_SKIP() << "the API double is not available";
+        server_->reset();
+    }
+
+    // A fresh client is what a new start of the program has.
+    static ApiClient client(std::chrono::milliseconds deadline = std::chrono::seconds(10),
+                            bool trust_test_ca = true) {
+        HttpClientSettings settings;
+        settings.deadline = deadline;
+        settings.origin_header = "https://tarvo.localhost";
+        if (trust_test_ca) settings.extra_ca_pem = kTestCaPem;
+        auto origin = check_api_origin(server_->url());
+        EXPECT_TRUE(origin.ok()) << server_->url();
+        return ApiClient{*origin.value, *build_http_client(settings).value};
+    }
+
+    static json body_of(const ApiResponse& response) { return json::parse(response.body); }
+
+    static ApiDouble* server_;
+};
+ApiDouble* ApiDoubleTest::server_ = nullptr;
+
+TEST_F(ApiDoubleTest, SessionCookieIsKeptForTheRunAndGoneAfterRestart) {
+    const ApiClient api = client();
+    auto login = api.request("/api/auth/login", "POST", R"({"username":"admin","password":"admin123"})");
+    ASSERT_TRUE(login.ok()) << login.error;
+    EXPECT_EQ(login.value->status, 200);
+    auto session = api.request("/api/auth/session", "GET", std::nullopt);
+    ASSERT_TRUE(session.ok());
+    EXPECT_EQ(body_of(*session.value)["user"]["username"], "admin") << session.value->body;
+
+    const ApiClient restarted = client();
+    auto after = restarted.request("/api/auth/session", "GET", std::nullopt);
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(body_of(*after.value)["user"].is_null()) << after.value->body;
+}
+
+TEST_F(ApiDoubleTest, OneCookieStoreServesConcurrentRequests) {
+    const ApiClient api = client();
+    ASSERT_EQ(api.request("/api/auth/login", "POST", R"({"username":"admin","password":"admin123"})").value->status,
+              200);
+    std::vector<std::future<Result<ApiResponse>>> calls;
+    for (int i = 0; i < 12; ++i)
+        calls.push_back(std::async(std::launch::async, [&] { return api.request("/api/users", "GET", std::nullopt); }));
+    for (auto& call : calls) {
+        auto r = call.get();
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.value->status, 200) << r.value->body;
+    }
+}
+
+TEST_F(ApiDoubleTest, SendsOnlyItsOwnHeaders) {
+    const ApiClient api = client();
+    ASSERT_TRUE(api.request("/api/auth/login", "POST", R"({"username":"admin","password":"wrong"})").ok());
+    ASSERT_TRUE(api.request("/api/auth/logout", "POST", std::nullopt).ok());
+    const json log = server_->log();
+    ASSERT_EQ(log.size(), 2u) << log;
+    const json& login = log[0]["headers"];
+    EXPECT_EQ(login["origin"], "https://tarvo.localhost");
+    EXPECT_EQ(login["accept"], "application/json");
+    EXPECT_EQ(login["content-type"], "application/json");
+    EXPECT_EQ(log[0]["body"], R"({"username":"admin","password":"wrong"})");
+    const json& logout = log[1]["headers"];
+    EXPECT_FALSE(logout.contains("content-type")) << logout;
+    EXPECT_EQ(log[1]["body"], "");
+    for (const auto& entry : log)
+        for (const auto& [name, value] : entry["headers"].items())
+            EXPECT_TRUE(name == "host" || name == "origin" || name == "accept" || name == "content-type" ||
+                        name == "content-length" || name == "cookie" || name == "transfer-encoding")
+                << "unexpected header " << name << ": " << value;
+}
+
+TEST_F(ApiDoubleTest, AnswersAreReturnedAsTheyAre) {
+    const ApiClient api = client();
+    struct Case {
+        const char* mode;
+        int status;
+        std::string content_type;
+        const char* body_part;
+    };
+    const Case cases[] = {
+        {"redirect", 302, "text/plain", ""},
+        {"html500", 500, "text/html; charset=utf-8", "<h1>500 Internal Server Error</h1>"},
+        {"no-content-type", 200, "text/plain", "{\"ok\":true}"},
+        {"fail", 503, "application/json; charset=utf-8", "Falha simulada"},
+    };
+    for (const auto& c : cases) {
+        server_->reset();
+        server_->set_switch({{"path", "/api/health"}, {"mode", c.mode}, {"status", c.status}, {"location", "/api/state"}});
+        auto r = api.request("/api/health", "GET", std::nullopt);
+        ASSERT_TRUE(r.ok()) << c.mode << ": " << r.error;
+        EXPECT_EQ(r.value->status, c.status) << c.mode;
+        EXPECT_EQ(r.value->content_type, c.content_type) << c.mode;
+        EXPECT_NE(r.value->body.find(c.body_part), std::string::npos) << c.mode << ": " << r.value->body;
+        EXPECT_EQ(server_->log().size(), 1u) << c.mode << ": a redirect is not followed";
+    }
+}
+
+TEST_F(ApiDoubleTest, StallAfterHeadersFailsAtTheDeadlineWithTheReadSentence) {
+    const ApiClient api = client(kShortDeadline);
+    server_->set_switch({{"path", "/api/health"}, {"mode", "stall-after-headers"}});
+    const auto start = std::chrono::steady_clock::now();
+    auto r = api.request("/api/health", "GET", std::nullopt);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error, kReadFailed);
+    EXPECT_GE(elapsed, kShortDeadline - std::chrono::milliseconds(50));
+    EXPECT_LT(elapsed, kShortDeadline + std::chrono::seconds(3));
+}
+
+TEST_F(ApiDoubleTest, SlowHeadersOrNoServerFailWithTheConnectSentence) {
+    const ApiClient api = client(kShortDeadline);
+    server_->set_switch({{"path", "/api/health"}, {"mode", "delay"}, {"ms", 4000}});
+    EXPECT_EQ(api.request("/api/health", "GET", std::nullopt).error, kConnectFailed);
+
+    // Certificates are checked: without the test CA the server is not trusted.
+    const ApiClient untrusting = client(kShortDeadline, false);
+    EXPECT_EQ(untrusting.request("/api/auth/status", "GET", std::nullopt).error, kConnectFailed);
+}
+
+TEST_F(ApiDoubleTest, ApiRequestCommandAnswersTheJsonForm) {
+    ManagedState state;
+    state.manage(std::make_shared<ApiClient>(client()));
+    TaskRuntime tasks(2);
+    std::promise<CommandAnswer> answer;
+    CommandCall call{"api_request", R"({"path":"/api/auth/status","method":"GET","body":null})", "main",
+                     Responder([&](CommandAnswer a) { answer.set_value(std::move(a)); }), &state, &tasks};
+    ASSERT_TRUE(dispatch_command(call));
+    auto future = answer.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const CommandAnswer got = future.get();
+    ASSERT_TRUE(got.ok) << got.payload;
+    EXPECT_EQ(got.payload, R"({"status":200,"body":"{\"needsSetup\":false}","contentType":"application/json; charset=utf-8"})");
+}
+
+}  // namespace
+}  // namespace tarvo
