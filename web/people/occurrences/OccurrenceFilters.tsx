@@ -1,6 +1,7 @@
 import { FileDown, FileSpreadsheet } from 'lucide-react';
 import { FormField } from '../../app/shell/FormField';
 import type { OccurrenceReportKind } from './monthlyDocuments';
+import { CONTROL } from './controlClass';
 
 export interface OccurrenceFiltersProps {
   kind: OccurrenceReportKind;
@@ -18,17 +19,17 @@ export function OccurrenceFilters({ kind, setKind, month, setMonth, store, setSt
   return (
     <section className="grid gap-4 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft md:grid-cols-[repeat(3,minmax(0,1fr))_auto] md:items-end dark:border-slate-700 dark:bg-slate-900">
       <FormField label="Tipo de relatório">
-        <select value={kind} onChange={(e) => setKind(e.target.value as OccurrenceReportKind)}>
+        <select className={CONTROL} value={kind} onChange={(e) => setKind(e.target.value as OccurrenceReportKind)}>
           <option value="resumo">Resumo mensal</option>
           <option value="contabilidade">Contabilidade</option>
         </select>
       </FormField>
       <FormField label="Mês">
         {/* An emptied month field keeps the month shown so far. */}
-        <input type="month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
+        <input className={CONTROL} type="month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
       </FormField>
       <FormField label="Loja">
-        <select value={store} onChange={(e) => setStore(e.target.value)}>
+        <select className={CONTROL} value={store} onChange={(e) => setStore(e.target.value)}>
           {stores.map((s) => (
             <option key={s} value={s}>{s}</option>
           ))}

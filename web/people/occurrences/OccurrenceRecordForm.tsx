@@ -4,6 +4,7 @@ import { OCCURRENCE_TYPES, maskMoney, type Employee, type OccurrenceType } from 
 import { FormField } from '../../app/shell/FormField';
 import { EmployeeSearch } from '../EmployeeSearch';
 import { hasEndDate, type OccurrenceForm } from './recordForm';
+import { CONTROL } from './controlClass';
 
 export interface OccurrenceRecordFormProps {
   form: OccurrenceForm;
@@ -31,10 +32,10 @@ export function OccurrenceRecordForm({ form, change, employees, submit }: Occurr
         />
       </label>
       <FormField label={form.type === 'Férias' ? 'Início das férias' : 'Data'}>
-        <input type="date" required value={form.date} onChange={(e) => change({ date: e.target.value })} />
+        <input className={CONTROL} type="date" required value={form.date} onChange={(e) => change({ date: e.target.value })} />
       </FormField>
       <FormField label="Tipo">
-        <select value={form.type} onChange={(e) => change({ type: e.target.value as OccurrenceType })}>
+        <select className={CONTROL} value={form.type} onChange={(e) => change({ type: e.target.value as OccurrenceType })}>
           {OCCURRENCE_TYPES.map((t) => (
             <option key={t} value={t}>{t}</option>
           ))}
@@ -52,7 +53,7 @@ function TypeInput({ form, change }: Pick<OccurrenceRecordFormProps, 'form' | 'c
   if (hasEndDate(form.type)) {
     return (
       <FormField label={form.type === 'Férias' ? 'Fim das férias' : 'Término do aviso'}>
-        <input type="date" required min={form.date || undefined} value={form.endDate} onChange={(e) => change({ endDate: e.target.value })} />
+        <input className={CONTROL} type="date" required min={form.date || undefined} value={form.endDate} onChange={(e) => change({ endDate: e.target.value })} />
       </FormField>
     );
   }
@@ -60,8 +61,8 @@ function TypeInput({ form, change }: Pick<OccurrenceRecordFormProps, 'form' | 'c
     return (
       <FormField label="Atraso">
         <div className="grid grid-cols-2 gap-2">
-          <input type="number" required min={0} step={1} placeholder="Horas" title="Horas de atraso" value={form.hours} onChange={(e) => change({ hours: e.target.value })} />
-          <input type="number" required min={0} max={59} step={1} placeholder="Minutos" title="Minutos de atraso" value={form.minutes} onChange={(e) => change({ minutes: e.target.value })} />
+          <input className={CONTROL} type="number" required min={0} step={1} placeholder="Horas" title="Horas de atraso" value={form.hours} onChange={(e) => change({ hours: e.target.value })} />
+          <input className={CONTROL} type="number" required min={0} max={59} step={1} placeholder="Minutos" title="Minutos de atraso" value={form.minutes} onChange={(e) => change({ minutes: e.target.value })} />
         </div>
       </FormField>
     );
@@ -69,14 +70,14 @@ function TypeInput({ form, change }: Pick<OccurrenceRecordFormProps, 'form' | 'c
   if (form.type === 'Atestado') {
     return (
       <FormField label="Dias de atestado">
-        <input type="number" required min={1} step={1} placeholder="Número de dias" value={form.days} onChange={(e) => change({ days: e.target.value })} />
+        <input className={CONTROL} type="number" required min={1} step={1} placeholder="Número de dias" value={form.days} onChange={(e) => change({ days: e.target.value })} />
       </FormField>
     );
   }
   if (form.type === 'Vale') {
     return (
       <FormField label="Valor do vale">
-        <input type="text" inputMode="numeric" required placeholder="Valor do vale" value={form.amount} onChange={(e) => change({ amount: maskMoney(e.target.value) })} />
+        <input className={CONTROL} type="text" inputMode="numeric" required placeholder="Valor do vale" value={form.amount} onChange={(e) => change({ amount: maskMoney(e.target.value) })} />
       </FormField>
     );
   }
