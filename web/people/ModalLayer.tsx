@@ -11,9 +11,9 @@ export interface ModalLayerProps {
 }
 
 /**
- * The full-window blurred layer of a dialog, rendered at the end of the body:
- * a page's entrance animation gives its subtree a transform, which would
- * otherwise pin a fixed layer to the page instead of the window.
+ * The full-window blurred layer of a dialog, rendered at the end of the body so
+ * that no page layout reaches it: inside a spaced list (space-y-*) the layer
+ * took the sibling margin and left a strip of the window uncovered.
  */
 export function ModalLayer({ label, labelledBy, className = 'grid place-items-center', onBackdropPress, children }: ModalLayerProps) {
   const onMouseDown = (event: MouseEvent) => {
