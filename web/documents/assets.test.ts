@@ -21,7 +21,8 @@ describe('document assets', () => {
       const committed = publicFile(name);
       for (const dir of runs) expect(readFileSync(join(dir, name)).equals(committed), name).toBe(true);
     }
-  });
+    // Two full drawings; slow when the whole suite runs in parallel.
+  }, 60_000);
 
   it.each([
     ['dravik-gestao-logo.png', 765, 489, EMPLOYER_LOGO_RATIO],
