@@ -11,8 +11,8 @@
 
 namespace tarvo {
 
-inline constexpr std::string_view kStyleNoncePlaceholder = "__TARVO_STYLE_NONCE__";
-inline constexpr std::string_view kScriptNoncePlaceholder = "__TARVO_SCRIPT_NONCE__";
+inline constexpr std::string_view kStyleNoncePlaceholder = "__STYLE_NONCE__";
+inline constexpr std::string_view kScriptNoncePlaceholder = "__SCRIPT_NONCE__";
 
 // The entry for a request path: exact, then ".html" appended, then
 // "/index.html" appended, then the page itself.

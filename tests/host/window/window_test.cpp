@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/api_client.h"
+#include "page_driver.h"
 #include "main/dispatch.h"
 #include "main/not_available.h"
 #include "webview/gobject_ptr.h"
@@ -20,65 +21,10 @@ namespace {
 
 using json = nlohmann::json;
 
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        if (!g_main_context_pending(nullptr)) g_usleep(1000);
-    }
-    return true;
-}
-
-void spin_for(std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    spin_until([&] { return std::chrono::steady_clock::now() > end; }, span + std::chrono::seconds(1));
-}
-
-// Runs `body` as an async function in the page's world; answers
-// {"value": ...} or {"error": "..."} (a rejection's plain string as it is).
-json run_js(WebKitWebView* view, const std::string& body) {
-    const std::string wrapped =
-        "try { const value = await (async () => { " + body +
-        " })(); return JSON.stringify({ value: value === undefined ? null : value }); }"
-        " catch (e) { return JSON.stringify({ error: typeof e === 'string' ? e : 'object:' + String(e && e.message) }); }";
-    struct Out {
-        bool done = false;
-        std::string text;
-    } out;
-    webkit_web_view_call_async_javascript_function(
-        view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* o = static_cast<Out*>(data);
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (value) {
-                GCharPtr text(jsc_value_to_string(value));
-                o->text = text.get();
-                g_object_unref(value);
-            } else {
-                o->text = json{{"script_failure", error ? error->message : "?"}}.dump();
-                if (error) g_error_free(error);
-            }
-            o->done = true;
-        },
-        &out);
-    EXPECT_TRUE(spin_until([&] { return out.done; })) << body;
-    return json::parse(out.text);
-}
-
-bool wait_loaded(WebKitWebView* view) {
-    bool loaded = false;
-    const gulong id = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer d) {
-                                           if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(d) = true;
-                                       }),
-                                       &loaded);
-    const bool ok = spin_until([&] { return loaded || !webkit_web_view_is_loading(view); });
-    g_signal_handler_disconnect(view, id);
-    spin_for(std::chrono::milliseconds(50));
-    return ok;
-}
+using testing::run_js;
+using testing::spin_for;
+using testing::spin_until;
+using testing::wait_loaded;
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -1,0 +1,49 @@
+// The product's own embedded web build in the real window: it runs in
+// server mode and, with no API session, opens on its sign-in screen.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "main/api_client.h"
+#include "main/dispatch.h"
+#include "page_driver.h"
+#include "webview/main_window.h"
+#include "webview/managed_state.h"
+#include "webview/task_runtime.h"
+
+namespace tarvo {
+namespace {
+
+using json = nlohmann::json;
+
+TEST(AppWindow, OpensOnTheSignInScreen) {
+    const AppContext context = build_context();
+    ManagedState state;
+    HttpClientSettings settings;
+    settings.deadline = std::chrono::milliseconds(2000);
+    state.manage(std::make_shared<ApiClient>(
+        ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+    TaskRuntime tasks(2);
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    ASSERT_TRUE(testing::wait_loaded(window->view()));
+    json page;
+    const bool shown = testing::spin_until([&] {
+        page = testing::run_js(window->view(),
+                               "return [window.__TARVO_DESKTOP__ === true, "
+                               "document.querySelectorAll('input[type=password]').length, "
+                               "document.querySelectorAll('script[src]').length > 0]");
+        return page.contains("value") && page["value"][1].get<int>() > 0;
+    }, std::chrono::seconds(15));
+    EXPECT_TRUE(shown) << page;
+    EXPECT_EQ(page["value"][0], true) << page;
+}
+
+}  // namespace
+}  // namespace tarvo
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!gtk_init_check(&argc, &argv)) return 1;
+    return RUN_ALL_TESTS();
+}
