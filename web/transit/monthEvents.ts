@@ -17,12 +17,11 @@ import type { RechargeEvent } from '../app/records';
 
 export function planMonthOfEvent(event: RechargeEvent): IsoMonth {
   const scheduled = event.scheduledDate;
+  // Nearly every event is planned and done in one month: settle those first.
+  if (typeof scheduled !== 'string' || scheduled.startsWith(event.period)) return event.period;
   if (isIsoDate(scheduled) && isIsoDate(event.completedDate)) {
-    const scheduledMonth = scheduled.slice(0, 7);
-    if (scheduledMonth !== event.period) {
-      const done = event.completedDate;
-      if (done > addMonths(scheduled, -1) && done < addMonths(scheduled, 1)) return scheduledMonth;
-    }
+    const done = event.completedDate;
+    if (done > addMonths(scheduled, -1) && done < addMonths(scheduled, 1)) return scheduled.slice(0, 7);
   }
   return event.period;
 }

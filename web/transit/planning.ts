@@ -2,25 +2,19 @@
 // Pure functions: the frame recomputes the plan from its data on every change
 // and never stores it.
 
-import { addDays, addMonths, clampedDayOfMonth, parseIsoDate, type IsoDate, type IsoMonth } from '../app/dates';
+import { addDays, addMonths, clampedDayOfMonth, dayNumber, fromDayNumber, parseIsoDate, type IsoDate, type IsoMonth } from '../app/dates';
 import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/records';
 import type { RechargeRecord } from '../app/pageProps';
 import { isTerminated } from '../people/termination';
 import { faresOf, splitRecordedTotal } from './fares';
 import { monthEventIndex } from './monthEvents';
 import { rechargeStatus } from './status';
-import { countWorkDays } from './workDays';
+import { countWorkDaysByNumber } from './workDays';
 
 /** Days from recharge to credit; the form always writes one, older records may not. */
 export function creditDelayOf(employee: Pick<Employee, 'advance'>): number {
   const n = Number(employee.advance);
   return Number.isInteger(n) && n >= 0 ? n : DEFAULT_CREDIT_DELAY;
-}
-
-/** The employee's recharge day in `month` (the day number clamped to the month); null without a recharge day. */
-export function plannedRechargeDay(employee: Pick<Employee, 'rechargeDate'>, month: IsoMonth): IsoDate | null {
-  const parts = parseIsoDate(employee.rechargeDate);
-  return parts ? clampedDayOfMonth(month, parts.day) : null;
 }
 
 /** Whether the employee is planned for at the reference day. */
@@ -32,41 +26,88 @@ export function takesPartInPlan(employee: Employee, referenceDate: IsoDate): boo
 /** Fields of a plan row that only its month's event may set. */
 const EVENT_FIELDS = ['completedDate', 'periodCompletionId', 'chargedDays', 'secondCardAmount'] as const;
 
-function planRow(employee: Employee, plannedDay: IsoDate, event: RechargeEvent | undefined, referenceDate: IsoDate): PlannedRecharge {
+/**
+ * Day arithmetic of one plan run. Employees share a handful of recharge days
+ * and credit delays, so each distinct day is converted once per run.
+ */
+class PlanDays {
+  private readonly iso = new Map<number, IsoDate>();
+  private readonly monthLater = new Map<number, number>();
+  private readonly planned = new Map<number, number>();
+
+  constructor(private readonly month: IsoMonth) {}
+
+  /** Day number of the recharge day `dayOfMonth` in the planned month. */
+  plannedDay(dayOfMonth: number): number {
+    let n = this.planned.get(dayOfMonth);
+    if (n === undefined) {
+      n = dayNumber(clampedDayOfMonth(this.month, dayOfMonth));
+      this.planned.set(dayOfMonth, n);
+    }
+    return n;
+  }
+
+  text(n: number): IsoDate {
+    let t = this.iso.get(n);
+    if (t === undefined) {
+      t = fromDayNumber(n);
+      this.iso.set(n, t);
+    }
+    return t;
+  }
+
+  /** The day one month after day `n` (run-over days into the month after). */
+  oneMonthLater(n: number): number {
+    let m = this.monthLater.get(n);
+    if (m === undefined) {
+      m = dayNumber(addMonths(this.text(n), 1));
+      this.monthLater.set(n, m);
+    }
+    return m;
+  }
+}
+
+function planRow(employee: Employee, dayOfMonth: number, days: PlanDays, event: RechargeEvent | undefined, referenceDate: IsoDate): PlannedRecharge {
   const advance = creditDelayOf(employee);
-  const plannedCredit = addDays(plannedDay, advance);
-  const workDays = countWorkDays(employee, plannedCredit, addMonths(plannedCredit, 1));
+  const plannedNumber = days.plannedDay(dayOfMonth);
+  const plannedDay = days.text(plannedNumber);
+  const creditNumber = plannedNumber + advance;
+  const workDays = countWorkDaysByNumber(employee, creditNumber, days.oneMonthLater(creditNumber));
   const fares = faresOf(employee);
   const planned1 = workDays * fares.card1;
   const planned2 = workDays * fares.card2;
 
+  // A spread copy whose fields are then replaced stays a fast object in V8;
+  // the fields the form already wrote (rechargeDate, creditDate, status,
+  // amounts) are replaced in place, which keeps planning cheap.
   const row = { ...employee } as PlannedRecharge;
-  for (const field of EVENT_FIELDS) delete row[field];
+  for (const field of EVENT_FIELDS) if (field in row) delete row[field];
   row.rechargeDate = plannedDay;
-  row.creditDate = event ? addDays(event.completedDate, advance) : plannedCredit;
+  row.creditDate = event ? addDays(event.completedDate, advance) : days.text(creditNumber);
   row.status = rechargeStatus(plannedDay, event?.completedDate, referenceDate);
+  row.cardAmount = event?.cardAmount ?? planned1;
+  row.amount = event?.totalAmount ?? planned1 + planned2;
+  const second = event?.secondCardAmount ?? (fares.hasSecond ? planned2 : undefined);
+  if (second !== undefined) row.secondCardAmount = second;
   if (event) {
     row.completedDate = event.completedDate;
     row.periodCompletionId = event.id;
     if (event.chargedDays !== undefined && event.chargedDays !== null) row.chargedDays = event.chargedDays;
   }
-  row.cardAmount = event?.cardAmount ?? planned1;
-  const second = event?.secondCardAmount ?? (fares.hasSecond ? planned2 : undefined);
-  if (second !== undefined) row.secondCardAmount = second;
-  row.amount = event?.totalAmount ?? planned1 + planned2;
   return row;
 }
 
 /** One plan row per participating employee, in the order of `employees`. */
 export function planMonthRecharges(employees: Employee[], events: RechargeEvent[], period: IsoMonth, referenceDate: IsoDate): PlannedRecharge[] {
   const monthEvents = monthEventIndex(events, period);
+  const days = new PlanDays(period);
   const rows: PlannedRecharge[] = [];
   for (const employee of employees) {
     if (!takesPartInPlan(employee, referenceDate)) continue;
-    const plannedDay = plannedRechargeDay(employee, period);
+    const recharge = parseIsoDate(employee.rechargeDate);
     // Without a recharge day there is nothing to plan.
-    if (!plannedDay) continue;
-    rows.push(planRow(employee, plannedDay, monthEvents.get(employee.id), referenceDate));
+    if (!recharge) continue;
+    rows.push(planRow(employee, recharge.day, days, monthEvents.get(employee.id), referenceDate));
   }
   return rows;
 }

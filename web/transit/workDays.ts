@@ -23,14 +23,18 @@ function firstShift(e: ScheduleFields): number | null {
   return null;
 }
 
-function weeklyDays(e: ScheduleFields): boolean[] {
-  const days = new Array<boolean>(7).fill(false);
+/** Bit n set when weekday n is worked. */
+function weeklyMask(e: ScheduleFields): number {
+  let mask = 0;
   for (const d of workDaysOf(e as Employee)) {
     const n = Number(d);
-    if (Number.isInteger(n) && n >= 0 && n <= 6) days[n] = true;
+    if (Number.isInteger(n) && n >= 0 && n <= 6) mask |= 1 << n;
   }
-  return days;
+  return mask;
 }
+
+const BITS = [0, 1, 1, 2, 1, 2, 2, 3];
+const workedPerWeek = (mask: number) => BITS[mask & 7] + BITS[(mask >> 3) & 7] + BITS[(mask >> 6) & 1];
 
 export function worksOn(employee: ScheduleFields, day: IsoDate): boolean {
   const n = dayNumber(day);
@@ -41,7 +45,7 @@ export function worksOn(employee: ScheduleFields, day: IsoDate): boolean {
     const k = n - first;
     return k >= 0 && k % 2 === 0;
   }
-  return weeklyDays(employee)[weekdayOfNumber(n)];
+  return (weeklyMask(employee) & (1 << weekdayOfNumber(n))) !== 0;
 }
 
 // Even numbers in [0, n).
@@ -49,8 +53,11 @@ const evensBelow = (n: number) => (n <= 0 ? 0 : Math.floor((n + 1) / 2));
 
 /** Work days of the window [from, to); 0 for an empty or invalid window. */
 export function countWorkDays(employee: ScheduleFields, from: IsoDate, to: IsoDate): number {
-  const a = dayNumber(from);
-  const b = dayNumber(to);
+  return countWorkDaysByNumber(employee, dayNumber(from), dayNumber(to));
+}
+
+/** The same count over day numbers (see `dayNumber`), for callers that already hold them. */
+export function countWorkDaysByNumber(employee: ScheduleFields, a: number, b: number): number {
   if (!Number.isFinite(a) || !Number.isFinite(b) || b <= a) return 0;
   if (employee.scheduleType === '12x36') {
     const first = firstShift(employee);
@@ -59,12 +66,10 @@ export function countWorkDays(employee: ScheduleFields, from: IsoDate, to: IsoDa
     const hi = b - first;
     return hi <= lo ? 0 : evensBelow(hi) - evensBelow(lo);
   }
-  const days = weeklyDays(employee);
-  const perWeek = days.filter(Boolean).length;
-  const length = b - a;
-  let count = Math.floor(length / 7) * perWeek;
-  const start = a + Math.floor(length / 7) * 7;
-  for (let n = start; n < b; n += 1) if (days[weekdayOfNumber(n)]) count += 1;
+  const mask = weeklyMask(employee);
+  const weeks = Math.floor((b - a) / 7);
+  let count = weeks * workedPerWeek(mask);
+  for (let n = a + weeks * 7; n < b; n += 1) if (mask & (1 << weekdayOfNumber(n))) count += 1;
   return count;
 }
 
