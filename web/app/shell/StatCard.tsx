@@ -16,7 +16,7 @@ export function StatCard({ title, value, note, icon: Icon, tone, onClick }: Stat
     <button
       type="button"
       onClick={onClick}
-      className="group w-full rounded-2xl border border-slate-200 bg-white p-5 text-left shadow-soft transition hover:-translate-y-0.5 hover:border-slate-300"
+      className="group flex h-full w-full flex-col justify-start rounded-2xl border border-slate-200 bg-white p-5 text-left shadow-soft transition hover:-translate-y-0.5 hover:border-slate-300"
     >
       <div className="flex items-start justify-between">
         <span className={`grid h-10 w-10 place-items-center rounded-xl ${tone}`}>
