@@ -31,6 +31,7 @@ export function OccurrencesPage({ employees, items, setItems, readOnly, filtered
   const [form, setForm] = useState<OccurrenceForm>(() => initialForm(todayIso()));
 
   const monthStaff = useMemo(() => (filteredEmployees ?? employees).filter((e) => employedDuringMonth(e, month)), [filteredEmployees, employees, month]);
+  // A store whose only staff of the month have left still has to be selectable.
   const stores = useMemo(() => storeOptions([...employees, ...monthStaff]), [employees, monthStaff]);
   const inView = useMemo(() => inStore(monthStaff, store), [monthStaff, store]);
   const pickable = useMemo(() => inStore(employees, store), [employees, store]);
