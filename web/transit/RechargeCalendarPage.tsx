@@ -38,7 +38,7 @@ export function RechargeCalendarPage({ rows, period, setPeriod }: RechargeCalend
         </div>
         <div className="grid grid-cols-7">
           {Array.from({ length: grid.leading }, (_, i) => (
-            <div key={`empty-${i}`} className="min-h-[112px] border-b border-r border-slate-100 bg-slate-50/50" aria-hidden="true" />
+            <div key={`empty-${i}`} className="min-h-[112px] border-b border-r border-slate-100 bg-slate-50" aria-hidden="true" />
           ))}
           {grid.cells.map((cell) => {
             const extra = cell.rows.length - CHIPS_PER_DAY;

@@ -106,9 +106,9 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
       {waiting.length > 0 ? (
         <section className="mt-6 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
           <h2 className="text-lg font-bold text-slate-900">Aguardando baixa</h2>
-          <ul className="mt-4 divide-y divide-slate-100">
+          <ul className="mt-4">
             {waiting.map((row) => (
-              <li key={row.id} className="flex flex-col gap-3 py-3 sm:flex-row sm:items-center sm:justify-between">
+              <li key={row.id} className="flex flex-col gap-3 border-t border-slate-100 py-3 first:border-t-0 sm:flex-row sm:items-center sm:justify-between">
                 <div className="min-w-0">
                   <p className="font-semibold text-slate-900">{row.employee}</p>
                   <p className="text-sm text-slate-500">{row.store} · prevista para {formatShortDate(row.rechargeDate)}</p>

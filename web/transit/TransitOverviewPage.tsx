@@ -35,12 +35,12 @@ function BalanceCell({ row, referenceDate }: { row: PlannedRecharge; referenceDa
   const fares = faresOf(row);
   return (
     <div>
-      <p className="font-semibold text-slate-800">{balance.days} dias</p>
-      <p className="text-xs text-slate-500">{formatCurrency(balance.balance)}</p>
+      <p className="whitespace-nowrap font-semibold text-slate-800">{balance.days} dias</p>
+      <p className="whitespace-nowrap text-xs text-slate-500">{formatCurrency(balance.balance)}</p>
       {fares.hasSecond ? (
         <>
-          <p className="text-xs text-slate-400">{row.cardType}: {formatCurrency(balance.card1)}</p>
-          <p className="text-xs text-slate-400">{row.secondCardType}: {formatCurrency(balance.card2)}</p>
+          <p className="whitespace-nowrap text-xs text-slate-400">{row.cardType}: {formatCurrency(balance.card1)}</p>
+          <p className="whitespace-nowrap text-xs text-slate-400">{row.secondCardType}: {formatCurrency(balance.card2)}</p>
         </>
       ) : null}
     </div>
@@ -50,7 +50,7 @@ function BalanceCell({ row, referenceDate }: { row: PlannedRecharge; referenceDa
 function PriorityRow({ row, referenceDate, onMark }: { row: PlannedRecharge; referenceDate: IsoDate; onMark: (row: PlannedRecharge) => void }) {
   return (
     <tr className="border-t border-slate-100 align-top">
-      <td className="px-4 py-3">
+      <td className="px-3 py-3">
         <div className="flex items-center gap-3">
           <span className="grid h-9 w-9 shrink-0 place-items-center rounded-full bg-slate-100 text-xs font-bold text-slate-700">{initialsOf(row.employee)}</span>
           <div className="min-w-0">
@@ -59,26 +59,26 @@ function PriorityRow({ row, referenceDate, onMark }: { row: PlannedRecharge; ref
           </div>
         </div>
       </td>
-      <td className="px-4 py-3">
+      <td className="px-3 py-3">
         <p className="text-slate-800">{row.store}</p>
-        <p className="text-xs text-slate-500">{cardTypesText(row)}</p>
+        <p className="whitespace-nowrap text-xs text-slate-500">{cardTypesText(row)}</p>
       </td>
-      <td className="px-4 py-3">
-        <p className="text-slate-800">{row.completedDate ? formatShortDate(row.completedDate) : '—'}</p>
-        <p className="text-xs text-slate-500">Data realizada</p>
+      <td className="px-3 py-3">
+        <p className="whitespace-nowrap text-slate-800">{row.completedDate ? formatShortDate(row.completedDate) : '—'}</p>
+        <p className="whitespace-nowrap text-xs text-slate-500">Data realizada</p>
       </td>
-      <td className="px-4 py-3">
+      <td className="px-3 py-3">
         <BalanceCell row={row} referenceDate={referenceDate} />
       </td>
-      <td className="px-4 py-3 text-slate-800">{formatShortDate(row.creditDate)}</td>
-      <td className="px-4 py-3">
-        <p className="text-slate-800">{formatShortDate(row.rechargeDate)}</p>
-        <p className="text-xs text-slate-500">{row.advance} dias depois</p>
+      <td className="whitespace-nowrap px-3 py-3 text-slate-800">{formatShortDate(row.creditDate)}</td>
+      <td className="px-3 py-3">
+        <p className="whitespace-nowrap text-slate-800">{formatShortDate(row.rechargeDate)}</p>
+        <p className="whitespace-nowrap text-xs text-slate-500">{row.advance} dias depois</p>
       </td>
-      <td className="px-4 py-3">
+      <td className="px-3 py-3">
         <RechargeStatusBadge status={row.status} />
       </td>
-      <td className="px-4 py-3">
+      <td className="px-3 py-3">
         {isRecharged(row.status) ? (
           <span className="inline-flex items-center gap-1.5 whitespace-nowrap text-xs font-semibold text-slate-600">
             <Check size={15} className="text-emerald-500" /> Feita em {row.completedDate ? formatShortDate(row.completedDate) : ''}
@@ -170,7 +170,7 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
             <thead className="bg-slate-50 text-xs font-semibold uppercase tracking-wide text-slate-500">
               <tr>
                 {COLUMNS.map((c) => (
-                  <th key={c} className="px-4 py-3">{c}</th>
+                  <th key={c} className="px-3 py-3">{c}</th>
                 ))}
               </tr>
             </thead>
