@@ -212,14 +212,22 @@ function drawMark(image, cx, cy, r, outline) {
   paint(image, sprout, CREAM, box);
 }
 
+// The client logo is 1683 × 935 px; the composition is drawn at a 520 × 205
+// design size, scaled up and centred.
+const LOGO_WIDTH = 1683;
+const LOGO_HEIGHT = 935;
+
 function logo() {
-  const image = blank(520, 205);
-  drawMark(image, 96, 102.5, 78, 5);
-  const scale = 0.68;
-  const weight = 12;
-  const outline = 3.5;
-  const top = word('Brunela', 198, 92, scale, weight, 18);
-  const bottom = word('Tarvo', 198, 180, scale, weight, 18);
+  const image = blank(LOGO_WIDTH, LOGO_HEIGHT);
+  const s = 3.1;
+  const ox = (LOGO_WIDTH - 520 * s) / 2;
+  const oy = (LOGO_HEIGHT - 205 * s) / 2;
+  drawMark(image, ox + 96 * s, oy + 102.5 * s, 78 * s, 5 * s);
+  const scale = 0.68 * s;
+  const weight = 12 * s;
+  const outline = 3.5 * s;
+  const top = word('Brunela', ox + 198 * s, oy + 92 * s, scale, weight, 18);
+  const bottom = word('Tarvo', ox + 198 * s, oy + 180 * s, scale, weight, 18);
   for (const [w, colour] of [[top, GREEN], [bottom, AMBER]]) {
     paint(image, grow(w.sdf, outline), CREAM);
     paint(image, w.sdf, colour);

@@ -356,7 +356,7 @@ export function App() {
       );
       break;
     case 'occurrences':
-      content = <Pages.OccurrencesPage employees={activeEmployees} items={occurrences} setItems={setOccurrences} readOnly={role === 'operator'} />;
+      content = <Pages.OccurrencesPage employees={activeEmployees} filteredEmployees={filteredEmployees} items={occurrences} setItems={setOccurrences} readOnly={role === 'operator'} />;
       break;
     case 'hrReports':
       content = <Pages.HrReportsPage employees={filteredEmployees} occurrences={occurrences} />;

@@ -94,6 +94,8 @@ export interface OccurrencesPageProps {
   items: Occurrence[];
   setItems: Setter<Occurrence[]>;
   readOnly: boolean;
+  /** Everyone the filters admit, terminated ones too: a month's documents list who was employed then. */
+  filteredEmployees?: Employee[];
 }
 
 export interface HrReportsPageProps {

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import type { Employee, Occurrence } from '../app/records';
-import { OccurrencesPage, type OccurrencesPageFrameProps } from './OccurrencesPage';
+import { OccurrencesPage } from './OccurrencesPage';
+import type { OccurrencesPageProps } from '../app/pageProps';
 import { employee, occurrence } from './occurrences/testData';
 
 const documents = vi.hoisted(() => ({ generateMonthlyPdf: vi.fn(), generateMonthlyXlsx: vi.fn() }));
@@ -14,7 +15,7 @@ const bruno = employee(2, { employee: 'Bruno Lima', store: 'Loja Sul' });
 // Left on 31 March: not in the active list any more, still part of March.
 const carla = employee(3, { employee: 'Carla Dias', store: 'Loja Sul', terminationDate: '2026-03-31', active: false });
 
-function Harness(props: Partial<OccurrencesPageFrameProps> & { initial?: Occurrence[]; onItems?: (items: Occurrence[]) => void }) {
+function Harness(props: Partial<OccurrencesPageProps> & { initial?: Occurrence[]; onItems?: (items: Occurrence[]) => void }) {
   const [items, setItems] = useState<Occurrence[]>(props.initial ?? []);
   return (
     <OccurrencesPage

@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { currentMonth, todayIso } from '../app/dates';
-import type { Employee, Occurrence, OccurrenceType } from '../app/records';
+import type { Occurrence, OccurrenceType } from '../app/records';
 import type { OccurrencesPageProps } from '../app/pageProps';
 import { PageHeader } from '../app/shell/PageHeader';
 import { showToast } from '../app/shell/toast';
@@ -14,16 +14,8 @@ import { generateMonthlyPdf, generateMonthlyXlsx, type OccurrenceReportKind } fr
 import { ALL_STORES, countOfType, employedDuringMonth, inStore, occurrencesOfMonth, storeOptions, summarize } from './occurrences/monthView';
 import { buildOccurrence, initialForm, keepForNext, type OccurrenceForm } from './occurrences/recordForm';
 
-export interface OccurrencesPageFrameProps extends OccurrencesPageProps {
-  /**
-   * Every employee the user may see under the top-bar filters, terminated ones
-   * included, so a past month still shows whoever was employed in it. Without
-   * it the month is drawn from `employees` (active today) alone.
-   */
-  filteredEmployees?: Employee[];
-}
 
-export function OccurrencesPage({ employees, items, setItems, readOnly, filteredEmployees }: OccurrencesPageFrameProps) {
+export function OccurrencesPage({ employees, items, setItems, readOnly, filteredEmployees }: OccurrencesPageProps) {
   const [kind, setKind] = useState<OccurrenceReportKind>('resumo');
   const [month, setMonth] = useState(() => currentMonth());
   const [store, setStore] = useState(ALL_STORES);
