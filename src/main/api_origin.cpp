@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace tarvo {
@@ -22,6 +24,17 @@ bool has_part(CURLU* url, CURLUPart part) {
     return curl_url_get(url, part, &value.text, 0) == CURLUE_OK && value.text != nullptr;
 }
 
+// curl takes hosts that no URL parser would ("%", raw bytes); an API host
+// is a plain ASCII name (IDNs in their punycode form) or a bracketed IPv6.
+bool plain_host(std::string_view host) {
+    if (host.empty()) return false;
+    if (host.front() == '[')
+        return host.size() > 2 && host.back() == ']' &&
+               host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+    return host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") ==
+           std::string_view::npos;
+}
+
 }  // namespace
 
 Result<ApiOrigin> check_api_origin(std::string_view text) {
@@ -32,6 +45,9 @@ Result<ApiOrigin> check_api_origin(std::string_view text) {
         curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
         !has_part(url.get(), CURLUPART_HOST))
         return Result<ApiOrigin>::failure(std::string(kOriginUnparsable));
+    CurlText host;
+    curl_url_get(url.get(), CURLUPART_HOST, &host.text, 0);
+    if (!host.text || !plain_host(host.text)) return Result<ApiOrigin>::failure(std::string(kOriginUnparsable));
 
     CurlText scheme;
     if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK ||
@@ -51,7 +67,12 @@ Result<ApiOrigin> check_api_origin(std::string_view text) {
     CurlText full;
     if (curl_url_get(url.get(), CURLUPART_URL, &full.text, 0) != CURLUE_OK)
         return Result<ApiOrigin>::failure(std::string(kOriginUnparsable));
-    return Result<ApiOrigin>::success(ApiOrigin{full.text});
+    // Host names compare without case; one spelling keeps one saved-login entry.
+    std::string origin(full.text);
+    const auto host_end = origin.find_first_of(":/", 8);
+    std::transform(origin.begin() + 8, origin.begin() + static_cast<std::ptrdiff_t>(host_end), origin.begin() + 8,
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return Result<ApiOrigin>::success(ApiOrigin{std::move(origin)});
 }
 
 }  // namespace tarvo

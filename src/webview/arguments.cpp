@@ -68,6 +68,8 @@ private:
     }
 
     static nlohmann::json decode(std::string_view token) {
+        // The library ends its input at a NUL byte, which JSON never holds.
+        if (token.find('\0') != std::string_view::npos) throw Invalid{};
         try {
             return nlohmann::json::parse(token);
         } catch (const nlohmann::json::exception&) {

@@ -29,6 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginCase{"https://api.tarvo.com.br:8443", ""}, OriginCase{"https://127.0.0.1:9/", ""},
                       OriginCase{"not a url", kOriginUnparsable}, OriginCase{"", kOriginUnparsable},
                       OriginCase{"https://", kOriginUnparsable},
+                      OriginCase{"https://a%zz.com", kOriginUnparsable},
+                      OriginCase{"https://api\xC3\xA9.com.br", kOriginUnparsable},
+                      OriginCase{"https://bad host", kOriginUnparsable},
+                      OriginCase{"https://[::1]:8443", ""},
                       OriginCase{"http://api.tarvo.com.br", kOriginNotHttps},
                       OriginCase{"ftp://api.tarvo.com.br", kOriginNotHttps},
                       OriginCase{"https://api.tarvo.com.br/v1", kOriginNotBare},
@@ -45,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ApiOrigin, KeepsTheTrailingSlashForm) {
     EXPECT_EQ(check_api_origin("https://api.tarvo.com.br").value->text, "https://api.tarvo.com.br/");
     EXPECT_EQ(check_api_origin("https://api.tarvo.com.br:8443/").value->text, "https://api.tarvo.com.br:8443/");
+    EXPECT_EQ(check_api_origin("https://API.Tarvo.com.br").value->text, "https://api.tarvo.com.br/");
 }
 
 }  // namespace

@@ -135,6 +135,9 @@ TEST(Arguments, RefusesWhatIsNoJsonObject) {
                              "{\"a\":[1,]}", "{\"a\":[1 2]}", "{\"a\":tru}", "{} x", "{\"a\":\"\\x\"}",
                              "{\"a\":[1.]}", "{\"a\":[-]}", "{\"a\":{\"b\":]}}"})
         EXPECT_FALSE(parse_arguments(text).ok()) << text;
+    // A NUL byte inside a value, which a reader stopping at NUL would miss.
+    EXPECT_FALSE(parse_arguments(std::string_view("{\"a\":1\0" "1}", 9)).ok());
+    EXPECT_FALSE(parse_arguments(std::string_view("{\"a\":\"x\0\"}", 10)).ok());
 }
 
 }  // namespace
