@@ -6,8 +6,9 @@
 // the month it was planned for would stay late and offer the recharge again,
 // while the following month would look recharged although it was not. So the
 // plan counts an event for the month of its planned day (`scheduledDate`)
-// when it was completed less than one month away from that day, which is
-// exactly the range the confirm dialog accepts for a planned day. Otherwise
+// when it was completed less than one month away from that day (on the late
+// side that is exactly what the confirm dialog accepts: a completion whose
+// credit would reach the next month's credit is refused there). Otherwise
 // (a manual recharge of an employee saved long ago, or one done after the
 // next fixed day) the event counts for its `period`. Stored events are never
 // rewritten by this.

@@ -36,16 +36,20 @@ function weeklyMask(e: ScheduleFields): number {
 const BITS = [0, 1, 1, 2, 1, 2, 2, 3];
 const workedPerWeek = (mask: number) => BITS[mask & 7] + BITS[(mask >> 3) & 7] + BITS[(mask >> 6) & 1];
 
-export function worksOn(employee: ScheduleFields, day: IsoDate): boolean {
-  const n = dayNumber(day);
-  if (!Number.isFinite(n)) return false;
+/** The work-day test of one schedule over day numbers, with the schedule read once. */
+function workTest(employee: ScheduleFields): (n: number) => boolean {
   if (employee.scheduleType === '12x36') {
     const first = firstShift(employee);
-    if (first === null) return true;
-    const k = n - first;
-    return k >= 0 && k % 2 === 0;
+    if (first === null) return () => true;
+    return (n) => n >= first && (n - first) % 2 === 0;
   }
-  return (weeklyMask(employee) & (1 << weekdayOfNumber(n))) !== 0;
+  const mask = weeklyMask(employee);
+  return (n) => (mask & (1 << weekdayOfNumber(n))) !== 0;
+}
+
+export function worksOn(employee: ScheduleFields, day: IsoDate): boolean {
+  const n = dayNumber(day);
+  return Number.isFinite(n) && workTest(employee)(n);
 }
 
 // Even numbers in [0, n).
@@ -87,12 +91,12 @@ export const END_SEARCH_LIMIT_DAYS = 7 * 367;
 export function dayOfNthWorkDay(employee: ScheduleFields, start: IsoDate, count: number): IsoDate | null {
   const first = dayNumber(start);
   if (!Number.isFinite(first) || !(count >= 1) || count > END_SEARCH_LIMIT_DAYS) return null;
+  const works = workTest(employee);
   let seen = 0;
   for (let n = first; n < first + END_SEARCH_LIMIT_DAYS; n += 1) {
-    const day = fromDayNumber(n);
-    if (worksOn(employee, day)) {
+    if (works(n)) {
       seen += 1;
-      if (seen >= count) return day;
+      if (seen >= count) return fromDayNumber(n);
     }
   }
   return null;
