@@ -1,4 +1,4 @@
-// Records for the transit tests and the benchmark.
+// Records for the transit tests.
 import type { Employee, RechargeEvent } from '../app/records';
 
 /** A Monday-to-Friday employee: recharge day 5, credit 3 days later, 4,50 a day. */
