@@ -21,7 +21,7 @@ interface ListModal {
   rows: PlannedRecharge[];
 }
 
-interface CardSpec {
+interface OverviewCard {
   title: string;
   value: string | number;
   note: string;
@@ -107,7 +107,7 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
   const figures = useMemo(() => overviewFigures(people), [people]);
   const shown = useMemo(() => priorityRows(people, search, status), [people, search, status]);
 
-  const cards: CardSpec[] = [
+  const cards: OverviewCard[] = [
     { title: 'Funcionários', value: figures.people, note: 'No filtro selecionado', icon: Users, tone: 'bg-slate-100 text-slate-700', modal: { title: 'Funcionários com vale-transporte', rows: people } },
     { title: 'Recargas no mês', value: figures.people, note: `${formatCurrency(figures.plannedTotal)} previstos`, icon: Clock3, tone: 'bg-amber-50 text-amber-600 dark:bg-amber-500/15 dark:text-amber-300', modal: { title: 'Recargas previstas no mês', rows: people } },
     { title: 'Em atraso', value: figures.late.length, note: 'No período selecionado', icon: TriangleAlert, tone: 'bg-red-50 text-red-600 dark:bg-red-500/15 dark:text-red-300', modal: { title: 'Recargas em atraso', rows: figures.late } },
