@@ -25,6 +25,7 @@ import { useGenderCompletion } from '../people/useGenderCompletion';
 import { useStateSync } from '../session/useStateSync';
 import type { StateSlices } from '../session/stateSync';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
+import { rechargeAlertCount } from '../transit/status';
 
 function storedModule(): ModuleId | null {
   const value = readKey(KEYS.currentModule);
@@ -172,7 +173,7 @@ export function App() {
     () => monthPlan.filter((row) => passesHeaderFilters(row, selectedStore, selectedRole)),
     [monthPlan, selectedStore, selectedRole],
   );
-  const alertCount = useMemo(() => planned.filter((r) => r.status === 'Atrasado' || r.status === 'Pendente').length, [planned]);
+  const alertCount = useMemo(() => rechargeAlertCount(planned), [planned]);
 
   useGenderCompletion({ employees, setEmployees, stateLoaded, isAdmin });
 

@@ -90,7 +90,8 @@ export interface PlannedRecharge extends Employee {
   status: RechargeStatus;
   completedDate?: IsoDate;
   periodCompletionId?: number;
-  chargedDays: number;
+  /** Days paid by the month's event; absent while the month has none. */
+  chargedDays?: number;
   cardAmount: number;
   secondCardAmount?: number;
   amount: number;
