@@ -25,7 +25,11 @@ public:
             reason = "curl_share_init falhou";
             return false;
         }
+        // One cookie store for the run; connections, TLS sessions and name
+        // lookups are pooled too, as any HTTP client keeps them between requests.
         CURLSHcode code = curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS})
+            if (code == CURLSHE_OK) code = curl_share_setopt(share_, CURLSHOPT_SHARE, data);
         if (code == CURLSHE_OK) code = curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &HttpClient::lock);
         if (code == CURLSHE_OK) code = curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &HttpClient::unlock);
         if (code == CURLSHE_OK) code = curl_share_setopt(share_, CURLSHOPT_USERDATA, this);

@@ -142,16 +142,43 @@ private:
             ++pos_;
             return result;
         }
+        // The hot loop of large documents: plain integers are read straight
+        // from the text; everything else takes the general path.
+        const char* const data = text_.data();
+        const char* const end = data + text_.size();
+        const auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         for (;;) {
-            skip_ws();
-            const char c = peek();
-            if (c == '-' || (c >= '0' && c <= '9')) {
-                read_number(result);
+            const char* p = data + pos_;
+            while (p < end && is_ws(*p)) ++p;
+            if (p < end && *p >= '0' && *p <= '9' && result.bytes_refusal.empty()) {
+                const char* const start = p;
+                unsigned number = static_cast<unsigned>(*p++ - '0');
+                if (number != 0)
+                    while (p < end && *p >= '0' && *p <= '9') {
+                        if (number <= 255) number = number * 10 + static_cast<unsigned>(*p - '0');
+                        ++p;
+                    }
+                if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) {
+                    pos_ = static_cast<std::size_t>(start - data);
+                    read_number(result);
+                } else {
+                    pos_ = static_cast<std::size_t>(p - data);
+                    if (number > 255) refuse(result, kReasonAbove);
+                    else result.bytes.push_back(static_cast<std::uint8_t>(number));
+                }
             } else {
-                skip_value_checked();
-                refuse(result, kReasonNotNumber);
+                pos_ = static_cast<std::size_t>(p - data);
+                const char c = peek();
+                if (c == '-' || (c >= '0' && c <= '9')) {
+                    read_number(result);
+                } else {
+                    skip_value_checked();
+                    refuse(result, kReasonNotNumber);
+                }
             }
-            skip_ws();
+            p = data + pos_;
+            while (p < end && is_ws(*p)) ++p;
+            pos_ = static_cast<std::size_t>(p - data);
             if (peek() == ',') {
                 ++pos_;
                 continue;

@@ -1,0 +1,102 @@
+// api_request through the window (page → channel → worker → HTTPS → page)
+// against the API double, compared with the same request made by libcurl
+// alone and by ApiClient::request without the window.
+#include <curl/curl.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "api_double.h"
+#include "bench_util.h"
+#include "main/api_client.h"
+#include "main/dispatch.h"
+#include "page_driver.h"
+#include "test_ca.h"
+#include "webview/main_window.h"
+#include "webview/managed_state.h"
+#include "webview/task_runtime.h"
+
+namespace {
+
+constexpr int kCalls = 300;
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tarvo;
+    if (!gtk_init_check(&argc, &argv)) return 1;
+    auto server = testing::ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem);
+    if (!server) return 1;
+    const std::string url = server->url() + "/api/health";
+
+    // libcurl alone: one handle, connection kept.
+    std::vector<double> curl_ms;
+    {
+        CURL* easy = curl_easy_init();
+        curl_blob ca{const_cast<char*>(kTestCaPem), std::strlen(kTestCaPem), CURL_BLOB_COPY};
+        std::string sink;
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
+        for (int i = 0; i < kCalls + 10; ++i) {
+            const auto start = clock_type::now();
+            if (curl_easy_perform(easy) != CURLE_OK) return 1;
+            if (i >= 10) curl_ms.push_back(ms_since(start));
+        }
+        curl_easy_cleanup(easy);
+    }
+
+    HttpClientSettings settings;
+    settings.origin_header = "https://tarvo.localhost";
+    settings.extra_ca_pem = kTestCaPem;
+    auto api = std::make_shared<ApiClient>(ApiClient{*check_api_origin(server->url()).value, *build_http_client(settings).value});
+    std::vector<double> client_ms;
+    for (int i = 0; i < kCalls + 10; ++i) {
+        const auto start = clock_type::now();
+        auto r = api->request("/api/health", "GET", std::nullopt);
+        if (!r.ok()) return 1;
+        if (i >= 10) client_ms.push_back(ms_since(start));
+    }
+
+    ManagedState state;
+    state.manage(api);
+    TaskRuntime tasks;
+    const AppContext context = build_context();
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    if (!testing::wait_loaded(window->view())) return 1;
+    const auto page = testing::run_js(window->view(), R"JS(
+        const times = [];
+        for (let i = 0; i < )JS" + std::to_string(kCalls + 10) + R"JS(; i++) {
+          const start = performance.now();
+          const answer = await __TARVO_IPC__.invoke('api_request', { path: '/api/health', method: 'GET' });
+          if (answer.status !== 200) throw new Error('status ' + answer.status);
+          if (i >= 10) times.push(performance.now() - start);
+        }
+        const total = times.reduce((a, b) => a + b, 0);
+        times.sort((a, b) => a - b);
+        return [times[Math.floor(times.length / 2)], total / times.length];)JS");
+    if (!page.contains("value")) {
+        std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
+        return 1;
+    }
+    // The page's clock is coarse (about 1 ms), so the mean is printed too.
+    const double window_ms = page["value"][0].get<double>();
+    const double window_mean = page["value"][1].get<double>();
+    const double curl = bench::median(curl_ms), client = bench::median(client_ms);
+    std::printf("GET /api/health over HTTPS on loopback (%d calls each, medians):\n", kCalls);
+    std::printf("  libcurl alone %.3f ms | ApiClient::request %.3f ms | api_request through the window %.3f ms\n",
+                curl, client, window_ms);
+    std::printf("  window mean %.3f ms (the page's clock is coarse); ratio window/curl %.2f (mean %.2f), "
+                "window/ApiClient %.2f\n",
+                window_mean, window_ms / curl, window_mean / curl, window_ms / client);
+    return 0;
+}

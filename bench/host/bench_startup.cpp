@@ -1,0 +1,98 @@
+// Time from process start to the page's load event, host against a bare
+// WebKitGTK window, alternating runs; and resident memory at that moment.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_util.h"
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+    double ms = 0;
+    long ui = 0, web = 0, network = 0;
+    bool ok = false;
+};
+
+Sample run(const std::string& child, bool bare) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {child};
+    if (bare) args.push_back("bare");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, child.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    Sample sample;
+    if (spawned != 0) return sample;
+    std::string text;
+    char buffer[256];
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    sample.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    close(out[0]);
+    sample.ok = std::sscanf(text.c_str(), "LOADED %ld %ld %ld", &sample.ui, &sample.web, &sample.network) == 3;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return sample;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_startup <bench_startup_child> [runs]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+    run(argv[1], true);  // warm the file cache once
+    std::vector<double> host, bare, ratio;
+    std::vector<double> ui, web, network, bare_ui, bare_web, bare_network;
+    for (int i = 0; i < runs; ++i) {
+        const Sample h = run(argv[1], false);
+        const Sample b = run(argv[1], true);
+        if (!h.ok || !b.ok) {
+            std::fprintf(stderr, "a run did not reach the load event\n");
+            return 1;
+        }
+        host.push_back(h.ms);
+        bare.push_back(b.ms);
+        ratio.push_back(h.ms / b.ms);
+        ui.push_back(h.ui);
+        web.push_back(h.web);
+        network.push_back(h.network);
+        bare_ui.push_back(b.ui);
+        bare_web.push_back(b.web);
+        bare_network.push_back(b.network);
+    }
+    using tarvo::bench::median;
+    std::printf("start to load event (%d runs): host median %.0f ms, bare WebKitGTK median %.0f ms, "
+                "ratio median %.2f\n",
+                runs, median(host), median(bare), median(ratio));
+    std::printf("resident memory at load, host: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n", median(ui) / 1024,
+                median(web) / 1024, median(network) / 1024);
+    std::printf("resident memory at load, bare: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n",
+                median(bare_ui) / 1024, median(bare_web) / 1024, median(bare_network) / 1024);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Host benchmarks (medians and ratios): the byte-array reader on a 10 MiB
+# document, start-up to the page's load event against a bare WebKitGTK window
+# with resident memory, and api_request through the window against curl.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TARVO_HOST_BUILD_DIR:-$repo/build-host}"
+embed="${TARVO_EMBED_DIR:-$repo/dist-desktop}"
+runs="${TARVO_BENCH_RUNS:-7}"
+if [[ ! -f "$embed/index.html" && "$embed" == "$repo/dist-desktop" ]]; then
+    (cd "$repo" && npm run build:desktop >/dev/null)
+fi
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_EMBED_DIR="$embed" >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+bench="$build/bench/host"
+xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24")
+
+echo "-- byte-array reader"
+"$bench/bench_byte_array"
+echo "-- start-up and memory"
+"${xvfb[@]}" "$bench/bench_startup" "$bench/bench_startup_child" "$runs"
+echo "-- api_request round trip"
+"${xvfb[@]}" "$bench/bench_api_round_trip"
