@@ -1,82 +1,9 @@
-// Start-up of the host: check the compiled-in API origin, build the API's
-// HTTPS client, register the managed state and the command handler, create
-// the application context on its own thread and run the window's event loop.
-#include <pthread.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <optional>
-
+// The host's entry: start-up with the settings compiled into this build.
 #include "build_settings.h"
-#include "main/api_client.h"
-#include "main/api_origin.h"
-#include "main/dispatch.h"
-#include "updates/update_state.h"
-#include "webview/app.h"
-#include "webview/context.h"
-
-namespace {
-
-[[noreturn]] void stop(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(101);
-}
-
-struct ContextJob {
-    std::optional<tarvo::AppContext> context;
-};
-
-void* create_context(void* data) {
-    auto* job = static_cast<ContextJob*>(data);
-    try {
-        job->context = tarvo::build_context();
-    } catch (...) {
-        job->context.reset();
-    }
-    return nullptr;
-}
-
-// The generated context is large; it is built on a thread with an 8 MiB
-// stack that lives only for that.
-std::optional<tarvo::AppContext> build_context_on_thread() {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
-    ContextJob job;
-    pthread_t thread;
-    const int started = pthread_create(&thread, &attributes, &create_context, &job);
-    pthread_attr_destroy(&attributes);
-    if (started != 0) stop("unable to create thread with 8MiB stack");
-    pthread_setname_np(thread, "tarvo-context");
-    pthread_join(thread, nullptr);
-    return std::move(job.context);
-}
-
-}  // namespace
+#include "main/startup.h"
 
 int main() {
     using namespace tarvo;
-    const Result<ApiOrigin> origin = check_api_origin(settings::kApiBaseUrl);
-    if (!origin.ok()) stop("Configuração da API inválida: " + origin.error);
-
-    HttpClientSettings http;
-    http.deadline = std::chrono::milliseconds(settings::kApiTimeoutMs);
-    http.origin_header = std::string(settings::kAppHttpsOrigin);
-    auto client = build_http_client(http);
-    if (!client.ok()) stop("Falha ao iniciar cliente HTTPS: " + client.error);
-    auto api = std::make_shared<ApiClient>(ApiClient{*origin.value, *client.value});
-
-    AppBuilder builder;
-    builder.state.manage(std::make_shared<UpdateState>());
-    builder.state.manage(api);
-    builder.handler = &dispatch_command;
-
-    std::optional<AppContext> context = build_context_on_thread();
-    if (!context) stop("o contexto gerado da aplicação falhou durante a criação");
-
-    auto app = build_app(std::move(builder), std::move(*context));
-    if (!app.ok()) stop("Erro ao executar Tarvo: " + app.error);
-    run_app(std::move(*app.value));
+    run_host({std::string(settings::kApiBaseUrl), std::chrono::milliseconds(settings::kApiTimeoutMs),
+              std::string(settings::kAppHttpsOrigin)});
 }

@@ -142,6 +142,22 @@ TEST_F(WindowTest, ForeignPagesNeverSeeTheChannel) {
     EXPECT_EQ(r["value"], json::parse(R"(["undefined","undefined","undefined","no reply"])")) << r;
 }
 
+TEST_F(WindowTest, SchemeAnswersOnlyTheApplicationHost) {
+    WindowOptions options;
+    options.keep_on_origin = false;  // let the request reach the scheme handler
+    options.load_page = false;
+    auto window = open(options);
+    bool failed = false;
+    g_signal_connect(window->view(), "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer d) -> gboolean {
+                         *static_cast<bool*>(d) = true;
+                         return TRUE;
+                     }),
+                     &failed);
+    webkit_web_view_load_uri(window->view(), "app://other/index.html");
+    EXPECT_TRUE(spin_until([&] { return failed; }, std::chrono::seconds(10)));
+}
+
 TEST_F(WindowTest, FramesOfThePageDoNotGetTheChannel) {
     auto window = open();
     const json r = run_js(window->view(), R"JS(

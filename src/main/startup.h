@@ -1,0 +1,18 @@
+#pragma once
+// The host's start-up, from the compiled-in settings to the event loop.
+#include <chrono>
+#include <string>
+
+namespace tarvo {
+
+struct StartupSettings {
+    std::string api_base_url;
+    std::chrono::milliseconds api_timeout{90'000};
+    std::string app_https_origin;
+};
+
+// Never returns: ends the process with exit code 101 after a message on the
+// error output when a start-up step fails, with 0 when the window closes.
+[[noreturn]] void run_host(const StartupSettings& settings);
+
+}  // namespace tarvo
