@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "main/api_client.h"
+#include "api_double.h"
 #include "page_driver.h"
+#include "test_ca.h"
 #include "main/dispatch.h"
 #include "main/not_available.h"
 #include "webview/gobject_ptr.h"
@@ -189,6 +191,31 @@ TEST_F(WindowTest, EventsReachListeners) {
         return !got["value"].is_null();
     }, std::chrono::seconds(5)));
     EXPECT_EQ(got["value"], json::parse(R"({"downloaded":10,"total":100,"finished":false})"));
+}
+
+TEST(WindowApiTest, SignsInThroughApiRequestAgainstTheDouble) {
+    auto server = testing::ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem);
+    if (!server) GTEST_SKIP() << "the API double is not available";
+    HttpClientSettings settings;
+    settings.origin_header = "https://tarvo.localhost";
+    settings.extra_ca_pem = kTestCaPem;
+    ManagedState state;
+    state.manage(std::make_shared<ApiClient>(
+        ApiClient{*check_api_origin(server->url()).value, *build_http_client(settings).value}));
+    TaskRuntime tasks(2);
+    const AppContext context = build_context();
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    ASSERT_TRUE(wait_loaded(window->view()));
+    const json r = run_js(window->view(), R"JS(
+        const ipc = window.__TARVO_IPC__;
+        const login = await ipc.invoke('api_request', { path: '/api/auth/login', method: 'POST',
+            body: JSON.stringify({ username: 'admin', password: 'admin123' }) });
+        const session = await ipc.invoke('api_request', { path: '/api/auth/session', method: 'GET' });
+        return [login.status, Object.keys(login), JSON.parse(session.body).user.username, session.contentType];)JS");
+    EXPECT_EQ(r["value"], json::parse(R"([200,["status","body","contentType"],"admin","application/json; charset=utf-8"])"))
+        << r;
 }
 
 TEST_F(WindowTest, WindowHasItsSizeAndMinimumAndNoDecorations) {
