@@ -76,10 +76,9 @@ ojson read_json(const fs::path& path, const Options& options) {
     return value;
 }
 
-bool valid_utf8_text(const std::string& bytes) {
-    for (unsigned char c : bytes)
-        if (c == 0) return false;
-    return std::find_if(bytes.begin(), bytes.end(), [](unsigned char c) { return c < 0x09; }) == bytes.end();
+// Text files hold no control bytes below the tab.
+bool looks_like_text(const std::string& bytes) {
+    return std::none_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c < 0x09; });
 }
 
 std::string content_type_for(const fs::path& path, const std::string& bytes) {
@@ -98,7 +97,7 @@ std::string content_type_for(const fs::path& path, const std::string& bytes) {
     // Files without a known extension ("_headers", "_redirects") are judged by content.
     if (bytes.rfind("%PDF-", 0) == 0) return "application/pdf";
     if (bytes.rfind("\x89PNG", 0) == 0) return "image/png";
-    return valid_utf8_text(bytes) ? "text/plain" : "application/octet-stream";
+    return looks_like_text(bytes) ? "text/plain" : "application/octet-stream";
 }
 
 std::string csp_hash(const std::string& text) {

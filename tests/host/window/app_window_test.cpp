@@ -37,6 +37,23 @@ TEST(AppWindow, OpensOnTheSignInScreen) {
     }, std::chrono::seconds(15));
     EXPECT_TRUE(shown) << page;
     EXPECT_EQ(page["value"][0], true) << page;
+
+    // The policy admits the page's own inline scripts by hash, and carries the
+    // nonce of the style element it was served with.
+    const json policy = testing::run_js(window->view(), R"JS(
+        const answer = await fetch('/');
+        const csp = answer.headers.get('content-security-policy');
+        const html = await answer.text();
+        const doc = new DOMParser().parseFromString(html, 'text/html');
+        const missing = [];
+        for (const script of doc.querySelectorAll('script:not([src])')) {
+          const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(script.textContent));
+          const hash = "'sha256-" + btoa(String.fromCharCode(...new Uint8Array(digest))) + "'";
+          if (!csp.includes(hash)) missing.push(hash);
+        }
+        const nonces = [...doc.querySelectorAll('style[nonce]')].map((s) => s.getAttribute('nonce'));
+        return [missing, nonces.length > 0 && nonces.every((n) => /^[0-9]+$/.test(n) && csp.includes("'nonce-" + n + "'"))];)JS");
+    EXPECT_EQ(policy["value"], json::parse(R"([[],true])")) << policy;
 }
 
 }  // namespace
