@@ -83,7 +83,11 @@ int main(int argc, char** argv) {
         }
         const total = times.reduce((a, b) => a + b, 0);
         times.sort((a, b) => a - b);
-        return [times[Math.floor(times.length / 2)], total / times.length];)JS");
+        // The channel alone: a host operation answered on the main thread.
+        const channelStart = performance.now();
+        for (let i = 0; i < times.length; i++) await __TARVO_IPC__.window.version();
+        const channel = (performance.now() - channelStart) / times.length;
+        return [times[Math.floor(times.length / 2)], total / times.length, channel];)JS");
     if (!page.contains("value")) {
         std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
         return 1;
@@ -95,6 +99,8 @@ int main(int argc, char** argv) {
     std::printf("GET /api/health over HTTPS on loopback (%d calls each, medians):\n", kCalls);
     std::printf("  libcurl alone %.3f ms | ApiClient::request %.3f ms | api_request through the window %.3f ms\n",
                 curl, client, window_ms);
+    std::printf("  the channel alone (window.version(), no worker, no network): mean %.3f ms\n",
+                page["value"][2].get<double>());
     std::printf("  window mean %.3f ms (the page's clock is coarse); ratio window/curl %.2f (mean %.2f), "
                 "window/ApiClient %.2f\n",
                 window_mean, window_ms / curl, window_mean / curl, window_ms / client);
