@@ -193,6 +193,17 @@ TEST_F(WindowTest, EventsReachListeners) {
     EXPECT_EQ(got["value"], json::parse(R"({"downloaded":10,"total":100,"finished":false})"));
 }
 
+TEST_F(WindowTest, WindowOperationsAnswerAndCloseDestroysTheWindow) {
+    auto window = open();
+    const json r = run_js(window->view(), R"JS(
+        const w = __TARVO_IPC__.window;
+        const drag = await w.startDragging().then(() => 'dragged', (e) => e);
+        return [await w.toggleMaximize(), await w.toggleMaximize(), typeof drag];)JS");
+    EXPECT_EQ(r["value"], json::parse(R"([null,null,"string"])")) << r;
+    run_js(window->view(), "__TARVO_IPC__.window.close(); return 1");
+    EXPECT_TRUE(spin_until([&] { return window->window() == nullptr; }, std::chrono::seconds(5)));
+}
+
 TEST(WindowApiTest, SignsInThroughApiRequestAgainstTheDouble) {
     auto server = testing::ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem);
     if (!server) GTEST_SKIP() << "the API double is not available";
