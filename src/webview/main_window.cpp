@@ -9,6 +9,7 @@
 #include "webview/bridge_scripts.h"
 #include "webview/file_service.h"
 #include "webview/gobject_ptr.h"
+#include "webview/main_thread.h"
 #include "webview/managed_state.h"
 #include "webview/permissions.h"
 #include "webview/task_runtime.h"
@@ -38,30 +39,23 @@ struct MainWindow::Parts {
 
 namespace {
 
-// Answers go back on the main thread, where WebKit objects may be touched.
-struct PendingReply {
-    ScriptReplyPtr reply;
-    GObjectPtr<JSCContext> js;
-    CommandAnswer answer;
-};
-
-gboolean deliver_reply(gpointer data) {
-    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    if (pending->answer.ok) {
-        GObjectPtr<JSCValue> value(jsc_value_new_string(pending->js.get(), pending->answer.payload.c_str()));
-        webkit_script_message_reply_return_value(pending->reply.get(), value.get());
+void deliver_reply(WebKitScriptMessageReply* reply, JSCContext* js, const CommandAnswer& answer) {
+    if (answer.ok) {
+        GObjectPtr<JSCValue> value(jsc_value_new_string(js, answer.payload.c_str()));
+        webkit_script_message_reply_return_value(reply, value.get());
     } else {
-        webkit_script_message_reply_return_error_message(pending->reply.get(), pending->answer.payload.c_str());
+        webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
     }
-    return G_SOURCE_REMOVE;
 }
 
+// Answers go back on the main thread, where WebKit objects may be touched.
 Responder make_responder(WebKitScriptMessageReply* reply, JSCContext* js) {
     auto shared_reply = std::make_shared<ScriptReplyPtr>(webkit_script_message_reply_ref(reply));
     auto shared_js = std::make_shared<GObjectPtr<JSCContext>>(ref_object(js));
     return Responder([shared_reply, shared_js](CommandAnswer answer) {
-        auto* pending = new PendingReply{std::move(*shared_reply), std::move(*shared_js), std::move(answer)};
-        g_main_context_invoke(nullptr, &deliver_reply, pending);
+        run_on_main_thread([shared_reply, shared_js, answer = std::move(answer)] {
+            deliver_reply(shared_reply->get(), shared_js->get(), answer);
+        });
     });
 }
 

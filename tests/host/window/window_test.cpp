@@ -4,7 +4,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "main/api_client.h"
@@ -14,6 +16,7 @@
 #include "main/dispatch.h"
 #include "main/not_available.h"
 #include "webview/gobject_ptr.h"
+#include "webview/main_thread.h"
 #include "webview/main_window.h"
 #include "webview/managed_state.h"
 #include "webview/task_runtime.h"
@@ -191,6 +194,24 @@ TEST_F(WindowTest, EventsReachListeners) {
         return !got["value"].is_null();
     }, std::chrono::seconds(5)));
     EXPECT_EQ(got["value"], json::parse(R"({"downloaded":10,"total":100,"finished":false})"));
+}
+
+TEST(MainThread, WorkFromAWorkerRunsOnTheLoopNotOnTheWorker) {
+    // The main context is idle (no one iterating it): exactly when a worker
+    // could otherwise take it over and run the work itself.
+    const std::thread::id main = std::this_thread::get_id();
+    std::atomic<bool> ran{false};
+    std::thread::id ran_on;
+    std::thread worker([&] {
+        run_on_main_thread([&] {
+            ran_on = std::this_thread::get_id();
+            ran = true;
+        });
+    });
+    worker.join();
+    EXPECT_FALSE(ran) << "ran on the worker";
+    ASSERT_TRUE(spin_until([&] { return ran.load(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(ran_on, main);
 }
 
 TEST_F(WindowTest, WindowOperationsAnswerAndCloseDestroysTheWindow) {
