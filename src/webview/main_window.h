@@ -38,7 +38,8 @@ public:
     std::string_view label() const;
 
     // Sends an event to the page (payload is JSON text); only pages of the
-    // application's own origin receive it.
+    // application's own origin receive it. Main thread only: workers hand
+    // their events over with run_on_main_thread.
     void emit(std::string_view event, std::string_view payload_json);
 
 private:
