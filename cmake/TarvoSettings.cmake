@@ -12,9 +12,11 @@ set(TARVO_UPDATE_PUBKEY
     CACHE STRING "Minisign public key of update packages (base64 of the key file)")
 set(TARVO_FONT_STYLE_HOST "https://fonts.googleapis.com" CACHE STRING "Web-font stylesheet host")
 set(TARVO_FONT_FILE_HOST "https://fonts.gstatic.com" CACHE STRING "Web-font file host")
-set(LOCAL_ADMIN_NAME "Administrador Local" CACHE STRING "Display name of the built-in local administrator")
-set(EMPLOYER_NAME "Brunela Tarvo Comércio de Alimentos Ltda." CACHE STRING "Employer printed on warning letters")
-set(EMPLOYER_CNPJ "12.345.678/0001-90" CACHE STRING "Employer CNPJ printed on warning letters")
+# Passed to the web build by the target web_desktop; empty keeps the web
+# build's own default (web/build-settings.ts).
+set(LOCAL_ADMIN_NAME "" CACHE STRING "Display name of the built-in local administrator")
+set(EMPLOYER_NAME "" CACHE STRING "Employer printed on warning letters")
+set(EMPLOYER_CNPJ "" CACHE STRING "Employer CNPJ printed on warning letters")
 set(TARVO_EMBED_DIR "${CMAKE_SOURCE_DIR}/dist-desktop" CACHE PATH "Web build embedded into the host")
 
 set(TARVO_GENERATOR_SETTINGS
