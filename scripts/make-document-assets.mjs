@@ -20,60 +20,22 @@
 import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { deflateSync } from 'node:zlib';
 import { jsPDF } from 'jspdf';
+import { encodePng } from './png.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const outputDir = process.argv[2] ?? join(root, 'web', 'public');
 
 // ---------------------------------------------------------------- PNG writer
 
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
+/** Straight-alpha RGBA floats (0..1) → 8-bit RGBA. */
+function straightPixel(data, i, raw, o) {
+  const a = data[i + 3];
+  for (let c = 0; c < 3; c++) raw[o + c] = a > 0 ? Math.round(Math.min(1, Math.max(0, data[i + c])) * 255) : 0;
+  raw[o + 3] = Math.round(Math.min(1, a) * 255);
 }
 
-function pngChunk(type, data) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length, 0);
-  head.write(type, 4, 'latin1');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-  return Buffer.concat([head, data, crc]);
-}
-
-/** Straight-alpha RGBA floats (0..1) → PNG bytes (8-bit RGBA, no filter). */
-function encodePng({ width, height, data }) {
-  const stride = width * 4 + 1;
-  const raw = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const i = (y * width + x) * 4;
-      const o = y * stride + 1 + x * 4;
-      const a = data[i + 3];
-      for (let c = 0; c < 3; c++) raw[o + c] = a > 0 ? Math.round(Math.min(1, Math.max(0, data[i + c])) * 255) : 0;
-      raw[o + 3] = Math.round(Math.min(1, a) * 255);
-    }
-  }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr[8] = 8; // bit depth
-  ihdr[9] = 6; // RGBA
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    pngChunk('IHDR', ihdr),
-    pngChunk('IDAT', deflateSync(raw, { level: 9 })),
-    pngChunk('IEND', Buffer.alloc(0)),
-  ]);
-}
+const toPng = (image) => encodePng(image, straightPixel);
 
 // ---------------------------------------------------------------- raster
 
@@ -459,8 +421,8 @@ function drawCashClosingForm() {
 // ---------------------------------------------------------------- write
 
 const outputs = [
-  ['dravik-gestao-logo.png', () => encodePng(drawEmployerLogo())],
-  ['radar-tarvo-solvenda.png', () => encodePng(drawGroupLogo())],
+  ['dravik-gestao-logo.png', () => toPng(drawEmployerLogo())],
+  ['radar-tarvo-solvenda.png', () => toPng(drawGroupLogo())],
   ['sangria-e-despesa.pdf', () => bytesOf(drawCashWithdrawalForm())],
   ['fechamento-geral-caixa.pdf', () => bytesOf(drawCashClosingForm())],
 ];

@@ -10,7 +10,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { deflateSync } from 'node:zlib';
+import { encodePng } from './png.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -22,52 +22,14 @@ const CREAM = [0xf7, 0xf3, 0xea];
 
 // ---------------------------------------------------------------- PNG writer
 
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
+/** Premultiplied RGBA floats (0..1) → straight 8-bit RGBA. */
+function premultipliedPixel(data, i, raw, o) {
+  const a = data[i + 3];
+  for (let c = 0; c < 3; c++) raw[o + c] = a > 0 ? Math.round(Math.min(1, data[i + c] / a) * 255) : 0;
+  raw[o + 3] = Math.round(a * 255);
 }
 
-function chunk(type, data) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length, 0);
-  head.write(type, 4, 'latin1');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-  return Buffer.concat([head, data, crc]);
-}
-
-/** RGBA pixels (Float32 0..1, premultiplied) → PNG bytes. */
-function encodePng(image) {
-  const { width, height, data } = image;
-  const raw = Buffer.alloc((width * 4 + 1) * height);
-  for (let y = 0; y < height; y++) {
-    raw[y * (width * 4 + 1)] = 0; // filter: none
-    for (let x = 0; x < width; x++) {
-      const i = (y * width + x) * 4;
-      const o = y * (width * 4 + 1) + 1 + x * 4;
-      const a = data[i + 3];
-      for (let c = 0; c < 3; c++) raw[o + c] = a > 0 ? Math.round(Math.min(1, data[i + c] / a) * 255) : 0;
-      raw[o + 3] = Math.round(a * 255);
-    }
-  }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 6, 0, 0, 0], 8); // 8-bit RGBA, no interlace
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', ihdr),
-    chunk('IDAT', deflateSync(raw, { level: 9 })),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
+const toPng = (image) => encodePng(image, premultipliedPixel);
 
 // ------------------------------------------------------- distance-field shapes
 
@@ -260,14 +222,14 @@ const iconImage = favicon();
 
 const publicDir = join(root, 'web', 'public');
 mkdirSync(publicDir, { recursive: true });
-writeFileSync(join(publicDir, 'brunela-tarvo-logo.png'), encodePng(logoImage));
-writeFileSync(join(publicDir, 'favicon.png'), encodePng(iconImage));
+writeFileSync(join(publicDir, 'brunela-tarvo-logo.png'), toPng(logoImage));
+writeFileSync(join(publicDir, 'favicon.png'), toPng(iconImage));
 
 if (process.argv.includes('--preview')) {
   const dir = join(root, '.cache', 'logos');
   mkdirSync(dir, { recursive: true });
-  writeFileSync(join(dir, 'logo-dark.png'), encodePng(over(logoImage, [0x26, 0x26, 0x26])));
-  writeFileSync(join(dir, 'logo-white.png'), encodePng(over(logoImage, [0xff, 0xff, 0xff])));
-  writeFileSync(join(dir, 'favicon-dark.png'), encodePng(over(iconImage, [0x26, 0x26, 0x26])));
-  writeFileSync(join(dir, 'favicon-white.png'), encodePng(over(iconImage, [0xff, 0xff, 0xff])));
+  writeFileSync(join(dir, 'logo-dark.png'), toPng(over(logoImage, [0x26, 0x26, 0x26])));
+  writeFileSync(join(dir, 'logo-white.png'), toPng(over(logoImage, [0xff, 0xff, 0xff])));
+  writeFileSync(join(dir, 'favicon-dark.png'), toPng(over(iconImage, [0x26, 0x26, 0x26])));
+  writeFileSync(join(dir, 'favicon-white.png'), toPng(over(iconImage, [0xff, 0xff, 0xff])));
 }
