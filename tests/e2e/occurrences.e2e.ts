@@ -1,18 +1,15 @@
 // The occurrences page in local mode: recording, the list and the three
 // monthly documents as the browser downloads them.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import ExcelJS from 'exceljs';
-import { launchBrowser, serveSite, type Browser, type ServedSite } from './browser.ts';
+import { useApp } from './harness.ts';
 import { canReadPdf } from '../../web/documents/testSupport.ts';
 
-let site: ServedSite;
-let browser: Browser;
-let page: Page;
+const app = useApp('local');
 const downloads = mkdtempSync(join(tmpdir(), 'e2e-occurrences-'));
 const shots = process.env.E2E_SCREENSHOTS;
 
@@ -27,16 +24,9 @@ const employees = [
 ];
 const occurrences = [{ id: 10, employeeId: 2, type: 'Falta', date: firstDay, note: '' }];
 
-beforeAll(async () => {
-  site = await serveSite('local');
-});
-afterAll(() => site?.close());
-
 beforeEach(async () => {
-  browser = await launchBrowser([site.url]);
-  page = browser.page;
-  await page.goto(`${site.url}/`);
-  await page.evaluate(
+  await app.page.goto(`${app.site.url}/`);
+  await app.page.evaluate(
     ([db, items]) => {
       localStorage.setItem('fendral_db_v3', db);
       localStorage.setItem('fendral_hr_occurrences', items);
@@ -46,13 +36,12 @@ beforeEach(async () => {
     },
     [JSON.stringify({ employees, events: [] }), JSON.stringify(occurrences)],
   );
-  await page.reload();
-  await page.getByRole('heading', { name: 'Ocorrências mensais' }).waitFor();
+  await app.page.reload();
+  await app.page.getByRole('heading', { name: 'Ocorrências mensais' }).waitFor();
 });
-afterEach(() => browser?.close());
 
 async function download(button: string): Promise<{ name: string; path: string }> {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: button }).click()]);
+  const [file] = await Promise.all([app.page.waitForEvent('download'), app.page.getByRole('button', { name: button }).click()]);
   const path = join(downloads, file.suggestedFilename());
   await file.saveAs(path);
   return { name: file.suggestedFilename(), path };
@@ -62,26 +51,26 @@ const pdfText = (path: string) => execFileSync('pdftotext', ['-layout', path, '-
 
 describe('occurrences page', () => {
   it('records an advance, lists it and keeps it after a reload', async () => {
-    await page.getByPlaceholder('Pesquisar funcionário...').fill('Ana');
-    await page.getByRole('option', { name: /Ana Souza/ }).getByRole('button').click();
-    await page.getByRole('form', { name: 'Registrar ocorrência' }).locator('select').selectOption('Vale');
-    await page.getByPlaceholder('Valor do vale').fill('15075');
-    expect(await page.getByPlaceholder('Valor do vale').inputValue()).toBe('150,75');
-    if (shots) await page.screenshot({ path: join(shots, 'occurrences-form.png'), fullPage: true });
-    await page.getByRole('button', { name: 'Registrar' }).click();
-    await page.getByText('Vale registrado com sucesso').waitFor();
-    await page.getByRole('cell', { name: /Descontar vale R\$\s150,75/ }).waitFor();
-    if (shots) await page.screenshot({ path: join(shots, 'occurrences-list.png'), fullPage: true });
+    await app.page.getByPlaceholder('Pesquisar funcionário...').fill('Ana');
+    await app.page.getByRole('option', { name: /Ana Souza/ }).getByRole('button').click();
+    await app.page.getByRole('form', { name: 'Registrar ocorrência' }).locator('select').selectOption('Vale');
+    await app.page.getByPlaceholder('Valor do vale').fill('15075');
+    expect(await app.page.getByPlaceholder('Valor do vale').inputValue()).toBe('150,75');
+    if (shots) await app.page.screenshot({ path: join(shots, 'occurrences-form.png'), fullPage: true });
+    await app.page.getByRole('button', { name: 'Registrar' }).click();
+    await app.page.getByText('Vale registrado com sucesso').waitFor();
+    await app.page.getByRole('cell', { name: /Descontar vale R\$\s150,75/ }).waitFor();
+    if (shots) await app.page.screenshot({ path: join(shots, 'occurrences-list.png'), fullPage: true });
 
-    await page.reload();
-    await page.getByRole('cell', { name: /Descontar vale R\$\s150,75/ }).waitFor();
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('fendral_hr_occurrences') ?? '[]'));
+    await app.page.reload();
+    await app.page.getByRole('cell', { name: /Descontar vale R\$\s150,75/ }).waitFor();
+    const stored = await app.page.evaluate(() => JSON.parse(localStorage.getItem('fendral_hr_occurrences') ?? '[]'));
     expect(stored).toHaveLength(2);
     expect(stored[1]).toMatchObject({ employeeId: 1, type: 'Vale', amount: 150.75, note: '' });
   });
 
   it('downloads the accounting PDF, the summary PDF and the workbook of the month', async () => {
-    await page.getByLabel('Tipo de relatório').selectOption('contabilidade');
+    await app.page.getByLabel('Tipo de relatório').selectOption('contabilidade');
     const accounting = await download('Gerar PDF');
     expect(accounting.name).toBe(`contabilidade-rh-${month}.pdf`);
     expect(readFileSync(accounting.path).subarray(0, 5).toString('latin1')).toBe('%PDF-');
@@ -92,7 +81,7 @@ describe('occurrences page', () => {
       expect(accountingText).toMatch(/BRUNO LIMA[\s\S]*FALTA/);
     }
 
-    await page.getByLabel('Tipo de relatório').selectOption('resumo');
+    await app.page.getByLabel('Tipo de relatório').selectOption('resumo');
     const summary = await download('Gerar PDF');
     expect(summary.name).toBe(`relatorio-rh-${month}.pdf`);
     if (canReadPdf) expect(pdfText(summary.path)).toMatch(/Bruno Lima\s+Loja Sul\s+1\s+0/);

@@ -1,51 +1,36 @@
 // People module in local mode: an employee goes through the whole register
 // life — created in the form, found on "Funcionários", terminated, listed under
 // "Desligados" in the settings and brought back.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
-import { launchBrowser, serveSite, type Browser, type ServedSite } from './browser.ts';
+import { describe, expect, it } from 'vitest';
+import { useApp } from './harness.ts';
 
-let site: ServedSite;
-let browser: Browser;
-let page: Page;
+const app = useApp('local', { resetDouble: true });
 
-beforeAll(async () => {
-  site = await serveSite('local');
-});
-afterAll(() => site?.close());
-
-beforeEach(async () => {
-  site.double.control.reset();
-  browser = await launchBrowser([site.url]);
-  page = browser.page;
-});
-afterEach(() => browser?.close());
-
-const sidebar = () => page.getByRole('complementary', { name: 'Menu lateral' });
+const sidebar = () => app.page.getByRole('complementary', { name: 'Menu lateral' });
 const NAME = 'Júlia Conceição Teste';
 
 async function openEmployeesPage() {
-  await page.goto(`${site.url}/`);
-  await page.evaluate(() => {
+  await app.page.goto(`${app.site.url}/`);
+  await app.page.evaluate(() => {
     localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro']));
     localStorage.setItem('fendral_positions', JSON.stringify(['Gerente']));
     localStorage.setItem('tarvo_current_module', 'people');
     localStorage.setItem('tarvo_current_page', 'Funcionários');
   });
-  await page.reload();
-  await page.getByRole('heading', { name: 'Funcionários', level: 1 }).waitFor();
+  await app.page.reload();
+  await app.page.getByRole('heading', { name: 'Funcionários', level: 1 }).waitFor();
 }
 
 async function storedEmployees(): Promise<Array<Record<string, unknown>>> {
-  return page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{"employees":[]}').employees);
+  return app.page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{"employees":[]}').employees);
 }
 
 describe('people module', () => {
   it('creates, finds, terminates and reverts an employee', async () => {
     await openEmployeesPage();
 
-    await page.getByRole('button', { name: 'Novo funcionário' }).click();
-    const form = page.getByRole('dialog', { name: 'Novo funcionário' });
+    await app.page.getByRole('button', { name: 'Novo funcionário' }).click();
+    const form = app.page.getByRole('dialog', { name: 'Novo funcionário' });
     await form.getByPlaceholder('Nome do funcionário').fill(NAME);
     await form.getByPlaceholder('000.000.000-00').fill('12345678901');
     await form.getByLabel('Sexo').selectOption('Feminino');
@@ -56,37 +41,37 @@ describe('people module', () => {
     await form.getByRole('button', { name: 'Salvar funcionário' }).click();
     await form.waitFor({ state: 'detached' });
 
-    await page.getByPlaceholder('Pesquisar funcionário, cargo ou loja...').fill('Conceição');
-    const row = page.getByRole('row', { name: new RegExp(NAME) });
+    await app.page.getByPlaceholder('Pesquisar funcionário, cargo ou loja...').fill('Conceição');
+    const row = app.page.getByRole('row', { name: new RegExp(NAME) });
     await row.waitFor();
     expect(await row.textContent()).toContain('123.456.789-01');
     const [saved] = await storedEmployees();
     expect(saved).toMatchObject({ employee: NAME, cardDailyFare: 12.4, store: 'Loja Centro', gender: 'Feminino' });
 
     await row.getByRole('button', { name: 'Demitir funcionário' }).click();
-    const dialog = page.getByRole('dialog', { name: 'Demitir funcionário' });
+    const dialog = app.page.getByRole('dialog', { name: 'Demitir funcionário' });
     // Admitted today, so still in the experience period: no notice is offered.
     await dialog.getByText('Funcionário em período de experiência.').waitFor();
     await dialog.getByRole('button', { name: 'Confirmar desligamento' }).click();
-    await page.getByText('Nenhum funcionário encontrado.').waitFor();
+    await app.page.getByText('Nenhum funcionário encontrado.').waitFor();
 
     await sidebar().getByRole('button', { name: 'Configurações' }).click();
-    await page.getByRole('tab', { name: /Desligados/ }).click();
-    const terminated = page.getByRole('row', { name: new RegExp(NAME) });
+    await app.page.getByRole('tab', { name: /Desligados/ }).click();
+    const terminated = app.page.getByRole('row', { name: new RegExp(NAME) });
     await terminated.waitFor();
     expect(await terminated.textContent()).toContain('Desligado');
 
-    page.once('dialog', (d) => {
+    app.page.once('dialog', (d) => {
       expect(d.message()).toBe(`Reverter o desligamento de ${NAME}?`);
       void d.accept();
     });
     await terminated.getByRole('button', { name: 'Reverter desligamento' }).click();
-    await page.getByText('Nenhum funcionário desligado.').waitFor();
+    await app.page.getByText('Nenhum funcionário desligado.').waitFor();
     const [restored] = await storedEmployees();
     expect(restored).toMatchObject({ active: true, employmentStatus: 'Ativo', terminationDate: '' });
 
     await sidebar().getByRole('button', { name: 'Funcionários' }).click();
-    await page.getByRole('row', { name: new RegExp(NAME) }).waitFor();
-    expect(site.double.control.log().filter((r) => r.path.startsWith('/api/'))).toEqual([]);
+    await app.page.getByRole('row', { name: new RegExp(NAME) }).waitFor();
+    expect(app.site.double.control.log().filter((r) => r.path.startsWith('/api/'))).toEqual([]);
   });
 });

@@ -1,99 +1,84 @@
 // Server mode: the same build served by the API double on 127.0.0.2, so the
 // page talks to the double on its own origin.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
-import { launchBrowser, serveSite, type Browser, type ServedSite } from './browser.ts';
+import { describe, expect, it } from 'vitest';
+import { useApp } from './harness.ts';
 
 const PICKER_HEADING = 'O que você deseja acessar?';
 const SIGN_IN_HEADING = 'Acesse sua conta';
 
-let site: ServedSite;
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  site = await serveSite('server');
-});
-afterAll(() => site?.close());
-
-beforeEach(async () => {
-  site.double.control.reset();
-  browser = await launchBrowser([site.url]);
-  page = browser.page;
-});
-afterEach(() => browser?.close());
+const app = useApp('server', { resetDouble: true });
 
 const apiCalls = (method: string, path: string) =>
-  site.double.control.log().filter((r) => r.method === method && r.path === path);
-const moduleCards = () => page.getByTestId('module-grid').getByRole('heading', { level: 3 });
+  app.site.double.control.log().filter((r) => r.method === method && r.path === path);
+const moduleCards = () => app.page.getByTestId('module-grid').getByRole('heading', { level: 3 });
 
 async function signIn(username: string, password: string) {
-  await page.getByLabel('Usuário').fill(username);
-  await page.getByLabel('Senha').fill(password);
-  await page.getByRole('button', { name: 'Entrar' }).click();
+  await app.page.getByLabel('Usuário').fill(username);
+  await app.page.getByLabel('Senha').fill(password);
+  await app.page.getByRole('button', { name: 'Entrar' }).click();
 }
 
 describe('server mode', () => {
   it('shows the loading screen until the session probe answers, then the sign-in screen', async () => {
-    site.double.control.switch({ path: '/api/auth/session', method: 'GET', mode: 'delay', ms: 1500 });
-    await page.goto(`${site.url}/`);
-    await page.getByRole('status', { name: 'Carregando' }).waitFor();
-    expect(await page.getByRole('heading', { name: SIGN_IN_HEADING }).count()).toBe(0);
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    app.site.double.control.switch({ path: '/api/auth/session', method: 'GET', mode: 'delay', ms: 1500 });
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByRole('status', { name: 'Carregando' }).waitFor();
+    expect(await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).count()).toBe(0);
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     expect(apiCalls('GET', '/api/auth/status')).toHaveLength(1);
     // In a browser there is no saved login to offer.
-    expect(await page.getByRole('checkbox').count()).toBe(0);
+    expect(await app.page.getByRole('checkbox').count()).toBe(0);
   });
 
   it('shows the server\'s refusal in place', async () => {
-    await page.goto(`${site.url}/`);
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     await signIn('admin', 'errada');
-    await page.getByRole('alert').getByText('Usuário ou senha inválidos.').waitFor();
+    await app.page.getByRole('alert').getByText('Usuário ou senha inválidos.').waitFor();
     expect(apiCalls('POST', '/api/auth/login').map((r) => JSON.parse(r.body))).toEqual([{ username: 'admin', password: 'errada' }]);
   });
 
   it('signs in, reloads into the module picker, keeps the session over a reload, and signs out', async () => {
-    await page.goto(`${site.url}/`);
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     await signIn('  admin ', 'admin123');
-    await page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
+    await app.page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
     expect(await moduleCards().count()).toBe(4);
     expect(apiCalls('POST', '/api/auth/login').map((r) => JSON.parse(r.body))).toEqual([{ username: 'admin', password: 'admin123' }]);
     // The page reloaded after the sign-in: the second state load carries the session.
     await expect.poll(() => apiCalls('GET', '/api/state').length).toBeGreaterThanOrEqual(2);
-    expect(await page.evaluate(() => document.cookie)).toBe(''); // HttpOnly: invisible to the page
+    expect(await app.page.evaluate(() => document.cookie)).toBe(''); // HttpOnly: invisible to the page
 
-    await page.reload();
-    await page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
+    await app.page.reload();
+    await app.page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
 
-    await page.getByRole('button', { name: 'Sair' }).click();
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    await app.page.getByRole('button', { name: 'Sair' }).click();
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     await expect.poll(() => apiCalls('POST', '/api/auth/logout').length).toBe(1);
-    await page.reload();
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    await app.page.reload();
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
   });
 
   it('an operator sees only the modules the server grants, in the canonical order', async () => {
-    await page.goto(`${site.url}/`);
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     await signIn('operador', 'operador123');
-    await page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
+    await app.page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
     expect(await moduleCards().allTextContents()).toEqual(['Gestão de Pessoas', 'Gestão de Cartões de Passagem']);
   });
 
   it('after sign-in loads the state document and saves it back once with the loaded revision', async () => {
-    await page.goto(`${site.url}/`);
-    await page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     await signIn('admin', 'admin123');
-    await page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
+    await app.page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
     await expect.poll(() => apiCalls('PUT', '/api/state').length, { timeout: 5000 }).toBe(1);
     const saved = JSON.parse(apiCalls('PUT', '/api/state')[0].body);
     expect(saved.revision).toBe(1);
     expect(saved.stores).toEqual(['Loja Centro', 'Loja Norte']);
-    expect(site.double.control.state().revision).toBe(2);
+    expect(app.site.double.control.state().revision).toBe(2);
     // Nothing changed since, so no second save follows.
-    await page.waitForTimeout(1500);
+    await app.page.waitForTimeout(1500);
     expect(apiCalls('PUT', '/api/state')).toHaveLength(1);
   });
 });

@@ -1,12 +1,9 @@
 // Transit module in local mode: a recharge confirmed from the overview shows
 // in the history, on the calendar and in the sidebar's count.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
-import { launchBrowser, serveSite, type Browser, type ServedSite } from './browser.ts';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { useApp } from './harness.ts';
 
-let site: ServedSite;
-let browser: Browser;
-let page: Page;
+const app = useApp('local');
 
 const base = {
   role: 'Caixa', hiredAt: '2024-02-01', cardType: 'Rodalto', card: '', cardDailyFare: 4.5, advance: 3,
@@ -19,15 +16,8 @@ const employees = [
   { ...base, id: 3, employee: 'Carla Dias', cpf: '333.333.333-33', store: 'Loja Centro', rechargeDate: '2026-01-10' },
 ];
 
-beforeAll(async () => {
-  site = await serveSite('local');
-});
-afterAll(() => site?.close());
-
 beforeEach(async () => {
-  browser = await launchBrowser([site.url]);
-  page = browser.page;
-  await page.addInitScript((db) => {
+  await app.page.addInitScript((db) => {
     if (localStorage.getItem('fendral_db_v3')) return;
     localStorage.setItem('fendral_db_v3', db);
     localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro', 'Loja Norte']));
@@ -35,21 +25,20 @@ beforeEach(async () => {
     localStorage.setItem('tarvo_current_page', 'Visão geral');
   }, JSON.stringify({ employees, events: [] }));
 });
-afterEach(() => browser?.close());
 
-const sidebar = () => page.getByRole('complementary', { name: 'Menu lateral' });
+const sidebar = () => app.page.getByRole('complementary', { name: 'Menu lateral' });
 const pill = () => sidebar().getByTestId('recharge-pill');
-const rowOf = (name: string) => page.getByRole('row').filter({ hasText: name });
+const rowOf = (name: string) => app.page.getByRole('row').filter({ hasText: name });
 
 describe('transit module', () => {
   it('confirms a recharge from the overview and shows it in the history, the calendar and the sidebar count', async () => {
-    await page.goto(`${site.url}/`);
-    await page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');
-    await page.getByRole('heading', { name: 'Recargas prioritárias' }).waitFor();
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');
+    await app.page.getByRole('heading', { name: 'Recargas prioritárias' }).waitFor();
     await expect.poll(() => pill().textContent()).toBe('2');
 
     await rowOf('Ana Souza').getByRole('button', { name: 'Marcar recarga' }).click();
-    const dialog = page.getByRole('dialog', { name: 'Confirmar recarga' });
+    const dialog = app.page.getByRole('dialog', { name: 'Confirmar recarga' });
     await dialog.getByLabel('Em qual dia a recarga foi realizada?').fill('2026-03-07');
     await expect.poll(() => dialog.getByText('21 dias').count()).toBe(1);
     await dialog.getByRole('button', { name: 'Confirmar recarga' }).click();
@@ -59,50 +48,50 @@ describe('transit module', () => {
     expect(await rowOf('Ana Souza').getByRole('button', { name: 'Marcar recarga' }).count()).toBe(0);
     await expect.poll(() => pill().textContent()).toBe('1');
 
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{}').events);
+    const stored = await app.page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{}').events);
     expect(stored).toEqual([
       expect.objectContaining({ employeeId: 1, period: '2026-03', scheduledDate: '2026-03-05', completedDate: '2026-03-07', chargedDays: 21, cardAmount: 94.5, totalAmount: 94.5 }),
     ]);
 
     await sidebar().getByRole('button', { name: /Recargas/ }).click();
-    await page.getByRole('heading', { name: 'Recargas realizadas' }).waitFor();
+    await app.page.getByRole('heading', { name: 'Recargas realizadas' }).waitFor();
     const recorded = rowOf('Ana Souza');
     await expect.poll(() => recorded.locator('td').allTextContents()).toEqual(
       expect.arrayContaining(['Ana Souza', '21', expect.stringMatching(/94,50/)]),
     );
-    const waiting = page.getByRole('listitem').filter({ hasText: 'prevista para' });
+    const waiting = app.page.getByRole('listitem').filter({ hasText: 'prevista para' });
     expect(await waiting.allTextContents()).toEqual([expect.stringContaining('Bruno Lima'), expect.stringContaining('Carla Dias')]);
 
     await sidebar().getByRole('button', { name: 'Calendário' }).click();
-    await page.getByRole('heading', { name: 'Calendário de recargas' }).waitFor();
-    const chip = page.locator('[data-day="2026-03-05"] [title="Ana Souza"]');
+    await app.page.getByRole('heading', { name: 'Calendário de recargas' }).waitFor();
+    const chip = app.page.locator('[data-day="2026-03-05"] [title="Ana Souza"]');
     await expect.poll(() => chip.getAttribute('class')).toContain('bg-orange-50');
-    expect(await page.locator('[data-day="2026-03-10"] [title="Carla Dias"]').getAttribute('class')).toContain('bg-amber-50');
+    expect(await app.page.locator('[data-day="2026-03-10"] [title="Carla Dias"]').getAttribute('class')).toContain('bg-amber-50');
 
     // The recharge is stored, not only shown: after a reload (which starts on
     // today again) March still counts it.
-    await page.reload();
-    await page.getByRole('heading', { name: 'Calendário de recargas' }).waitFor();
-    await page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');
+    await app.page.reload();
+    await app.page.getByRole('heading', { name: 'Calendário de recargas' }).waitFor();
+    await app.page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');
     await expect.poll(() => pill().textContent()).toBe('1');
   });
 
   it('cancels a recorded recharge from the history after confirmation and plans it again', async () => {
-    await page.goto(`${site.url}/`);
-    await page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');
+    await app.page.goto(`${app.site.url}/`);
+    await app.page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');
     await rowOf('Ana Souza').getByRole('button', { name: 'Marcar recarga' }).click();
-    const dialog = page.getByRole('dialog', { name: 'Confirmar recarga' });
+    const dialog = app.page.getByRole('dialog', { name: 'Confirmar recarga' });
     await dialog.getByLabel('Em qual dia a recarga foi realizada?').fill('2026-03-05');
     await dialog.getByRole('button', { name: 'Confirmar recarga' }).click();
     await expect.poll(() => pill().textContent()).toBe('1');
 
     await sidebar().getByRole('button', { name: /Recargas/ }).click();
-    page.once('dialog', (d) => {
+    app.page.once('dialog', (d) => {
       expect(d.message()).toBe('Cancelar esta recarga do histórico?');
       void d.accept();
     });
     await rowOf('Ana Souza').getByRole('button', { name: 'Cancelar' }).click();
-    await page.getByText('Nenhuma recarga realizada.').waitFor();
+    await app.page.getByText('Nenhuma recarga realizada.').waitFor();
     await expect.poll(() => pill().textContent()).toBe('2');
   });
 });

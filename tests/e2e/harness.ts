@@ -1,0 +1,38 @@
+// The set-up every end-to-end file shares: one served site per file and a
+// fresh browser (fresh profile) per test, closed again afterwards.
+import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
+import type { Page } from 'playwright-core';
+import { launchBrowser, serveSite, type Browser, type ServedSite } from './browser.ts';
+
+export interface E2eApp {
+  readonly site: ServedSite;
+  readonly page: Page;
+}
+
+export interface E2eOptions {
+  /** Puts the API double back to its seeded state before each test. */
+  resetDouble?: boolean;
+}
+
+/** Registers the hooks; read `site` and `page` inside tests and later hooks. */
+export function useApp(mode: 'local' | 'server', options: E2eOptions = {}): E2eApp {
+  let site: ServedSite;
+  let browser: Browser;
+  beforeAll(async () => {
+    site = await serveSite(mode);
+  });
+  afterAll(() => site?.close());
+  beforeEach(async () => {
+    if (options.resetDouble) site.double.control.reset();
+    browser = await launchBrowser([site.url]);
+  });
+  afterEach(() => browser?.close());
+  return {
+    get site() {
+      return site;
+    },
+    get page() {
+      return browser.page;
+    },
+  };
+}
