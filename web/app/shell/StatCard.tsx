@@ -11,6 +11,10 @@ export interface StatCardProps {
   onClick?: () => void;
 }
 
+/**
+ * A clickable statistics card. It fills its grid cell and keeps its content at
+ * the top, so cards of one row line up even when a note wraps.
+ */
 export function StatCard({ title, value, note, icon: Icon, tone, onClick }: StatCardProps) {
   return (
     <button
@@ -18,7 +22,7 @@ export function StatCard({ title, value, note, icon: Icon, tone, onClick }: Stat
       onClick={onClick}
       className="group flex h-full w-full flex-col justify-start rounded-2xl border border-slate-200 bg-white p-5 text-left shadow-soft transition hover:-translate-y-0.5 hover:border-slate-300"
     >
-      <div className="flex items-start justify-between">
+      <div className="flex w-full items-start justify-between">
         <span className={`grid h-10 w-10 place-items-center rounded-xl ${tone}`}>
           <Icon size={20} />
         </span>
