@@ -1,14 +1,17 @@
 import { useMemo, useState } from 'react';
-import { Plus, Search } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { formatDateBR } from '../app/dates';
 import type { EmployeesPageProps } from '../app/pageProps';
 import type { Employee } from '../app/records';
 import { PageHeader } from '../app/shell/PageHeader';
+import { SearchInput } from '../app/shell/SearchInput';
 import { EmployeeSheetModal } from './EmployeeSheetModal';
+import { RegisterTable } from './RegisterTable';
 import { PENDING_TERMINATION, cpfText, situationOf } from './employeeDisplay';
 import { ALL_STORES, canDismiss, filterRegister, registerStores } from './register';
 import { TerminationDialog } from './TerminationDialog';
 
+const COLUMNS = ['Funcionário', 'Loja', 'Cargo', 'Admissão', 'Situação', 'Prioridade', 'Ações'];
 const actionClass = 'whitespace-nowrap rounded-lg border border-slate-200 bg-white px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';
 
 /** The register "Funcionários", the same in every module. */
@@ -34,16 +37,13 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
         }
       />
       <div className="mb-4 flex flex-col gap-3 sm:flex-row">
-        <div className="relative flex-1">
-          <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <input
-            value={search}
-            onChange={(e) => setSearch(e.target.value)}
-            placeholder="Pesquisar funcionário, cargo ou loja..."
-            aria-label="Pesquisar funcionário, cargo ou loja"
-            className="w-full rounded-xl border border-slate-200 bg-white py-2.5 pl-9 pr-3 text-sm outline-none focus:border-slate-400"
-          />
-        </div>
+        <SearchInput
+          value={search}
+          onChange={setSearch}
+          placeholder="Pesquisar funcionário, cargo ou loja..."
+          label="Pesquisar funcionário, cargo ou loja"
+          className="flex-1"
+        />
         <select
           value={store}
           onChange={(e) => setStore(e.target.value)}
@@ -55,82 +55,67 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
         </select>
       </div>
 
-      <div className="overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
-        <div className="overflow-x-auto">
-          <table className="w-full min-w-[900px] text-left text-sm">
-            <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
-              <tr>
-                {['Funcionário', 'Loja', 'Cargo', 'Admissão', 'Situação', 'Prioridade', 'Ações'].map((h) => (
-                  <th key={h} className="px-4 py-3 font-semibold">{h}</th>
-                ))}
-              </tr>
-            </thead>
-            <tbody className="divide-y divide-slate-100 dark:divide-[#343a43]">
-              {shown.length === 0 ? (
-                <tr>
-                  <td colSpan={7} className="px-4 py-10 text-center text-slate-500">Nenhum funcionário encontrado.</td>
-                </tr>
-              ) : (
-                shown.map((e) => {
-                  const critical = e.experienceCritical === true;
-                  const situation = situationOf(e);
-                  return (
-                    <tr key={e.id} className={critical ? 'bg-red-50/60 dark:bg-red-500/10' : ''}>
-                      <td className="px-4 py-3">
-                        <p className="font-semibold text-slate-900">{e.employee}</p>
-                        <p className="text-xs text-slate-500">{cpfText(e)}</p>
-                      </td>
-                      <td className="px-4 py-3 text-slate-700">{e.store}</td>
-                      <td className="px-4 py-3 text-slate-700">{e.role}</td>
-                      <td className="px-4 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
-                      <td className="px-4 py-3">
-                        <span
-                          className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
-                            situation === PENDING_TERMINATION
-                              ? 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300'
-                              : 'bg-emerald-50 text-emerald-700'
-                          }`}
-                        >
-                          {situation}
-                        </span>
-                      </td>
-                      <td className="px-4 py-3">
-                        <span
-                          className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
-                            critical ? 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300' : 'bg-slate-100 text-slate-600'
-                          }`}
-                        >
-                          {critical ? 'Crítico' : 'Normal'}
-                        </span>
-                      </td>
-                      <td className="px-4 py-3">
-                        <div className="flex flex-wrap gap-1.5">
-                          <button type="button" className={actionClass} onClick={() => setViewing(e)}>Visualizar</button>
-                          {toggleCritical ? (
-                            <button type="button" className={actionClass} onClick={() => toggleCritical(e)}>
-                              {critical ? 'Retirar crítico' : 'Marcar crítico'}
-                            </button>
-                          ) : null}
-                          {manage ? <button type="button" className={actionClass} onClick={() => manage(e)}>Editar</button> : null}
-                          {dismiss && canDismiss(e) ? (
-                            <button
-                              type="button"
-                              className="rounded-lg border border-red-200 bg-red-50 px-2.5 py-1.5 text-xs font-semibold text-red-700 hover:bg-red-100 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300"
-                              onClick={() => setDismissing(e)}
-                            >
-                              Demitir funcionário
-                            </button>
-                          ) : null}
-                        </div>
-                      </td>
-                    </tr>
-                  );
-                })
-              )}
-            </tbody>
-          </table>
-        </div>
-      </div>
+      <RegisterTable
+        columns={COLUMNS}
+        minWidth="min-w-[900px]"
+        rows={shown}
+        empty="Nenhum funcionário encontrado."
+        row={(e) => {
+          const critical = e.experienceCritical === true;
+          const situation = situationOf(e);
+          return (
+            <tr key={e.id} className={critical ? 'bg-red-50/60 dark:bg-red-500/10' : ''}>
+              <td className="px-4 py-3">
+                <p className="font-semibold text-slate-900">{e.employee}</p>
+                <p className="text-xs text-slate-500">{cpfText(e)}</p>
+              </td>
+              <td className="px-4 py-3 text-slate-700">{e.store}</td>
+              <td className="px-4 py-3 text-slate-700">{e.role}</td>
+              <td className="px-4 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
+              <td className="px-4 py-3">
+                <span
+                  className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
+                    situation === PENDING_TERMINATION
+                      ? 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300'
+                      : 'bg-emerald-50 text-emerald-700'
+                  }`}
+                >
+                  {situation}
+                </span>
+              </td>
+              <td className="px-4 py-3">
+                <span
+                  className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
+                    critical ? 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300' : 'bg-slate-100 text-slate-600'
+                  }`}
+                >
+                  {critical ? 'Crítico' : 'Normal'}
+                </span>
+              </td>
+              <td className="px-4 py-3">
+                <div className="flex flex-wrap gap-1.5">
+                  <button type="button" className={actionClass} onClick={() => setViewing(e)}>Visualizar</button>
+                  {toggleCritical ? (
+                    <button type="button" className={actionClass} onClick={() => toggleCritical(e)}>
+                      {critical ? 'Retirar crítico' : 'Marcar crítico'}
+                    </button>
+                  ) : null}
+                  {manage ? <button type="button" className={actionClass} onClick={() => manage(e)}>Editar</button> : null}
+                  {dismiss && canDismiss(e) ? (
+                    <button
+                      type="button"
+                      className="rounded-lg border border-red-200 bg-red-50 px-2.5 py-1.5 text-xs font-semibold text-red-700 hover:bg-red-100 dark:border-red-500/30 dark:bg-red-500/10 dark:text-red-300"
+                      onClick={() => setDismissing(e)}
+                    >
+                      Demitir funcionário
+                    </button>
+                  ) : null}
+                </div>
+              </td>
+            </tr>
+          );
+        }}
+      />
 
       {dismissing && dismiss ? (
         <TerminationDialog

@@ -1,11 +1,13 @@
 import { useMemo, useState } from 'react';
-import { Plus, Search } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { formatCurrency, formatShortDate, hasSecondCard } from '../app/records';
 import type { RechargeHistoryPageProps } from '../app/pageProps';
 import { PageHeader } from '../app/shell/PageHeader';
+import { SearchInput } from '../app/shell/SearchInput';
 import { EmployeeSearch } from '../people/EmployeeSearch';
 import { awaitingRows, cardTypesText, historyLines } from './pageRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
+import { TransitTable } from './TransitTable';
 
 const COLUMNS = ['Data', 'Funcionário', 'Loja / cartão', 'Dias', 'Rodalto / 1º cartão', 'Ótimo / 2º cartão', 'Total', 'Ações'];
 const money = (value: number | undefined) => formatCurrency(value ?? 0);
@@ -40,17 +42,14 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
             <Plus size={16} /> Cadastrar recarga manual
           </button>
         </div>
-        <div className="relative mt-3">
-          <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <input
-            type="search"
-            value={search}
-            onChange={(e) => setSearch(e.target.value)}
-            placeholder="Buscar por funcionário, loja ou cartão..."
-            aria-label="Buscar por funcionário, loja ou cartão"
-            className="w-full rounded-xl border border-slate-200 bg-white py-2.5 pl-9 pr-3 text-sm outline-none focus:border-slate-400"
-          />
-        </div>
+        <SearchInput
+          type="search"
+          value={search}
+          onChange={setSearch}
+          placeholder="Buscar por funcionário, loja ou cartão..."
+          label="Buscar por funcionário, loja ou cartão"
+          className="mt-3"
+        />
       </section>
 
       <section className="mt-6 overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
@@ -58,49 +57,37 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
           <h2 className="text-lg font-bold text-slate-900">Recargas realizadas</h2>
           <p className="text-sm text-slate-500">Cada baixa aparece individualmente neste histórico.</p>
         </div>
-        <div className="overflow-x-auto">
-          <table className="w-full min-w-[900px] text-left text-sm">
-            <thead className="bg-slate-50 text-xs font-semibold uppercase tracking-wide text-slate-500">
-              <tr>
-                {COLUMNS.map((c) => (
-                  <th key={c} className="px-4 py-3">{c}</th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {lines.length === 0 ? (
-                <tr>
-                  <td colSpan={COLUMNS.length} className="px-4 py-10 text-center text-sm text-slate-500">Nenhuma recarga realizada.</td>
-                </tr>
-              ) : (
-                lines.map(({ event, employee }) => (
-                  <tr key={event.id} className="border-t border-slate-100">
-                    <td className="whitespace-nowrap px-4 py-3 text-slate-800">{formatShortDate(event.completedDate)}</td>
-                    <td className="px-4 py-3 font-semibold text-slate-900">{employee.employee}</td>
-                    <td className="px-4 py-3">
-                      <p className="text-slate-800">{employee.store}</p>
-                      <p className="text-xs text-slate-500">{cardTypesText(employee)}</p>
-                    </td>
-                    <td className="px-4 py-3 text-slate-800">{event.chargedDays ?? '—'}</td>
-                    <td className="px-4 py-3 text-slate-800">{money(event.cardAmount)}</td>
-                    <td className="px-4 py-3 text-slate-800">{hasSecondCard(employee) ? money(event.secondCardAmount) : '—'}</td>
-                    <td className="px-4 py-3 font-semibold text-slate-900">{money(event.totalAmount)}</td>
-                    <td className="px-4 py-3">
-                      <div className="flex gap-2">
-                        <button type="button" onClick={() => onEdit(employee, event)} className="rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
-                          Editar
-                        </button>
-                        <button type="button" onClick={() => onDelete(event)} className="rounded-lg border border-red-200 px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:border-red-500/40 dark:text-red-300 dark:hover:bg-red-500/10">
-                          Cancelar
-                        </button>
-                      </div>
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
-        </div>
+        <TransitTable
+          columns={COLUMNS}
+          minWidth="min-w-[900px]"
+          headCell="px-4 py-3"
+          rows={lines}
+          empty="Nenhuma recarga realizada."
+          row={({ event, employee }) => (
+            <tr key={event.id} className="border-t border-slate-100">
+              <td className="whitespace-nowrap px-4 py-3 text-slate-800">{formatShortDate(event.completedDate)}</td>
+              <td className="px-4 py-3 font-semibold text-slate-900">{employee.employee}</td>
+              <td className="px-4 py-3">
+                <p className="text-slate-800">{employee.store}</p>
+                <p className="text-xs text-slate-500">{cardTypesText(employee)}</p>
+              </td>
+              <td className="px-4 py-3 text-slate-800">{event.chargedDays ?? '—'}</td>
+              <td className="px-4 py-3 text-slate-800">{money(event.cardAmount)}</td>
+              <td className="px-4 py-3 text-slate-800">{hasSecondCard(employee) ? money(event.secondCardAmount) : '—'}</td>
+              <td className="px-4 py-3 font-semibold text-slate-900">{money(event.totalAmount)}</td>
+              <td className="px-4 py-3">
+                <div className="flex gap-2">
+                  <button type="button" onClick={() => onEdit(employee, event)} className="rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
+                    Editar
+                  </button>
+                  <button type="button" onClick={() => onDelete(event)} className="rounded-lg border border-red-200 px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:border-red-500/40 dark:text-red-300 dark:hover:bg-red-500/10">
+                    Cancelar
+                  </button>
+                </div>
+              </td>
+            </tr>
+          )}
+        />
       </section>
 
       {waiting.length > 0 ? (

@@ -1,7 +1,8 @@
 import { useMemo, useState } from 'react';
-import { CalendarDays, Check, ChevronRight, Clock3, Plus, Search, TriangleAlert, Users, type LucideIcon } from 'lucide-react';
+import { CalendarDays, Check, ChevronRight, Clock3, Plus, TriangleAlert, Users, type LucideIcon } from 'lucide-react';
 import { formatCurrency, formatShortDate, type PlannedRecharge } from '../app/records';
 import type { TransitOverviewPageProps } from '../app/pageProps';
+import { SearchInput } from '../app/shell/SearchInput';
 import { StatCard } from '../app/shell/StatCard';
 import { CategoryListModal } from '../people/CategoryListModal';
 import { initialsOf } from '../people/categoryDetails';
@@ -11,6 +12,7 @@ import { cardTypesText, overviewFigures, priorityRows, STATUS_FILTERS, type Stat
 import { latestRechargeRows } from './personRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { isRecharged } from './status';
+import { TransitTable } from './TransitTable';
 import type { IsoDate } from '../app/dates';
 
 /** The first name of the greeting, fixed for this installation. */
@@ -142,17 +144,14 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
             <p className="text-sm text-slate-500">Situação no mês selecionado</p>
           </div>
           <div className="flex flex-col gap-2 sm:flex-row">
-            <div className="relative">
-              <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-              <input
-                type="search"
-                value={search}
-                onChange={(e) => setSearch(e.target.value)}
-                placeholder="Buscar funcionário..."
-                aria-label="Buscar funcionário"
-                className="w-full rounded-xl border border-slate-200 bg-white py-2.5 pl-9 pr-3 text-sm outline-none focus:border-slate-400 sm:w-64"
-              />
-            </div>
+            <SearchInput
+              type="search"
+              value={search}
+              onChange={setSearch}
+              placeholder="Buscar funcionário..."
+              label="Buscar funcionário"
+              inputClassName="sm:w-64"
+            />
             <select
               value={status}
               onChange={(e) => setStatus(e.target.value as StatusFilter)}
@@ -165,28 +164,14 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
             </select>
           </div>
         </div>
-        <div className="overflow-x-auto">
-          <table className="w-full min-w-[1000px] text-left text-sm">
-            <thead className="bg-slate-50 text-xs font-semibold uppercase tracking-wide text-slate-500">
-              <tr>
-                {COLUMNS.map((c) => (
-                  <th key={c} className="px-3 py-3">{c}</th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {shown.length === 0 ? (
-                <tr>
-                  <td colSpan={COLUMNS.length} className="px-4 py-10 text-center text-sm text-slate-500">
-                    Nenhuma recarga cadastrada. Cadastre a primeira loja e depois um funcionário.
-                  </td>
-                </tr>
-              ) : (
-                shown.map((row) => <PriorityRow key={row.id} row={row} referenceDate={referenceDate} onMark={onMark} />)
-              )}
-            </tbody>
-          </table>
-        </div>
+        <TransitTable
+          columns={COLUMNS}
+          minWidth="min-w-[1000px]"
+          headCell="px-3 py-3"
+          rows={shown}
+          empty="Nenhuma recarga cadastrada. Cadastre a primeira loja e depois um funcionário."
+          row={(row) => <PriorityRow key={row.id} row={row} referenceDate={referenceDate} onMark={onMark} />}
+        />
         <p className="border-t border-slate-100 px-5 py-3 text-xs text-slate-500">Mostrando {shown.length} recargas</p>
       </section>
 
