@@ -68,8 +68,10 @@ private:
     }
 
     static nlohmann::json decode(std::string_view token) {
-        // The library ends its input at a NUL byte, which JSON never holds.
+        // The library ends its input at a NUL byte, which JSON never holds,
+        // and skips a byte-order mark at its start, which no JSON value begins with.
         if (token.find('\0') != std::string_view::npos) throw Invalid{};
+        if (token.substr(0, 3) == "\xEF\xBB\xBF") throw Invalid{};
         try {
             return nlohmann::json::parse(token);
         } catch (const nlohmann::json::exception&) {

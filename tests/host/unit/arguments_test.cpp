@@ -138,6 +138,9 @@ TEST(Arguments, RefusesWhatIsNoJsonObject) {
     // A NUL byte inside a value, which a reader stopping at NUL would miss.
     EXPECT_FALSE(parse_arguments(std::string_view("{\"a\":1\0" "1}", 9)).ok());
     EXPECT_FALSE(parse_arguments(std::string_view("{\"a\":\"x\0\"}", 10)).ok());
+    // A byte-order mark before a value, which the JSON library would skip.
+    EXPECT_FALSE(parse_arguments("{\"path\":\xEF\xBB\xBF\"/api/state\"}").ok());
+    EXPECT_FALSE(parse_arguments("{\"a\":\xEF\xBB\xBF" "1}").ok());
 }
 
 }  // namespace
