@@ -3,7 +3,7 @@ import { X } from 'lucide-react';
 import { todayIso, type IsoDate } from '../app/dates';
 import type { Employee, Occurrence, RechargeStatus } from '../app/records';
 import { showToast } from '../app/shell/toast';
-import { ModalLayer } from './ModalLayer';
+import { ModalLayer } from '../app/shell/ModalLayer';
 import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
 
 export interface CategoryListModalProps {

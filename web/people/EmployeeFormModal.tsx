@@ -9,7 +9,7 @@ import {
   buildEmployeeRecord, creditDateFor, draftFromEmployee, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
-import { ModalLayer } from './ModalLayer';
+import { ModalLayer } from '../app/shell/ModalLayer';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 

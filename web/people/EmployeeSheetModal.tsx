@@ -4,7 +4,7 @@ import {
   cardDailyFare, costAssistanceAmount, formatCurrency, formatShortDate, hasSecondCard, receivesCostAssistance,
   receivesTransitBenefit, secondCardDailyFare, type Employee,
 } from '../app/records';
-import { ModalLayer } from './ModalLayer';
+import { ModalLayer } from '../app/shell/ModalLayer';
 import { situationOf } from './employeeDisplay';
 
 export interface EmployeeSheetModalProps {

@@ -3,7 +3,7 @@ import { X } from 'lucide-react';
 import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
 import type { Employee } from '../app/records';
 import { FormField } from '../app/shell/FormField';
-import { ModalLayer } from './ModalLayer';
+import { ModalLayer } from '../app/shell/ModalLayer';
 import { experienceTermination, noticeEndFor } from './terminationRules';
 
 export interface TerminationDialogProps {

@@ -4,6 +4,7 @@ import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
 import { formatCurrency, maskMoney, moneyInputText } from '../app/records';
 import type { RechargeDialogProps } from '../app/pageProps';
 import { FormField } from '../app/shell/FormField';
+import { ModalLayer } from '../app/shell/ModalLayer';
 import { confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode } from './dialogFigures';
 import { faresOf } from './fares';
 
@@ -11,7 +12,7 @@ const dayText = (day: IsoDate | null) => (day ? formatDateBR(day) || 'â€”' : 'â€
 
 function DialogFrame({ title, name, close, children }: { title: string; name: string; close: () => void; children: ReactNode }) {
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center overflow-y-auto bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-label={title}>
+    <ModalLayer label={title} className="grid place-items-center overflow-y-auto">
       <div className="fade-in w-full max-w-lg rounded-3xl border border-slate-200 bg-white p-6 shadow-soft">
         <div className="mb-5 flex items-start justify-between gap-4">
           <div className="min-w-0">
@@ -24,7 +25,7 @@ function DialogFrame({ title, name, close, children }: { title: string; name: st
         </div>
         {children}
       </div>
-    </div>
+    </ModalLayer>
   );
 }
 
