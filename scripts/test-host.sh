@@ -3,13 +3,17 @@
 # API test double, window tests under Xvfb (ctest starts xvfb-run itself) and
 # a short, bounded libFuzzer pass.
 #   TARVO_EMBED_DIR   web build to embed (default: dist-desktop, built if missing)
-#   TARVO_FUZZ_SECONDS  seconds per fuzz target (default 20; 0 skips fuzzing)
+#   TARVO_FUZZ_SECONDS  at most this many seconds per fuzz target (default 20; 0 skips fuzzing)
+#   TARVO_FUZZ_RUNS     inputs per target (default 150000) and TARVO_FUZZ_SEED (default 1): a fixed
+#                       seed keeps the pass repeatable, so a failure it finds can be rerun as it was
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVO_HOST_BUILD_DIR:-$repo/build-host}"
 fuzz_build="$build-fuzz"
 embed="${TARVO_EMBED_DIR:-$repo/dist-desktop}"
 fuzz_seconds="${TARVO_FUZZ_SECONDS:-20}"
+fuzz_runs="${TARVO_FUZZ_RUNS:-150000}"
+fuzz_seed="${TARVO_FUZZ_SEED:-1}"
 jobs="$(nproc)"
 
 if [[ ! -f "$embed/index.html" && "$embed" == "$repo/dist-desktop" ]]; then
@@ -42,7 +46,7 @@ if [[ "$fuzz_seconds" != "0" ]]; then
         trap 'rm -rf "$work"' EXIT
         for target in byte_array api_origin; do
             mkdir -p "$work/$target"
-            (cd "$work" && "$fuzz_build/tests/host/fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=1024 \
+            (cd "$work" && "$fuzz_build/tests/host/fuzz_$target" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" -seed="$fuzz_seed" -max_len=1024 \
                 -print_final_stats=1 "$work/$target" "$repo/tests/host/fuzz/corpus/$target" 2>"$work/$target.log") || {
                 tail -40 "$work/$target.log" >&2
                 echo "test-host: fuzz_$target found a failure" >&2
