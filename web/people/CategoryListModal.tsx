@@ -1,9 +1,9 @@
 import { useMemo, useState } from 'react';
-import { X } from 'lucide-react';
 import { todayIso, type IsoDate } from '../app/dates';
 import type { Employee, Occurrence, RechargeStatus } from '../app/records';
 import { showToast } from '../app/shell/toast';
 import { ModalLayer } from '../app/shell/ModalLayer';
+import { DialogHeader } from './DialogHeader';
 import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
 
 export interface CategoryListModalProps {
@@ -69,15 +69,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
   return (
     <ModalLayer label={title}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
-        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
-          <div>
-            <h2 className="text-xl font-bold text-slate-900">{title}</h2>
-            <p className="mt-1 text-sm text-slate-500">{visible.length} funcionário(s)</p>
-          </div>
-          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
-            <X size={18} />
-          </button>
-        </div>
+        <DialogHeader title={title} sub={`${visible.length} funcionário(s)`} close={close} />
         <div className="space-y-3 overflow-auto p-6">
           {visible.length === 0 ? (
             <p className="rounded-2xl border border-dashed border-slate-200 p-6 text-center text-sm text-slate-500">Nenhum funcionário nesta categoria.</p>

@@ -1,5 +1,4 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from 'react';
-import { X } from 'lucide-react';
 import { addDays, formatDateBR, isIsoDate, todayIso } from '../app/dates';
 import type { EmployeeFormModalProps } from '../app/pageProps';
 import { CARD_TYPES, CREDIT_DELAYS, formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney, type CardType, type ScheduleType } from '../app/records';
@@ -10,6 +9,7 @@ import {
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
 import { ModalLayer } from '../app/shell/ModalLayer';
+import { DialogHeader } from './DialogHeader';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 
@@ -128,15 +128,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
   return (
     <ModalLayer labelledBy="employee-form-title" className="overflow-y-auto">
       <div className="fade-in mx-auto my-4 w-full max-w-4xl rounded-3xl bg-white shadow-soft">
-        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
-          <div>
-            <h2 id="employee-form-title" className="text-xl font-bold text-slate-900">{creating ? 'Novo funcionário' : 'Editar funcionário'}</h2>
-            <p className="mt-1 text-sm text-slate-500">Cadastro, escala de trabalho e cálculo do benefício</p>
-          </div>
-          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
-            <X size={18} />
-          </button>
-        </div>
+        <DialogHeader title={creating ? 'Novo funcionário' : 'Editar funcionário'} sub="Cadastro, escala de trabalho e cálculo do benefício" titleId="employee-form-title" close={close} />
 
         <form onSubmit={submit} className="space-y-5 p-6">
           <Section title="Identificação" sub="Dados pessoais do funcionário.">

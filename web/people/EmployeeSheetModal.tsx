@@ -1,10 +1,10 @@
-import { X } from 'lucide-react';
 import { isIsoDate } from '../app/dates';
 import {
   cardDailyFare, costAssistanceAmount, formatCurrency, formatShortDate, hasSecondCard, receivesCostAssistance,
   receivesTransitBenefit, secondCardDailyFare, type Employee,
 } from '../app/records';
 import { ModalLayer } from '../app/shell/ModalLayer';
+import { DialogHeader } from './DialogHeader';
 import { situationOf } from './employeeDisplay';
 
 export interface EmployeeSheetModalProps {
@@ -42,15 +42,7 @@ export function EmployeeSheetModal({ employee: e, close }: EmployeeSheetModalPro
   return (
     <ModalLayer labelledBy="employee-sheet-title" onBackdropPress={close}>
       <div className="fade-in max-h-[90vh] w-full max-w-2xl overflow-auto rounded-3xl bg-white shadow-soft">
-        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
-          <div>
-            <h2 id="employee-sheet-title" className="text-xl font-bold text-slate-900">{e.employee}</h2>
-            <p className="mt-1 text-sm text-slate-500">Ficha completa do funcionário</p>
-          </div>
-          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
-            <X size={18} />
-          </button>
-        </div>
+        <DialogHeader title={e.employee} sub="Ficha completa do funcionário" titleId="employee-sheet-title" close={close} />
         <div className="p-6">
           <dl className="grid gap-3 sm:grid-cols-2">
             {items.map(([label, value]) => (

@@ -1,9 +1,9 @@
 import { useState, type FormEvent } from 'react';
-import { X } from 'lucide-react';
 import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
 import type { Employee } from '../app/records';
 import { FormField } from '../app/shell/FormField';
 import { ModalLayer } from '../app/shell/ModalLayer';
+import { DialogHeader } from './DialogHeader';
 import { experienceTermination, noticeEndFor } from './terminationRules';
 
 export interface TerminationDialogProps {
@@ -29,15 +29,7 @@ export function TerminationDialog({ employee, close, confirm }: TerminationDialo
   return (
     <ModalLayer labelledBy="termination-title">
       <form onSubmit={submit} className="fade-in w-full max-w-lg rounded-3xl bg-white shadow-soft">
-        <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6">
-          <div>
-            <h2 id="termination-title" className="text-xl font-bold text-slate-900">Demitir funcionário</h2>
-            <p className="mt-1 text-sm text-slate-500">{employee.employee}</p>
-          </div>
-          <button type="button" aria-label="Fechar" onClick={close} className="grid h-9 w-9 place-items-center rounded-xl text-slate-500 hover:bg-slate-100">
-            <X size={18} />
-          </button>
-        </div>
+        <DialogHeader title="Demitir funcionário" sub={employee.employee} titleId="termination-title" close={close} />
         <div className="space-y-4 p-6">
           <FormField label="Data do desligamento">
             <input type="date" required value={date} onChange={(e) => setDate(e.target.value)} />
