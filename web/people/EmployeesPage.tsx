@@ -7,7 +7,8 @@ import { PageHeader } from '../app/shell/PageHeader';
 import { SearchInput } from '../app/shell/SearchInput';
 import { EmployeeSheetModal } from './EmployeeSheetModal';
 import { RegisterTable } from './RegisterTable';
-import { PENDING_TERMINATION, cpfText, situationOf } from './employeeDisplay';
+import { PENDING_TERMINATION, situationOf } from './employeeDisplay';
+import { AMBER_PILL, IdentityCells, PillCell, RED_PILL } from './RegisterCells';
 import { ALL_STORES, canDismiss, filterRegister, registerStores } from './register';
 import { TerminationDialog } from './TerminationDialog';
 
@@ -65,33 +66,10 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
           const situation = situationOf(e);
           return (
             <tr key={e.id} className={critical ? 'bg-red-50/60 dark:bg-red-500/10' : ''}>
-              <td className="px-4 py-3">
-                <p className="font-semibold text-slate-900">{e.employee}</p>
-                <p className="text-xs text-slate-500">{cpfText(e)}</p>
-              </td>
-              <td className="px-4 py-3 text-slate-700">{e.store}</td>
-              <td className="px-4 py-3 text-slate-700">{e.role}</td>
+              <IdentityCells employee={e} />
               <td className="px-4 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
-              <td className="px-4 py-3">
-                <span
-                  className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
-                    situation === PENDING_TERMINATION
-                      ? 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300'
-                      : 'bg-emerald-50 text-emerald-700'
-                  }`}
-                >
-                  {situation}
-                </span>
-              </td>
-              <td className="px-4 py-3">
-                <span
-                  className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
-                    critical ? 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300' : 'bg-slate-100 text-slate-600'
-                  }`}
-                >
-                  {critical ? 'Crítico' : 'Normal'}
-                </span>
-              </td>
+              <PillCell tone={situation === PENDING_TERMINATION ? AMBER_PILL : 'bg-emerald-50 text-emerald-700'}>{situation}</PillCell>
+              <PillCell tone={critical ? RED_PILL : 'bg-slate-100 text-slate-600'}>{critical ? 'Crítico' : 'Normal'}</PillCell>
               <td className="px-4 py-3">
                 <div className="flex flex-wrap gap-1.5">
                   <button type="button" className={actionClass} onClick={() => setViewing(e)}>Visualizar</button>

@@ -1,7 +1,7 @@
 import { formatDateBR } from '../app/dates';
 import type { Employee } from '../app/records';
 import { PageHeader } from '../app/shell/PageHeader';
-import { cpfText } from './employeeDisplay';
+import { AMBER_PILL, IdentityCells, PillCell, RED_PILL } from './RegisterCells';
 import { RegisterTable } from './RegisterTable';
 import { terminatedRows } from './register';
 import { isTerminationPending } from './termination';
@@ -31,22 +31,9 @@ export function TerminatedEmployeesPage({ rows, restore }: TerminatedEmployeesPa
           const pending = isTerminationPending(e);
           return (
             <tr key={e.id}>
-              <td className="px-4 py-3">
-                <p className="font-semibold text-slate-900">{e.employee}</p>
-                <p className="text-xs text-slate-500">{cpfText(e)}</p>
-              </td>
-              <td className="px-4 py-3 text-slate-700">{e.store}</td>
-              <td className="px-4 py-3 text-slate-700">{e.role}</td>
+              <IdentityCells employee={e} />
               <td className="px-4 py-3 text-slate-700">{formatDateBR(e.terminationDate) || 'Não informada'}</td>
-              <td className="px-4 py-3">
-                <span
-                  className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${
-                    pending ? 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300' : 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300'
-                  }`}
-                >
-                  {pending ? 'Desligamento em andamento' : 'Desligado'}
-                </span>
-              </td>
+              <PillCell tone={pending ? AMBER_PILL : RED_PILL}>{pending ? 'Desligamento em andamento' : 'Desligado'}</PillCell>
               <td className="px-4 py-3">
                 <button
                   type="button"

@@ -1,0 +1,29 @@
+import type { ReactNode } from 'react';
+import type { Employee } from '../app/records';
+import { cpfText } from './employeeDisplay';
+
+export const AMBER_PILL = 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300';
+export const RED_PILL = 'bg-red-100 text-red-700 dark:bg-red-500/15 dark:text-red-300';
+
+/** Name with CPF, store and role: the first cells of a register row. */
+export function IdentityCells({ employee: e }: { employee: Employee }) {
+  return (
+    <>
+      <td className="px-4 py-3">
+        <p className="font-semibold text-slate-900">{e.employee}</p>
+        <p className="text-xs text-slate-500">{cpfText(e)}</p>
+      </td>
+      <td className="px-4 py-3 text-slate-700">{e.store}</td>
+      <td className="px-4 py-3 text-slate-700">{e.role}</td>
+    </>
+  );
+}
+
+/** A cell holding one rounded pill; `tone` gives its colours. */
+export function PillCell({ tone, children }: { tone: string; children: ReactNode }) {
+  return (
+    <td className="px-4 py-3">
+      <span className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${tone}`}>{children}</span>
+    </td>
+  );
+}
