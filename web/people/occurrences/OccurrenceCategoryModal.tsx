@@ -1,4 +1,5 @@
 import { X } from 'lucide-react';
+import { ModalLayer } from '../../app/shell/ModalLayer';
 import { formatShortDate, type Employee, type Occurrence } from '../../app/records';
 import { categoryDetail } from './details';
 
@@ -12,7 +13,7 @@ export interface OccurrenceCategoryModalProps {
 /** The month's occurrences of one type, one card each. */
 export function OccurrenceCategoryModal({ heading, occurrences, employeeOf, close }: OccurrenceCategoryModalProps) {
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center bg-slate-900/40 p-4 backdrop-blur-sm" role="dialog" aria-modal="true" aria-label={heading}>
+    <ModalLayer label={heading}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-2xl flex-col rounded-3xl bg-white shadow-soft dark:bg-slate-900">
         <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6 dark:border-slate-800">
           <div>
@@ -47,6 +48,6 @@ export function OccurrenceCategoryModal({ heading, occurrences, employeeOf, clos
           )}
         </div>
       </div>
-    </div>
+    </ModalLayer>
   );
 }
