@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 npm run build >/dev/null
 echo "== web: initial script and time to the module picker"
 node bench/web/run.mjs
-for b in bench/transit/run.sh scripts/bench-host.sh; do
-  if [ -x "$b" ]; then echo "== $b"; "$b"; fi
-done
+echo "== transit: month plan for 1,000 and 5,000 employees"
+node bench/transit/run.mjs
+echo "== host: argument reader, start-up, memory, api_request round trip"
+bash scripts/bench-host.sh
