@@ -7,7 +7,7 @@
 //   cold: a new events list, as after every recorded or cancelled recharge
 //         (the month's events are indexed again);
 //   warm: the same events list with another reference day (the index is reused).
-// Medians over N runs after warm-up; results also go to bench/transit/results.json.
+// Medians over N runs after warm-up; results also go to bench/results/transit.json (not tracked).
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -172,4 +172,5 @@ console.log(`growth with history (36 / 12 months, 5000 employees): cold ×${g.mo
 console.log(`growth with history (72 / 12 months, 1000 employees): cold ×${g.months72over12at1000.cold.toFixed(2)}, warm ×${g.months72over12at1000.warm.toFixed(2)}`);
 
 mkdirSync(join(ROOT, 'bench', 'transit'), { recursive: true });
-writeFileSync(join(ROOT, 'bench', 'transit', 'results.json'), `${JSON.stringify(results, null, 2)}\n`);
+mkdirSync(join(ROOT, 'bench', 'results'), { recursive: true });
+writeFileSync(join(ROOT, 'bench', 'results', 'transit.json'), `${JSON.stringify(results, null, 2)}\n`);

@@ -50,7 +50,7 @@ function initialScript() {
     if (seen.has(file)) continue;
     seen.add(file);
     const code = readFileSync(join(DIST, file), 'utf8');
-    for (const spec of staticImports(code)) queue.push(posix.normalize(posix.join(posix.dirname(file), spec)));
+    for (const target of staticImports(code)) queue.push(posix.normalize(posix.join(posix.dirname(file), target)));
   }
   const files = [...seen].map((file) => {
     const bytes = readFileSync(join(DIST, file));
