@@ -39,8 +39,8 @@ function initialDatabase() {
 }
 
 /** Writes a slice through to storage whenever it changes, and once at mount. */
-function useWriteThrough<T>(key: string, value: T, write: (key: string, value: T) => void = writeJson) {
-  useEffect(() => write(key, value), [key, value, write]);
+function useWriteThrough<T>(key: string, value: T) {
+  useEffect(() => writeJson(key, value), [key, value]);
 }
 
 export function App() {
@@ -94,7 +94,8 @@ export function App() {
   // ---- write-through ----------------------------------------------------
   const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
   useWriteThrough(KEYS.db, dbValue);
-  useWriteThrough('stores', stores, writeStoresKey);
+  // The store list lives under two keys.
+  useEffect(() => writeStores(stores), [stores]);
   useWriteThrough(KEYS.positions, positions);
   useWriteThrough(KEYS.unregisteredReasons, unregisteredReasons);
   useWriteThrough(KEYS.occurrences, occurrences);
@@ -417,10 +418,6 @@ export function App() {
       <ToastHost />
     </div>
   );
-}
-
-function writeStoresKey(_key: string, value: string[]) {
-  writeStores(value);
 }
 
 function PageLoading() {

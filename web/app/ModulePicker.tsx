@@ -34,7 +34,6 @@ export interface ModulePickerProps {
 
 export function ModulePicker({ select, onLogout, dark, toggleTheme, allowedModules }: ModulePickerProps) {
   const cards = CARDS.filter((c) => allowedModules.includes(c.id));
-  const count = new Set(cards.map((c) => c.id)).size;
   return (
     <div className="module-menu flex min-h-screen flex-col px-6 py-6 sm:px-10">
       <div className="flex items-center justify-between">
@@ -54,7 +53,7 @@ export function ModulePicker({ select, onLogout, dark, toggleTheme, allowedModul
         <p className="mt-3 max-w-2xl text-center">
           Escolha uma área para continuar. Os funcionários cadastrados são compartilhados entre os módulos autorizados.
         </p>
-        <div data-testid="module-grid" className={`mx-auto mt-10 grid w-full gap-5 ${GRID[count] ?? GRID[4]}`}>
+        <div data-testid="module-grid" className={`mx-auto mt-10 grid w-full gap-5 ${GRID[cards.length] ?? GRID[4]}`}>
           {cards.map(({ id, icon: Icon, title, text, action }) => (
             <button
               key={id}
