@@ -9,6 +9,7 @@
 //   POST /__double/switch   {"path","method","mode","ms","status","location","error"}; mode "none" clears
 //   GET  /__double/log      [{method, path, headers, body}, ...]
 
+import { headersFor, loadHeaderRules } from './siteHeaders.mjs';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -106,13 +107,15 @@ export const WARNING_REASON =
 
 /**
  * Starts the double. Options: port (0 = any), host ("127.0.0.1"), https with
- * cert and key (file paths or PEM text), staticDir (a built site).
+ * cert and key (file paths or PEM text), staticDir (a built site), siteHeaders
+ * (answer static files with the headers of the site's "_headers" rules).
  * Resolves with {url, close, control, server}.
  */
 export async function startDouble(opts = {}) {
   const host = opts.host ?? '127.0.0.1';
   const useHttps = Boolean(opts.https);
   const staticDir = opts.staticDir ? resolve(opts.staticDir) : null;
+  const headerRules = staticDir && opts.siteHeaders ? loadHeaderRules(join(staticDir, '_headers')) : [];
 
   let users;
   let nextUserId;
@@ -304,6 +307,7 @@ export async function startDouble(opts = {}) {
       'Content-Type': MIME[extname(file).toLowerCase()] ?? 'application/octet-stream',
       'Content-Length': bytes.length,
       'Cache-Control': 'no-cache',
+      ...headersFor(headerRules, path),
     });
     res.end(req.method === 'HEAD' ? undefined : bytes);
   }

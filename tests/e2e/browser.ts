@@ -73,8 +73,8 @@ export interface ServedSite {
  * (and must send no API request); on 127.0.0.2, another loopback address, the
  * same build runs in server mode against the double on its own origin.
  */
-export async function serveSite(mode: 'local' | 'server'): Promise<ServedSite> {
+export async function serveSite(mode: 'local' | 'server', options: { siteHeaders?: boolean } = {}): Promise<ServedSite> {
   ensureBuilt();
-  const double = await startDouble({ host: mode === 'local' ? '127.0.0.1' : '127.0.0.2', staticDir: DIST });
+  const double = await startDouble({ host: mode === 'local' ? '127.0.0.1' : '127.0.0.2', staticDir: DIST, siteHeaders: options.siteHeaders });
   return { url: double.url, double, close: () => double.close() };
 }
