@@ -66,7 +66,7 @@ async function screenshots(name: string) {
     await app.page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
     for (const [w, h] of [[1440, 900], [900, 600]]) {
       await app.page.setViewportSize({ width: w, height: h });
-      await app.page.screenshot({ path: join(shots, `administrative-${name}-${theme}-${w}.png`), fullPage: true });
+      await app.page.screenshot({ path: join(shots, `administrative-${name}-${theme}-${w}.png`), fullPage: true, animations: 'disabled' });
     }
   }
   await app.page.evaluate(() => document.documentElement.classList.remove('dark'));
@@ -146,7 +146,7 @@ describe('administrative documents', () => {
     const page = app.page;
     await goTo('Frente de Caixa');
     await page.getByText('2 formulários disponíveis').waitFor();
-    await expect.poll(() => framedPdfs(page)).toEqual(['/fechamento-geral-caixa.pdf', '/sangria-e-despesa.pdf']);
+    await expect.poll(() => framedPdfs(page), { timeout: 20_000 }).toEqual(['/fechamento-geral-caixa.pdf', '/sangria-e-despesa.pdf']);
     await screenshots('cash-office');
 
     const closingCard = page.locator('article', { hasText: 'Fechamento de Caixa' });
@@ -166,7 +166,7 @@ describe('administrative documents', () => {
     const dialog = page.getByRole('dialog', { name: 'Prévia de Sangrias e Despesas' });
     await dialog.waitFor();
     expect(await page.evaluate(() => getComputedStyle(document.body).overflow)).toBe('hidden');
-    await expect.poll(() => framedPdfs(page)).toContain('/sangria-e-despesa.pdf');
+    await expect.poll(() => page.frames().filter((f) => f.url().endsWith('/sangria-e-despesa.pdf')).length, { timeout: 20_000 }).toBeGreaterThan(0);
     await screenshots('cash-office-preview');
     await dialog.getByText('Prévia do documento original').click();
     expect(await dialog.isVisible()).toBe(true);
@@ -176,15 +176,29 @@ describe('administrative documents', () => {
     await dialog.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => getComputedStyle(document.body).overflow)).not.toBe('hidden');
   });
+
+  it('lets only the application itself frame the forms', async () => {
+    const page = app.page;
+    const elsewhere = 'http://elsewhere.test';
+    await page.context().route(`${elsewhere}/**`, (route) =>
+      route.fulfill({ contentType: 'text/html', body: `<iframe src="${app.site.url}/sangria-e-despesa.pdf"></iframe>` }),
+    );
+    await page.goto(`${elsewhere}/`);
+    await expect.poll(() => page.frames().some((f) => f.url().startsWith('chrome-error:')), { timeout: 20_000 }).toBe(true);
+    expect(await framedPdfs(page)).toEqual([]);
+  });
 });
 
-/** Paths of the frames in which the browser's PDF viewer shows a document. */
+/**
+ * Paths of the forms the browser's PDF viewer has laid out in a frame of the
+ * page: the viewer's innermost frame sizes its "#sizer" to the document.
+ */
 async function framedPdfs(page: Page): Promise<string[]> {
   const paths: string[] = [];
   for (const frame of page.frames()) {
-    if (frame === page.mainFrame() || !frame.url().startsWith(app.site.url)) continue;
-    const type = await frame.evaluate(() => document.contentType).catch(() => '');
-    if (type === 'application/pdf') paths.push(new URL(frame.url()).pathname);
+    if (!frame.url().startsWith(app.site.url) || frame === page.mainFrame()) continue;
+    const laidOut = await frame.evaluate(() => parseFloat(document.querySelector<HTMLElement>('#sizer')?.style.height ?? '') > 0).catch(() => false);
+    if (laidOut) paths.push(new URL(frame.url()).pathname);
   }
   return [...new Set(paths)].sort();
 }

@@ -41,8 +41,11 @@ export async function launchBrowser(allowedOrigins: string[]): Promise<Browser> 
     locale: 'pt-BR',
   });
   await context.route('**/*', (route) => {
-    const origin = new URL(route.request().url()).origin;
-    return allowedOrigins.includes(origin) ? route.continue() : route.abort('blockedbyclient');
+    const url = new URL(route.request().url());
+    // The browser's built-in PDF viewer loads its own pages and resources; none reaches the network.
+    const builtIn = url.protocol === 'chrome-extension:' || url.protocol === 'chrome:';
+    const allowed = builtIn || allowedOrigins.includes(url.origin);
+    return allowed ? route.continue() : route.abort('blockedbyclient');
   });
   const page = context.pages()[0] ?? (await context.newPage());
   return {
