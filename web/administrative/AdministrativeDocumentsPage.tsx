@@ -12,7 +12,6 @@ import { resolvePerson, selectablePeople } from './person';
 import { PayReceiptPage } from './PayReceiptPage';
 import { payrollPrefill } from './receipt';
 import { SimpleReceiptPage } from './SimpleReceiptPage';
-import { employeeReference } from './warning';
 import { WarningLetterPage } from './WarningLetterPage';
 
 export function AdministrativeDocumentsPage({ page, employees, companies, companyCnpjs, financialEntries }: AdministrativeDocumentsPageProps) {
@@ -101,7 +100,7 @@ export function AdministrativeDocumentsPage({ page, employees, companies, compan
             void runAi(
               suggestWarningReason(state.warning.description, warningPerson?.gender), DESCRIPTION_TOO_SHORT,
               (creating) => patch('warning', { creating }),
-              (reason) => patch('warning', { reason: employeeReference(reason, warningPerson?.gender) }), REASON_CREATED,
+              (reason) => patch('warning', { reason }), REASON_CREATED,
             )
           }
           improveReason={() =>

@@ -3,6 +3,7 @@
 // text, which carries no message of its own, so the caller's fallback applies.
 import { apiFetch } from '../bridge/apiFetch';
 import type { Gender } from '../app/records';
+import { employeeReference } from './warning';
 
 export type ImproveContext = 'receipt_reference' | 'warning_reason';
 export type AiOutcome = { ok: true; text: string } | { ok: false; message: string };
@@ -32,7 +33,9 @@ async function post(path: string, body: object, field: string, noText: string, n
     }
     return { ok: true, text: String(text) };
   } catch (error) {
-    const message = error instanceof Error ? error.message : '';
+    // Our own errors speak Portuguese; the browser's network TypeError does
+    // not, and the desktop transport rejects with plain text (no message).
+    const message = error instanceof Error && !(error instanceof TypeError) ? error.message : '';
     return { ok: false, message: message || noMessage };
   }
 }
@@ -50,10 +53,16 @@ export function improveText(text: string, context: ImproveContext): Promise<AiOu
 export const DESCRIPTION_TOO_SHORT = 'Conte resumidamente o que aconteceu para a IA criar o motivo.';
 export const REASON_CREATED = 'Motivo criado com IA. Revise antes de gerar.';
 
-/** POST "/api/warning-reason"; null when the description is too short to send. */
+/**
+ * POST "/api/warning-reason"; the suggestion comes back led by the reference
+ * to the employee in the person's gender. Null when the description is too
+ * short to send.
+ */
 export function suggestWarningReason(description: string, gender?: Gender | ''): Promise<AiOutcome> | null {
   const trimmed = description.trim();
   if (trimmed.length < 5) return null;
   const body = gender ? { description: trimmed, gender } : { description: trimmed };
-  return post('/api/warning-reason', body, 'reason', 'Não foi possível gerar o texto.', 'Não foi possível gerar o texto com IA.');
+  return post('/api/warning-reason', body, 'reason', 'Não foi possível gerar o texto.', 'Não foi possível gerar o texto com IA.').then(
+    (outcome) => (outcome.ok ? { ok: true, text: employeeReference(outcome.text, gender) } : outcome),
+  );
 }
