@@ -1,10 +1,11 @@
-import { FileDown, Sparkles } from 'lucide-react';
+import { FileDown } from 'lucide-react';
 import { maskMoney, type CompanyCnpjs, type Employee } from '../app/records';
 import { FormField } from '../app/shell/FormField';
 import { CompanySelect } from './CompanySelect';
 import { PersonFields } from './PersonFields';
 import type { AdministrativeState, Patch } from './pageState';
-import { DocumentCard, GenerateBar, Hint, PRIMARY_BUTTON, SECONDARY_BUTTON, Step } from './ui';
+import { AiTextField } from './AiTextField';
+import { DocumentCard, GenerateBar, PRIMARY_BUTTON, Step } from './ui';
 
 export interface SimpleReceiptPageProps {
   state: AdministrativeState;
@@ -36,21 +37,17 @@ export function SimpleReceiptPage({ state, patch, people, companies, companyCnpj
             <input inputMode="numeric" placeholder="0,00" value={simple.amountText} onChange={(e) => patch('simple', { amountText: maskMoney(e.target.value) })} />
           </FormField>
         </div>
-        <div>
-          <FormField label="Referente a">
-            <input
-              value={simple.reference}
-              placeholder="Ex.: vale, prestação de serviço ou reembolso"
-              onChange={(e) => patch('simple', { reference: e.target.value })}
-            />
-          </FormField>
-          <div className="mt-2 flex flex-wrap items-center gap-3">
-            <button type="button" className={SECONDARY_BUTTON} onClick={improve} disabled={simple.improving}>
-              <Sparkles size={15} /> {simple.improving ? 'Melhorando...' : 'Melhorar com IA'}
-            </button>
-            <Hint>A IA transforma a descrição em uma referência mais natural para o recibo.</Hint>
-          </div>
-        </div>
+        <AiTextField
+          label="Referente a"
+          value={simple.reference}
+          placeholder="Ex.: vale, prestação de serviço ou reembolso"
+          onChange={(reference) => patch('simple', { reference })}
+          action="Melhorar com IA"
+          busyAction="Melhorando..."
+          busy={simple.improving}
+          onAction={improve}
+          hint="A IA transforma a descrição em uma referência mais natural para o recibo."
+        />
       </Step>
       <GenerateBar>
         <button type="button" className={PRIMARY_BUTTON} onClick={generate}>

@@ -1,9 +1,10 @@
-import { FileDown, Plus, Sparkles, X } from 'lucide-react';
+import { FileDown, Plus, X } from 'lucide-react';
 import type { Employee } from '../app/records';
 import { FormField } from '../app/shell/FormField';
 import { PersonFields } from './PersonFields';
 import type { AdministrativeState, Patch } from './pageState';
 import type { DocumentPerson } from './person';
+import { AiTextField } from './AiTextField';
 import { DocumentCard, GenerateBar, Hint, PRIMARY_BUTTON, SECONDARY_BUTTON, Step } from './ui';
 
 export interface WarningLetterPageProps {
@@ -64,39 +65,31 @@ export function WarningLetterPage({ state, patch, people, person, createReason, 
             ))}
           </div>
         </div>
-        <div>
-          <FormField label="Conte resumidamente o que aconteceu">
-            <textarea
-              rows={3}
-              value={w.description}
-              placeholder="Ex.: o funcionário faltou ao trabalho no dia informado e não apresentou justificativa"
-              onChange={(e) => patch('warning', { description: e.target.value })}
-            />
-          </FormField>
-          <div className="mt-2 flex flex-wrap items-center gap-3">
-            <button type="button" className={SECONDARY_BUTTON} onClick={createReason} disabled={w.creating}>
-              <Sparkles size={15} /> {w.creating ? 'Criando...' : 'Criar com IA'}
-            </button>
-            <Hint>A IA apenas organiza o texto informado. Revise o conteúdo antes de gerar o documento.</Hint>
-          </div>
-        </div>
+        <AiTextField
+          label="Conte resumidamente o que aconteceu"
+          rows={3}
+          value={w.description}
+          placeholder="Ex.: o funcionário faltou ao trabalho no dia informado e não apresentou justificativa"
+          onChange={(description) => patch('warning', { description })}
+          action="Criar com IA"
+          busyAction="Criando..."
+          busy={w.creating}
+          onAction={createReason}
+          hint="A IA apenas organiza o texto informado. Revise o conteúdo antes de gerar o documento."
+        />
       </Step>
       <Step title="3. Redação final" sub="Confira e ajuste o texto que será impresso.">
-        <div>
-          <FormField label="Motivo da advertência">
-            <textarea
-              rows={4}
-              value={w.reason}
-              placeholder="Descreva de forma objetiva o motivo da advertência"
-              onChange={(e) => patch('warning', { reason: e.target.value })}
-            />
-          </FormField>
-          <div className="mt-2">
-            <button type="button" className={SECONDARY_BUTTON} onClick={improveReason} disabled={w.improving}>
-              <Sparkles size={15} /> {w.improving ? 'Melhorando...' : 'Melhorar com IA'}
-            </button>
-          </div>
-        </div>
+        <AiTextField
+          label="Motivo da advertência"
+          rows={4}
+          value={w.reason}
+          placeholder="Descreva de forma objetiva o motivo da advertência"
+          onChange={(reason) => patch('warning', { reason })}
+          action="Melhorar com IA"
+          busyAction="Melhorando..."
+          busy={w.improving}
+          onAction={improveReason}
+        />
         {person ? (
           <div className="rounded-2xl border border-violet-200 bg-violet-50 p-4 text-sm">
             <p className="font-bold text-violet-900">{person.employee}</p>

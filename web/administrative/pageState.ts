@@ -3,7 +3,7 @@
 import { currentMonth, firstDayOfMonth, lastDayOfMonth, todayIso, type IsoDate } from '../app/dates';
 import type { Gender } from '../app/records';
 import type { PersonSource } from './person';
-import type { DayCountMode, ReceiptKind, ReceiptLine } from './receipt';
+import type { ReceiptFigures, ReceiptKind } from './receipt';
 import { DEFAULT_WARNING_REASON } from './warning';
 
 export interface FormPreview {
@@ -20,17 +20,8 @@ export interface ReceiptPersonState {
   receiptDate: IsoDate;
 }
 
-export interface PayState {
-  month: string;
-  periodStart: IsoDate;
-  periodEnd: IsoDate;
-  dayMode: DayCountMode;
-  dayCount: string;
-  grossText: string;
-  advanceText: string;
-  additions: ReceiptLine[];
-  discounts: ReceiptLine[];
-}
+/** The salary and advance receipts' own fields: their figures without the kind. */
+export type PayState = Omit<ReceiptFigures, 'kind'>;
 
 export interface SimpleState {
   amountText: string;

@@ -15,17 +15,27 @@ namespace {
 
 using json = nlohmann::json;
 
-TEST(AppWindow, OpensOnTheSignInScreen) {
-    const AppContext context = build_context();
+// The real window over the embedded build, with an API origin nobody answers.
+struct AppWindowRun {
+    AppContext context = build_context();
     ManagedState state;
-    HttpClientSettings settings;
-    settings.deadline = std::chrono::milliseconds(2000);
-    state.manage(std::make_shared<ApiClient>(
-        ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
-    TaskRuntime tasks(2);
-    WindowOptions options;
-    options.ephemeral = true;
-    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    TaskRuntime tasks{2};
+    std::unique_ptr<MainWindow> window;
+
+    AppWindowRun() {
+        HttpClientSettings settings;
+        settings.deadline = std::chrono::milliseconds(2000);
+        state.manage(std::make_shared<ApiClient>(
+            ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+        WindowOptions options;
+        options.ephemeral = true;
+        window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    }
+};
+
+TEST(AppWindow, OpensOnTheSignInScreen) {
+    AppWindowRun run;
+    auto& window = run.window;
     ASSERT_TRUE(testing::wait_loaded(window->view()));
     json page;
     const bool shown = testing::spin_until([&] {
@@ -59,16 +69,8 @@ TEST(AppWindow, OpensOnTheSignInScreen) {
 // The cash-office page shows the two blank forms in frames of the page: the
 // window's policy must let its own origin frame them.
 TEST(AppWindow, FramesTheBlankFormsOfItsOwnOrigin) {
-    const AppContext context = build_context();
-    ManagedState state;
-    HttpClientSettings settings;
-    settings.deadline = std::chrono::milliseconds(2000);
-    state.manage(std::make_shared<ApiClient>(
-        ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
-    TaskRuntime tasks(2);
-    WindowOptions options;
-    options.ephemeral = true;
-    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    AppWindowRun run;
+    auto& window = run.window;
     ASSERT_TRUE(testing::wait_loaded(window->view()));
     // A form shown inside a frame: WebKit puts its PDF viewer into the framed
     // document, which a policy that refused the frame would never load.
