@@ -9,14 +9,17 @@ import { SECONDARY_BUTTON } from './ui';
 /** A larger view of a blank form inside the application. */
 export function FormPreviewDialog({ preview, close }: { preview: FormPreview; close: () => void }) {
   const closeButton = useRef<HTMLButtonElement>(null);
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  // Once per opening: the focus goes to the close button and Escape closes.
   useEffect(() => {
     closeButton.current?.focus();
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') close();
+      if (event.key === 'Escape') closeRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [close]);
+  }, []);
   return (
     <ModalLayer label={`Prévia de ${preview.title}`} onBackdropPress={close}>
       <div className="flex h-[92vh] w-full max-w-5xl flex-col overflow-hidden rounded-2xl bg-white shadow-2xl">
