@@ -110,11 +110,10 @@ describe('administrative documents', () => {
     await page.getByLabel('Valor', { exact: true }).fill('15000');
     await page.getByLabel('Referente a').fill('reembolso de material');
     // Local mode has no server: the AI call fails with its alert and the text stays.
-    const alert = page.waitForEvent('dialog');
+    // Accepted at once: an open alert blocks the page, and the click would wait for it.
+    const alert = new Promise<string>((done) => page.once('dialog', (d) => void d.accept().then(() => done(d.message()))));
     await page.getByRole('button', { name: 'Melhorar com IA' }).click();
-    const dialog = await alert;
-    expect(dialog.message()).not.toBe('');
-    await dialog.accept();
+    expect(await alert).not.toBe('');
     expect(await page.getByLabel('Referente a').inputValue()).toBe('reembolso de material');
     await screenshots('receipt');
     const receipt = await download(page, 'Gerar recibo em PDF');
