@@ -21,7 +21,9 @@ const FIELD = 'rounded-xl border border-slate-200 bg-white px-3 py-2.5 text-sm o
 export function ReceiptLinesBox({ title, sub, addLabel, namePlaceholder, emptyText, lines, setLines, children }: ReceiptLinesBoxProps) {
   const change = (id: number, fields: Partial<ReceiptLine>) =>
     setLines((all) => all.map((line) => (line.id === id ? { ...line, ...fields } : line)));
-  const add = () => setLines((all) => [...all, { id: Date.now(), name: '', mode: 'value', value: '' }]);
+  // The id is the time of adding; two lines added within one millisecond still get their own.
+  const add = () =>
+    setLines((all) => [...all, { id: Math.max(Date.now(), ...all.map((line) => line.id + 1)), name: '', mode: 'value', value: '' }]);
   const remove = (id: number) => setLines((all) => all.filter((line) => line.id !== id));
   return (
     <div className="rounded-2xl border border-slate-200 bg-slate-50 p-4" role="group" aria-label={title}>
@@ -51,7 +53,7 @@ export function ReceiptLinesBox({ title, sub, addLabel, namePlaceholder, emptyTe
             <input
               className={FIELD}
               aria-label="Valor"
-              inputMode="decimal"
+              inputMode={line.mode === 'value' ? 'numeric' : 'decimal'}
               placeholder={line.mode === 'value' ? 'R$ 0,00' : '0,00%'}
               value={line.value}
               onChange={(e) => change(line.id, { value: line.mode === 'value' ? maskMoney(e.target.value) : percentInput(e.target.value) })}
