@@ -196,6 +196,8 @@ InstallerLauncher system_installer_launcher() {
         posix_spawn_file_actions_init(&actions);
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        // Nothing else of this process (sockets, pipes, the web view's files) goes along.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         // Its own session, so the installer outlives this process.

@@ -15,7 +15,10 @@ file(WRITE "${OUT}/package.sh" "#!/bin/sh\n# Tarvo test package\necho instalado\
 run(${MINISIGN} -S -s a.key -m package.sh -x prehashed.minisig -t "tarvo 9.0.0")
 run(${MINISIGN} -S -l -s a.key -m package.sh -x legacy.minisig -t "tarvo 9.0.0 legacy")
 run(${MINISIGN} -S -s b.key -m package.sh -x other.minisig -t "tarvo 9.0.0")
-foreach(name a.pub b.pub package.sh prehashed.minisig legacy.minisig other.minisig)
+# An installer that leaves a mark of how it was started.
+file(WRITE "${OUT}/marker.sh" "#!/bin/sh\necho \"$1 $(id -u)\" > \"$TARVO_TEST_MARKER\"\n")
+run(${MINISIGN} -S -s a.key -m marker.sh -x marker.minisig -t "tarvo 9.0.0")
+foreach(name a.pub b.pub package.sh prehashed.minisig legacy.minisig other.minisig marker.sh marker.minisig)
     file(READ "${OUT}/${name}" content)
     string(MAKE_C_IDENTIFIER "${name}" id)
     string(APPEND header "inline constexpr const char* k_${id} = R\"TXT(${content})TXT\";\n")

@@ -282,5 +282,32 @@ TEST_F(UpdateCommands, OneInstallAtATimeAndNoCheckDuringIt) {
     EXPECT_TRUE(check().ok);
 }
 
+// The product's launcher: the verified script starts detached in passive
+// mode and this process ends with exit code 0.
+TEST_F(UpdateCommands, RealInstallerStartEndsTheProcessWithCodeZero) {
+    const std::filesystem::path marker = std::filesystem::temp_directory_path() / ("tarvo-marker-" + std::to_string(getpid()));
+    std::filesystem::remove(marker);
+    setenv("TARVO_TEST_MARKER", marker.c_str(), 1);
+    offer("1.2.0", k_marker_minisig);
+    serve("/pacotes/tarvo.sh", k_marker_sh);
+    service_->launcher = system_installer_launcher();
+    // The child forks from this test, so it shares the running feed double.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            check();
+            install();
+            std::_Exit(3);  // not reached when the installer started
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(marker);
+    std::string mode;
+    in >> mode;
+    EXPECT_EQ(mode, "--passive");
+    std::filesystem::remove(marker);
+}
+
 }  // namespace
 }  // namespace tarvo
