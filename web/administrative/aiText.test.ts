@@ -29,7 +29,10 @@ beforeEach(async () => {
 
 const sent = () => double.control.log().filter((r) => r.path.startsWith('/api/') && r.path !== '/api/auth/login');
 
-describe('improveText', () => {
+// Real HTTP round trips to the double.
+const SLOW = { timeout: 30_000 };
+
+describe('improveText', SLOW, () => {
   it('sends the trimmed text with its context and answers the text as returned', async () => {
     expect(await improveText('  reembolso   de material ', 'receipt_reference')).toEqual({ ok: true, text: 'Reembolso de material.' });
     const [request] = sent();
@@ -64,7 +67,7 @@ describe('improveText', () => {
   });
 });
 
-describe('suggestWarningReason', () => {
+describe('suggestWarningReason', SLOW, () => {
   it('sends the description with the gender and leads the answer with the reference', async () => {
     const outcome = await suggestWarningReason('  chegou atrasado três vezes ', 'Feminino');
     expect(outcome).toEqual({ ok: true, text: `a colaboradora mencionada ${WARNING_REASON.charAt(0).toLowerCase()}${WARNING_REASON.slice(1)}` });

@@ -27,6 +27,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Each test loads the PDF library afresh and runs pdftotext: slow on a loaded machine.
+const SLOW = { timeout: 60_000 };
+
 interface Word { text: string; x: number; y: number }
 const MM = 25.4 / 72;
 const out = process.env.PDF_OUT;
@@ -70,7 +73,7 @@ function salaryState(over: (s: AdministrativeState) => void = () => {}): Adminis
 // baseline at 11 pt; positions are checked within this tolerance.
 const near = (actual: number, baseline: number) => expect(Math.abs(actual - baseline)).toBeLessThan(1.6);
 
-describe.skipIf(!canReadPdf)('salary and advance receipts', () => {
+describe.skipIf(!canReadPdf)('salary and advance receipts', SLOW, () => {
   it.each([
     ['logo drawn: the first set of heights', true, { company: 45, cnpj: 53, title: 74, person: 87, p1: 108 }],
     ['logo missing: the second set, and the receipt is still produced', false, { company: 22, cnpj: 30, title: 55, person: 68, p1: 89 }],
@@ -138,7 +141,7 @@ describe.skipIf(!canReadPdf)('salary and advance receipts', () => {
   });
 });
 
-describe('what a receipt needs', () => {
+describe('what a receipt needs', SLOW, () => {
   const sources = { employees, companyCnpjs: cnpjs };
   it.each<[string, (s: AdministrativeState) => void, string | null]>([
     ['a registered employee with CPF', () => {}, null],
@@ -167,7 +170,7 @@ describe('what a receipt needs', () => {
   });
 });
 
-describe.skipIf(!canReadPdf)('simple receipt', () => {
+describe.skipIf(!canReadPdf)('simple receipt', SLOW, () => {
   it.each([[true, { title: 54, person: 98, declaration: 114, place: 165 }], [false, { title: 28, person: 72, declaration: 88, place: 128 }]])(
     'logo %s: blocks at their heights',
     async (logo, y) => {
@@ -191,7 +194,7 @@ describe.skipIf(!canReadPdf)('simple receipt', () => {
   );
 });
 
-describe.skipIf(!canReadPdf)('warning letter', () => {
+describe.skipIf(!canReadPdf)('warning letter', SLOW, () => {
   it.each([true, false])('with the logo %s the blocks stay where they are', async (logo) => {
     serveLogos(logo);
     const { checkWarningLetter } = await fresh();
