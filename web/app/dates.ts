@@ -48,6 +48,22 @@ export function parseIsoMonth(text: unknown): { year: number; month: number } | 
   return { year, month };
 }
 
+/**
+ * A calendar day a user may choose: well formed, existing, with a year of four
+ * significant digits (a date field briefly shows "0002" or "20255" while the
+ * year is typed; neither is a day anyone means).
+ */
+export function isValidIsoDate(value: string): boolean {
+  const p = parseIsoDate(value);
+  return p !== null && p.year >= 1000;
+}
+
+/** A month "YYYY-MM" a user may choose, with a four-digit year (see isValidIsoDate). */
+export function isValidMonth(value: string): boolean {
+  const p = parseIsoMonth(value);
+  return p !== null && p.year >= 1000;
+}
+
 export function daysInMonth(year: number, month: number): number {
   return new Date(Date.UTC(year, month, 0)).getUTCDate();
 }
