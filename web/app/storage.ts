@@ -24,6 +24,8 @@ export const KEYS = {
   currentModule: 'tarvo_current_module',
   currentPage: 'tarvo_current_page',
   settingsTab: 'tarvo_settings_tab',
+  /** Server mode: the last document shared with the server while this browser holds changes not yet saved. */
+  stateBase: 'tarvo_state_base',
   /** Where an unreadable local database is kept before anything overwrites it. */
   dbBackup: 'fendral_db_v3_backup',
 } as const;
