@@ -41,10 +41,10 @@ export class PageErrorBoundary extends Component<Props, State> {
     const notLoaded = isPageLoadFailure(this.state.error);
     return (
       <div role="alert" className="mx-auto max-w-xl rounded-2xl border border-red-200 bg-white p-6 text-sm text-slate-700 shadow-sm">
-        <div className="flex items-center gap-2 text-base font-bold text-red-800">
+        <h2 className="flex items-center gap-2 text-base font-bold text-red-800">
           <TriangleAlert size={20} aria-hidden />
           {notLoaded ? 'Não foi possível carregar esta página' : 'Esta página encontrou um erro'}
-        </div>
+        </h2>
         <p className="mt-3">
           {notLoaded
             ? 'Verifique a conexão e recarregue o sistema. Os dados lançados continuam guardados.'

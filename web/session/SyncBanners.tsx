@@ -52,10 +52,10 @@ export function StateLoadFailedScreen({ error, sessionEnded, retry, signInAgain 
   return (
     <div className="initial-loading-screen">
       <div role="alert" className="mx-4 max-w-lg rounded-2xl border border-red-300 bg-white p-6 text-sm text-red-900 shadow-lg">
-        <div className="flex items-center gap-2 text-base font-bold">
+        <h1 className="flex items-center gap-2 text-base font-bold">
           <TriangleAlert size={20} aria-hidden />
           {sessionEnded ? 'Sua sessão expirou' : 'Não foi possível carregar os dados do servidor'}
-        </div>
+        </h1>
         <p className="mt-3">
           {sessionEnded
             ? 'Entre novamente para continuar.'

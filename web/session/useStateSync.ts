@@ -107,6 +107,7 @@ export function useStateSync(server: boolean, authenticated: boolean, slices: St
   useEffect(() => {
     if (!server) return;
     let current = true;
+    setLoadError(''); // the loading screen shows while an attempt runs
     loadState().then(
       (doc) => {
         if (!current || doc === null || doc === undefined) return;
