@@ -36,7 +36,7 @@ async function seedServer() {
   expect(put.status).toBe(200);
 }
 
-const serverState = () => site.double.control.state() as Record<string, unknown> & { employees: Array<Record<string, unknown>> };
+const serverState = () => site.double.control.state() as unknown as Record<string, unknown> & { employees: Array<Record<string, unknown>> };
 const serverEmployee = (id: number) => serverState().employees.find((e) => e.id === id) ?? {};
 const puts = () => site.double.control.log().filter((r) => r.method === 'PUT' && r.path === '/api/state');
 const row = (page: Page, name: string) => page.getByRole('row').filter({ hasText: name });

@@ -292,7 +292,7 @@ export function App() {
   }, []);
   const onLogin = useCallback(() => {
     if (server) {
-      window.location.reload();
+      reloadPage();
       return;
     }
     // Signing in again in local mode brings the built-in administrator back.
@@ -437,8 +437,8 @@ export function App() {
           </PageErrorBoundary>
         </main>
       </div>
-      <PageErrorBoundary goBack={closeDialogs} backLabel="Fechar" resetKey={`${formOpen}:${rechargeRecord !== null}`}>
-        <Suspense fallback={null}>
+      {/* A failing dialog is contained like a page; "Fechar" closes it. */}
+      <PageErrorBoundary goBack={closeDialogs} backLabel="Fechar" resetKey={`${formOpen}:${rechargeRecord !== null}`}><Suspense fallback={null}>
         {formOpen ? (
           <Pages.EmployeeFormModal
             close={closeForm} add={saveEmployee} stores={stores} positions={positions}
@@ -452,8 +452,7 @@ export function App() {
             <Pages.RechargeConfirmDialog record={rechargeRecord} close={closeRechargeDialog} confirm={confirmRecharge} />
           )
         ) : null}
-        </Suspense>
-      </PageErrorBoundary>
+      </Suspense></PageErrorBoundary>
       <ToastHost />
     </div>
   );
