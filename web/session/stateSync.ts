@@ -16,14 +16,18 @@ export interface StateSettings {
   companyCnpjs: CompanyCnpjs;
 }
 
-export interface ServerState {
-  revision: number;
+/** The six lists at the top of the document. */
+interface TopLevelLists {
   employees: Employee[];
   events: RechargeEvent[];
   occurrences: Occurrence[];
   stores: string[];
   positions: string[];
   unregisteredReasons: string[];
+}
+
+export interface ServerState extends TopLevelLists {
+  revision: number;
   settings: StateSettings & Record<string, unknown>;
   /** Fields a later version of the system may add: sent back as they came. */
   [unknownField: string]: unknown;
@@ -34,13 +38,7 @@ export interface StateSaveResult {
 }
 
 /** The frame's business slices, as the document carries them. */
-export interface StateSlices {
-  employees: Employee[];
-  events: RechargeEvent[];
-  occurrences: Occurrence[];
-  stores: string[];
-  positions: string[];
-  unregisteredReasons: string[];
+export interface StateSlices extends TopLevelLists {
   financialEntries: FinancialEntry[];
   taxEntries: TaxGuide[];
   companyCnpjs: CompanyCnpjs;
