@@ -6,8 +6,10 @@ import { PageErrorBoundary } from './app/PageErrorBoundary';
 import { KEYS, removeKey } from './app/storage';
 import { reloadPage } from './app/reload';
 import { isDesktop } from './bridge/runMode';
+import { DesktopTitleBar } from './titlebar/DesktopTitleBar';
 
-if (isDesktop()) document.documentElement.classList.add('desktop-app');
+const ipc = isDesktop() ? globalThis.__TARVO_IPC__ : undefined;
+if (ipc) document.documentElement.classList.add('desktop-app');
 
 // Last line of defence for a failure outside the pages: back to the module picker.
 function backToPicker() {
@@ -18,6 +20,7 @@ function backToPicker() {
 
 createRoot(document.getElementById('root') as HTMLElement).render(
   <StrictMode>
+    {ipc && <DesktopTitleBar ipc={ipc} />}
     <PageErrorBoundary goBack={backToPicker} backLabel="Voltar ao menu principal" resetKey="app">
       <App />
     </PageErrorBoundary>
