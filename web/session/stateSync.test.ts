@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 vi.mock('../bridge/runMode.ts', () => ({ isDesktop: () => false, usesServer: () => true }));
 
 import { STATE_DEADLINE_MS, TIMED_OUT, buildDocument, slicesFromDocument, type StateSlices } from './stateSync';
-import { LOAD_RETRY_MS, SAVE_DELAY_MS, SESSION_ENDED, useStateSync } from './useStateSync';
+import { LOAD_RETRY_MS, SAVE_DELAY_MS, SAVE_RETRY_MS, SESSION_ENDED, useStateSync } from './useStateSync';
 import { KEYS } from '../app/storage';
 import type { Employee } from '../app/records';
 
@@ -134,6 +134,19 @@ describe('save queue', () => {
     expect(puts().map((d) => d.revision)).toEqual([3, 3]);
     expect(hook.result.current.saveError).toBe('');
     expect(localStorage.getItem(KEYS.stateBase)).toBeNull();
+  });
+
+  it('tries a failed save again on its own when nothing else changes', async () => {
+    const { hook, edit } = await mount();
+    forced.push(() => new Response('', { status: 503 }));
+    edit(() => ({ positions: ['Caixa'] }));
+    await wait(SAVE_DELAY_MS);
+    expect(hook.result.current.saveError).toBe('D1 respondeu 503');
+    await wait(SAVE_RETRY_MS);
+    expect(puts()).toMatchObject([{ revision: 3 }, { revision: 3, positions: ['Caixa'] }]);
+    expect(hook.result.current.saveError).toBe('');
+    await wait(SAVE_RETRY_MS * 2);
+    expect(puts()).toHaveLength(2);
   });
 
   it('after a refused revision merges with the server\'s document and saves again with its revision', async () => {

@@ -10,6 +10,8 @@ import { clearPendingBase, keepPendingBase, readPendingBase } from './syncJourna
 export const SAVE_DELAY_MS = 700;
 /** Waits between attempts to load the document after a failure. */
 export const LOAD_RETRY_MS = [2_000, 4_000, 8_000, 16_000, 30_000];
+/** Wait before a failed save is tried again on its own. */
+export const SAVE_RETRY_MS = 15_000;
 export const SESSION_ENDED = 'Sua sessão expirou. Entre novamente para salvar as alterações, que continuam guardadas neste computador.';
 /** Merges after a refused revision before the save gives up and shows the banner. */
 const MAX_MERGES = 3;
@@ -72,6 +74,7 @@ export function useStateSync(server: boolean, authenticated: boolean, slices: St
   const sessionEndedRef = useRef(false);
   const applyRef = useRef(apply);
   applyRef.current = apply;
+  const retrySave = useRef<() => void>(() => undefined);
 
   const setSaveError = useCallback((text: string) => {
     saveErrorRef.current = text;
@@ -207,6 +210,13 @@ export function useStateSync(server: boolean, authenticated: boolean, slices: St
         }
         console.error('Falha ao salvar no D1', failure);
         setSaveError(saveErrorText(failure));
+        // Without a new change nothing would try again: the banner would stay although the server is back.
+        if (timer.current === null) {
+          timer.current = setTimeout(() => {
+            timer.current = null;
+            retrySave.current();
+          }, SAVE_RETRY_MS);
+        }
         return;
       }
     },
@@ -223,6 +233,7 @@ export function useStateSync(server: boolean, authenticated: boolean, slices: St
     },
     [saveStep],
   );
+  retrySave.current = () => void enqueueSave();
 
   const { employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs } = slices;
   useEffect(() => {
