@@ -48,6 +48,11 @@ export function parseIsoMonth(text: unknown): { year: number; month: number } | 
   return { year, month };
 }
 
+/** A month as a month input gives it: "YYYY-MM" with a four-digit year; an emptied input gives "". */
+export function isValidMonth(value: string): boolean {
+  return parseIsoMonth(value) !== null;
+}
+
 export function daysInMonth(year: number, month: number): number {
   return new Date(Date.UTC(year, month, 0)).getUTCDate();
 }

@@ -1,6 +1,103 @@
-import { PagePlaceholder } from '../app/shell/PagePlaceholder';
+import { useMemo, useState } from 'react';
+import { FileSpreadsheet, FileText } from 'lucide-react';
+import { formatDateBR } from '../app/dates';
 import type { AttendanceBonusPageProps } from '../app/pageProps';
+import { formatCurrency } from '../app/records';
+import { PageHeader } from '../app/shell/PageHeader';
+import { SearchInput } from '../app/shell/SearchInput';
+import { fileNames } from '../documents/fileNames';
+import { loadPdfKit } from '../documents/pdfKit';
+import { saveBlob, savePdf } from '../documents/save';
+import { createWorkbook, workbookBlob } from '../documents/xlsxKit';
+import { CheckDropdown, FigureCard, MonthField, StoreBlock } from './controls';
+import { drawBonusPdf, fillBonusWorkbook } from './documents';
+import {
+  BONUS_AMOUNT, BONUS_STATUSES, bonusCycle, evaluateBonus, filterEvaluations, groupByStore, statusSummary, type BonusStatus,
+} from './bonus';
 
-export function AttendanceBonusPage(_props: AttendanceBonusPageProps) {
-  return <PagePlaceholder title="Bonificação" />;
+const button = 'inline-flex items-center gap-2 rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800';
+
+export function AttendanceBonusPage({ employees, occurrences, period, setPeriod }: AttendanceBonusPageProps) {
+  const [search, setSearch] = useState('');
+  const [statuses, setStatuses] = useState<BonusStatus[]>([...BONUS_STATUSES]);
+  const cycle = bonusCycle(period);
+  const evaluations = useMemo(() => evaluateBonus(employees, occurrences, period), [employees, occurrences, period]);
+  const shown = useMemo(() => filterEvaluations(evaluations, statuses, search), [evaluations, statuses, search]);
+  const groups = useMemo(() => groupByStore(shown), [shown]);
+  const eligible = evaluations.filter((ev) => ev.status === 'Elegível').length;
+
+  const pdf = async () => savePdf(drawBonusPdf(await loadPdfKit(), period, shown), fileNames.bonusPdf(period));
+  const xlsx = async () => {
+    const workbook = await createWorkbook();
+    fillBonusWorkbook(workbook, period, shown);
+    await saveBlob(await workbookBlob(workbook), fileNames.bonusXlsx(period));
+  };
+
+  return (
+    <div className="space-y-6">
+      <PageHeader
+        title="Bonificação"
+        sub="Controle mensal de assiduidade e bonificação de R$ 80,00"
+        action={<MonthField label="Mês de pagamento" period={period} setPeriod={setPeriod} />}
+      />
+      <div className="rounded-2xl border border-emerald-200 bg-emerald-50 p-4 text-sm text-emerald-900">
+        <p>
+          <strong>Ciclo avaliado:</strong> {formatDateBR(cycle.start)} até {formatDateBR(cycle.end)} · <strong>Pagamento:</strong> {formatDateBR(cycle.payment)}
+        </p>
+        <p className="mt-1">Para ser elegível, o funcionário precisa ter trabalhado durante todo o ciclo e não possuir falta nem atestado no período.</p>
+      </div>
+      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
+        <FigureCard title="Funcionários avaliados" value={evaluations.length} tone="text-slate-700" />
+        <FigureCard title="Elegíveis" value={eligible} tone="text-emerald-600" />
+        <FigureCard title="Não elegíveis" value={evaluations.length - eligible} tone="text-red-600" />
+        <FigureCard title="Total da bonificação" value={formatCurrency(eligible * BONUS_AMOUNT)} tone="text-blue-600" />
+      </div>
+      <div className="flex flex-wrap items-center gap-3">
+        <SearchInput value={search} onChange={setSearch} placeholder="Pesquisar funcionário, loja ou função..." label="Pesquisar funcionário, loja ou função" className="min-w-[240px] flex-1" />
+        <CheckDropdown
+          summary={`Status: ${statusSummary(statuses)}`}
+          options={BONUS_STATUSES.map((s) => ({ key: s, label: s }))}
+          chosen={statuses}
+          setChosen={(keys) => setStatuses(keys as BonusStatus[])}
+        />
+        <button type="button" className={button} onClick={() => void pdf()}>
+          <FileText size={16} /> Gerar PDF
+        </button>
+        <button type="button" className={button} onClick={() => void xlsx()}>
+          <FileSpreadsheet size={16} /> Gerar Excel
+        </button>
+      </div>
+      {groups.length === 0 ? (
+        <p className="rounded-2xl border border-dashed border-slate-200 p-8 text-center text-sm text-slate-500">Nenhum funcionário para os filtros selecionados.</p>
+      ) : (
+        groups.map((group) => (
+          <StoreBlock
+            key={group.store}
+            store={group.store}
+            head={['Funcionário', 'Função', 'Status', 'Motivo', 'Valor']}
+            footer={
+              <>
+                <td className="px-4 py-3" colSpan={4}>TOTAL DA LOJA</td>
+                <td className="px-4 py-3 text-right">{formatCurrency(group.total)}</td>
+              </>
+            }
+          >
+            {group.items.map((ev) => (
+              <tr key={ev.employee.id}>
+                <td className="px-4 py-3 font-semibold text-slate-900">{ev.employee.employee}</td>
+                <td className="px-4 py-3 text-slate-700">{ev.employee.role}</td>
+                <td className="px-4 py-3">
+                  <span className={`whitespace-nowrap rounded-full px-2.5 py-0.5 text-xs font-bold ${ev.status === 'Elegível' ? 'bg-emerald-100 text-emerald-700' : 'bg-red-100 text-red-700'}`}>
+                    {ev.status}
+                  </span>
+                </td>
+                <td className="px-4 py-3 text-slate-600">{ev.reason}</td>
+                <td className="px-4 py-3 text-right font-semibold text-slate-900">{formatCurrency(ev.amount)}</td>
+              </tr>
+            ))}
+          </StoreBlock>
+        ))
+      )}
+    </div>
+  );
 }
