@@ -3,7 +3,7 @@ import { useState, type ReactNode } from 'react';
 import { ChevronDown } from 'lucide-react';
 import { isValidMonth, type IsoMonth } from '../app/dates';
 import type { Setter } from '../app/pageProps';
-import { readAmountInput } from './payroll';
+import { amountInputText, readAmountInput } from './payroll';
 
 const CONTROL = 'rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm text-slate-800 outline-none focus:border-slate-400';
 
@@ -28,20 +28,22 @@ export function MonthField({ label, period, setPeriod }: { label: string; period
 }
 
 /**
- * A payroll amount: a number input that shows nothing for 0. While the user
- * types, the typed text is kept, so "0" on the way to "0,50" does not vanish
- * when it is stored as 0.
+ * A payroll amount: shows nothing for 0. While the user types, the typed text
+ * is kept, so "0" on the way to "0,50" does not vanish when it is stored as 0.
+ * A text input with the decimal keyboard rather than type="number": a number
+ * input refuses the decimal comma wherever its engine does not follow the
+ * Brazilian locale (the desktop's WebKitGTK among them) and reports "0,50" as
+ * empty.
  */
 export function AmountInput({ value, onChange, label }: { value: number; onChange: (value: number) => void; label: string }) {
   const [draft, setDraft] = useState<string | null>(null);
-  const stored = value ? String(value) : '';
+  const stored = amountInputText(value);
   const shown = draft !== null && readAmountInput(draft) === value ? draft : stored;
   return (
     <input
-      type="number"
-      min={0}
-      step={0.01}
+      type="text"
       inputMode="decimal"
+      autoComplete="off"
       placeholder="R$ 0,00"
       aria-label={label}
       className={`${CONTROL} w-full`}

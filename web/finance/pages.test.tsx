@@ -70,9 +70,13 @@ describe('payroll cards', () => {
     const input = screen.getByLabelText('Salário mensal de Ana Souza') as HTMLInputElement;
     fireEvent.change(input, { target: { value: '0' } });
     expect(input.value).toBe('0');
-    fireEvent.change(input, { target: { value: '0.5' } });
-    expect(input.value).toBe('0.5');
+    fireEvent.change(input, { target: { value: '0,' } });
+    expect(input.value).toBe('0,');
+    fireEvent.change(input, { target: { value: '0,5' } });
+    expect(input.value).toBe('0,5');
     expect(last.at(-1)).toMatchObject({ employeeId: 1, salary: 0.5, noPayments: false });
+    fireEvent.blur(input);
+    expect(input.value).toBe('0,5');
     fireEvent.change(input, { target: { value: '' } });
     fireEvent.blur(input);
     expect(input.value).toBe('');

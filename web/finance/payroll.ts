@@ -126,8 +126,21 @@ export function restoreToRegistrations(entries: FinancialEntry[], employeeId: nu
   });
 }
 
-/** The numeric value of an amount input: empty or unreadable text counts as 0. */
+/**
+ * The amount typed into a payroll input, in reais rounded to the cent. Both
+ * separators are taken: with a comma, dots group thousands ("1.500,50");
+ * without one, a dot is the decimal point ("0.5"). Empty, unreadable or
+ * negative text counts as 0.
+ */
 export function readAmountInput(text: string): number {
-  const value = Number(String(text).trim().replace(',', '.'));
-  return text.trim() !== '' && Number.isFinite(value) && value >= 0 ? value : 0;
+  const t = String(text).trim();
+  if (!/^\d[\d.]*(,\d*)?$|^\d*[.,]\d+$|^\d+[.,]?$/.test(t)) return 0;
+  const normalised = t.includes(',') ? t.replace(/\./g, '').replace(',', '.') : t;
+  const value = Number(normalised);
+  return Number.isFinite(value) ? Math.round(value * 100) / 100 : 0;
+}
+
+/** An amount as the payroll input shows it: nothing for 0, a decimal comma otherwise ("1500,5"). */
+export function amountInputText(value: number): string {
+  return value ? String(value).replace('.', ',') : '';
 }
