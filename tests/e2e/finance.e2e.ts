@@ -24,8 +24,8 @@ const today = `${month}-${pad(now.getDate())}`;
 const longAgo = `${now.getFullYear() - 2}-01-10`;
 
 const employees = [
-  { id: 1, employee: 'Ana Souza', role: 'Operadora de caixa', store: 'Loja Centro', hiredAt: longAgo },
-  { id: 2, employee: 'Bruno Lima', role: 'Repositor', store: 'Loja Sul', hiredAt: longAgo, terminationDate: `${month}-01`, active: false, employmentStatus: 'Desligado' },
+  { id: 1, employee: 'Ana Souza', role: 'Operadora de caixa', store: 'Loja Centro', hiredAt: longAgo, gender: 'Feminino' },
+  { id: 2, employee: 'Bruno Lima', role: 'Repositor', store: 'Loja Sul', hiredAt: longAgo, gender: 'Masculino', terminationDate: `${month}-01`, active: false, employmentStatus: 'Desligado' },
 ];
 
 beforeEach(async () => {
@@ -57,6 +57,8 @@ async function screenshots(page: Page, name: string) {
     await page.evaluate((on) => document.documentElement.classList.toggle('dark', on), dark);
     for (const [w, h] of [[1440, 900], [900, 600]]) {
       await page.setViewportSize({ width: w, height: h });
+      // Let the sidebar finish sliding after the resize; only the picture depends on it.
+      await page.waitForTimeout(400);
       await page.screenshot({ path: join(shots, `finance-${name}-${dark ? 'dark' : 'light'}-${w}x${h}.png`) });
     }
   }
@@ -139,7 +141,8 @@ describe('finance module', () => {
   it('evaluates the bonus and hides a terminated employee until brought back in the settings', async () => {
     const page = app.page;
     await go(page, 'Bonificação');
-    await page.getByRole('heading', { name: 'Bonificação' }).waitFor();
+    await page.getByText('Ciclo avaliado:').waitFor();
+    await page.getByRole('cell', { name: 'Ana Souza' }).waitFor();
     await screenshots(page, 'bonus');
     const pdf = await download(page, 'Gerar PDF');
     expect(pdf.name).toBe(`bonificacao-${month}.pdf`);

@@ -40,7 +40,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
         sub="Controle mensal de assiduidade e bonificação de R$ 80,00"
         action={<MonthField label="Mês de pagamento" period={period} setPeriod={setPeriod} />}
       />
-      <div className="rounded-2xl border border-emerald-200 bg-emerald-50 p-4 text-sm text-emerald-900">
+      <div className="rounded-2xl border border-green-200 bg-green-50 p-4 text-sm text-green-900">
         <p>
           <strong>Ciclo avaliado:</strong> {formatDateBR(cycle.start)} até {formatDateBR(cycle.end)} · <strong>Pagamento:</strong> {formatDateBR(cycle.payment)}
         </p>
@@ -48,7 +48,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
       </div>
       <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
         <FigureCard title="Funcionários avaliados" value={evaluations.length} tone="text-slate-700" />
-        <FigureCard title="Elegíveis" value={eligible} tone="text-emerald-600" />
+        <FigureCard title="Elegíveis" value={eligible} tone="text-green-600" />
         <FigureCard title="Não elegíveis" value={evaluations.length - eligible} tone="text-red-600" />
         <FigureCard title="Total da bonificação" value={formatCurrency(eligible * BONUS_AMOUNT)} tone="text-blue-600" />
       </div>
@@ -87,7 +87,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
                 <td className="px-4 py-3 font-semibold text-slate-900">{ev.employee.employee}</td>
                 <td className="px-4 py-3 text-slate-700">{ev.employee.role}</td>
                 <td className="px-4 py-3">
-                  <span className={`whitespace-nowrap rounded-full px-2.5 py-0.5 text-xs font-bold ${ev.status === 'Elegível' ? 'bg-emerald-100 text-emerald-700' : 'bg-red-100 text-red-700'}`}>
+                  <span className={`whitespace-nowrap rounded-full px-2.5 py-0.5 text-xs font-bold ${ev.status === 'Elegível' ? 'bg-green-100 text-green-700' : 'bg-red-100 text-red-700'}`}>
                     {ev.status}
                   </span>
                 </td>

@@ -26,7 +26,7 @@ const CARDS: CardSpec[] = [
   { key: 'vacation', title: 'Férias', note: 'Valores cadastrados', icon: Umbrella, tile: 'bg-amber-50 text-amber-600', text: 'text-amber-600' },
   { key: 'severance', title: 'Verbas rescisórias', note: 'Valores cadastrados', icon: Receipt, tile: 'bg-red-50 text-red-600', text: 'text-red-600' },
   { key: 'pending', title: 'Pendente', note: 'Saída prevista', icon: Hourglass, tile: 'bg-orange-50 text-orange-600', text: 'text-orange-600' },
-  { key: 'paid', title: 'Total já pago', note: 'Saída realizada', icon: BadgeCheck, tile: 'bg-emerald-50 text-emerald-600', text: 'text-emerald-600' },
+  { key: 'paid', title: 'Total já pago', note: 'Saída realizada', icon: BadgeCheck, tile: 'bg-green-50 text-green-600', text: 'text-green-600' },
 ];
 const TOTAL_CARD: CardSpec = {
   key: 'total', title: 'Total geral', note: 'Pendente + total já pago', icon: DollarSign, tile: 'bg-cyan-50 text-cyan-600', text: 'text-cyan-600',

@@ -66,7 +66,7 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
       <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
         <FigureCard title="Pagamento de salário" value={formatCurrency(totals.salary)} tone="text-blue-600" />
         <FigureCard title="Pagamento de adiantamento" value={formatCurrency(totals.advance)} tone="text-violet-600" />
-        <FigureCard title="Total pago" value={formatCurrency(totals.paid)} tone="text-emerald-600" />
+        <FigureCard title="Total pago" value={formatCurrency(totals.paid)} tone="text-green-600" />
         <FigureCard title="Pendente" value={formatCurrency(totals.pending)} tone="text-orange-600" />
       </div>
       <div className="flex flex-col gap-4 md:flex-row">
@@ -78,7 +78,7 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
           </span>
         </button>
         <button type="button" className={big} onClick={() => void xlsx()}>
-          <span className="grid h-12 w-12 shrink-0 place-items-center rounded-xl bg-emerald-50 text-emerald-600"><FileSpreadsheet size={22} /></span>
+          <span className="grid h-12 w-12 shrink-0 place-items-center rounded-xl bg-green-50 text-green-600"><FileSpreadsheet size={22} /></span>
           <span>
             <span className="block font-bold text-slate-900">Gerar planilha Excel</span>
             <span className="block text-sm text-slate-500">Dados mensais completos para conferência e análise.</span>

@@ -82,7 +82,7 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
       />
       <div className="grid gap-4 sm:grid-cols-3">
         <FigureCard title="Total do mês" value={formatCurrency(totals.total)} />
-        <FigureCard title="Total pago" value={formatCurrency(totals.paid)} tone="text-emerald-600" />
+        <FigureCard title="Total pago" value={formatCurrency(totals.paid)} tone="text-green-600" />
         <FigureCard title="Pendente" value={formatCurrency(totals.pending)} tone="text-amber-600" />
       </div>
       {guides.length > 0 ? (
@@ -94,7 +94,7 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
                 <p className="truncate font-bold text-slate-900">{c.company}</p>
                 <dl className="mt-2 space-y-1 text-sm">
                   <div className="flex justify-between"><dt className="text-slate-500">Total</dt><dd className="font-semibold text-slate-800">{formatCurrency(c.total)}</dd></div>
-                  <div className="flex justify-between"><dt className="text-slate-500">Pago</dt><dd className="font-semibold text-emerald-600">{formatCurrency(c.paid)}</dd></div>
+                  <div className="flex justify-between"><dt className="text-slate-500">Pago</dt><dd className="font-semibold text-green-600">{formatCurrency(c.paid)}</dd></div>
                   <div className="flex justify-between"><dt className="text-slate-500">Pendente</dt><dd className="font-semibold text-amber-600">{formatCurrency(c.pending)}</dd></div>
                 </dl>
               </div>
@@ -206,7 +206,7 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
                     <td className="px-4 py-3 text-slate-700">{formatDateBR(g.dueDate) || '—'}</td>
                     <td className="px-4 py-3 text-right font-semibold text-slate-900">{formatCurrency(Number(g.amount) || 0)}</td>
                     <td className="px-4 py-3">
-                      <span className={`rounded-full px-2.5 py-0.5 text-xs font-bold ${g.paid ? 'bg-emerald-100 text-emerald-700' : 'bg-amber-100 text-amber-700'}`}>
+                      <span className={`rounded-full px-2.5 py-0.5 text-xs font-bold ${g.paid ? 'bg-green-100 text-green-700' : 'bg-amber-100 text-amber-700'}`}>
                         {g.paid ? 'Pago' : 'Pendente'}
                       </span>
                     </td>
