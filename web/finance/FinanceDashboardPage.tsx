@@ -8,7 +8,7 @@ import { PageHeader } from '../app/shell/PageHeader';
 import { StatCard } from '../app/shell/StatCard';
 import { DialogHeader } from '../people/DialogHeader';
 import { MonthField } from './controls';
-import { drillDown, listedMonthEntries, monthTotals, roleAmounts, storeAmounts, type DrillRow, type FinanceCategory } from './dashboard';
+import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
 
 interface CardSpec {
   key: FinanceCategory;
@@ -92,10 +92,11 @@ function DrillDownDialog({ title, period, rows, close }: { title: string; period
 export function FinanceDashboardPage({ employees, entries, period, setPeriod }: FinanceDashboardPageProps) {
   const [open, setOpen] = useState<CardSpec | null>(null);
   const today = todayIso();
-  const month = useMemo(() => listedMonthEntries(employees, entries, period), [employees, entries, period]);
-  const totals = monthTotals(month, today);
-  const stores = useMemo(() => storeAmounts(employees, month), [employees, month]);
-  const roles = useMemo(() => roleAmounts(employees, month), [employees, month]);
+  // Today is part of the key: a payment dated tomorrow turns paid when the day changes.
+  const { monthEntries: month, totals, stores, roles } = useMemo(
+    () => dashboardFigures(employees, entries, period, today),
+    [employees, entries, period, today],
+  );
 
   const card = (spec: CardSpec) => (
     <StatCard

@@ -26,7 +26,8 @@ interface CardProps {
 const PayrollCard = memo(function PayrollCard({ employee, entry, hidden, action, write, hide, restore }: CardProps) {
   const name = String(employee.employee ?? '');
   return (
-    <article className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft" aria-label={name}>
+    // Cards out of view are neither laid out nor painted: a keystroke then costs the same with 50 or 500 of them.
+    <article className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft [contain-intrinsic-size:auto_260px] [content-visibility:auto]" aria-label={name}>
       <div className="flex flex-wrap items-start justify-between gap-2">
         <div className="min-w-0">
           <h3 className="truncate font-bold text-slate-900">{name}</h3>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { employee, entry } from './testRecords';
-import { drillDown, listedMonthEntries, monthTotals, roleAmounts, storeAmounts } from './dashboard';
+import { dashboardFigures, drillDown, monthTotals } from './dashboard';
 
 const today = '2026-03-10';
 const staff = [
@@ -19,11 +19,13 @@ const entries = [
   entry(1, '2026-02', { salary: 9999 }),
   entry(99, '2026-03', { salary: 9999 }),
 ];
-const month = listedMonthEntries(staff, entries, '2026-03');
+const figures = dashboardFigures(staff, entries, '2026-03', today);
+const month = figures.monthEntries;
 
 describe('dashboard totals', () => {
   it('splits the month into paid and pending by payment date', () => {
-    expect(monthTotals(month, today)).toEqual({
+    expect(month.map((e) => e.employeeId)).toEqual([1, 2, 3, 4]);
+    expect(figures.totals).toEqual({
       salary: 3800, advance: 500, vacation: 700, severance: 3000, paid: 6800, pending: 1200, total: 8000,
     });
   });
@@ -62,7 +64,7 @@ describe('drill-down', () => {
 
 describe('per store and per job title', () => {
   it('gives every store of the list a row, R$ 0 without entries, in Portuguese order', () => {
-    expect(storeAmounts(staff, month)).toEqual([
+    expect(figures.stores).toEqual([
       { store: 'Loja Ágape', salary: 0, advance: 0 },
       { store: 'Loja Norte', salary: 1800, advance: 0 },
       { store: 'Loja Sul', salary: 2000, advance: 500 },
@@ -70,7 +72,7 @@ describe('per store and per job title', () => {
   });
 
   it('counts employees with or without an entry and names the empty title', () => {
-    expect(roleAmounts(staff, month)).toEqual([
+    expect(figures.roles).toEqual([
       { role: 'Caixa', count: 2, salary: 2000, advance: 500, total: 6200 },
       { role: 'Repositor', count: 1, salary: 1800, advance: 0, total: 1800 },
       { role: 'Sem função', count: 1, salary: 0, advance: 0, total: 0 },

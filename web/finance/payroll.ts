@@ -37,20 +37,63 @@ export function amountOf(entry: FinancialEntry | undefined, field: AmountField):
   return typeof value === 'number' && Number.isFinite(value) ? value : 0;
 }
 
+interface EntryIndex {
+  /** The entries of each month asked for so far, in list order. */
+  byPeriod: Map<IsoMonth, FinancialEntry[]>;
+  /** Per employee, the earliest month an entry of his was hidden from. */
+  hiddenFrom: Map<number, IsoMonth>;
+  monthMaps: Map<IsoMonth, Map<number, FinancialEntry>>;
+}
+
+// Every write replaces the list, so what is worked out for one list stays
+// valid for as long as that list lives: the pages and month changes reuse it.
+// A month is collected when it is first asked for, so the first pass over a
+// long history also gathers the hidden months and does nothing more.
+const indexes = new WeakMap<FinancialEntry[], EntryIndex>();
+
+function indexOf(entries: FinancialEntry[], period?: IsoMonth): EntryIndex {
+  let index = indexes.get(entries);
+  const collect = period !== undefined && !index?.byPeriod.has(period);
+  if (index && !collect) return index;
+  const first = !index;
+  index ??= { byPeriod: new Map(), hiddenFrom: new Map(), monthMaps: new Map() };
+  const month: FinancialEntry[] = [];
+  const hiddenFrom = index.hiddenFrom;
+  for (const entry of entries) {
+    if (collect && entry.period === period) month.push(entry);
+    if (!first) continue;
+    const from = entry.noPaymentsFrom;
+    if (typeof from === 'string' && from) {
+      const earliest = hiddenFrom.get(entry.employeeId);
+      if (earliest === undefined || from < earliest) hiddenFrom.set(entry.employeeId, from);
+    }
+  }
+  if (collect) index.byPeriod.set(period as IsoMonth, month);
+  indexes.set(entries, index);
+  return index;
+}
+
+/** The entries of one month, in list order. */
+export function entriesOfMonth(entries: FinancialEntry[], period: IsoMonth): FinancialEntry[] {
+  return indexOf(entries, period).byPeriod.get(period) ?? [];
+}
+
 /** The entries of one month by employee; with several for one employee, the last one. */
 export function monthEntries(entries: FinancialEntry[], period: IsoMonth): Map<number, FinancialEntry> {
-  const map = new Map<number, FinancialEntry>();
-  for (const entry of entries) if (entry.period === period) map.set(entry.employeeId, entry);
+  const index = indexOf(entries, period);
+  let map = index.monthMaps.get(period);
+  if (!map) {
+    map = new Map();
+    for (const entry of index.byPeriod.get(period) ?? []) map.set(entry.employeeId, entry);
+    index.monthMaps.set(period, map);
+  }
   return map;
 }
 
 /** Employees hidden in a month: some entry of theirs was hidden in that month or before. */
 export function hiddenSet(entries: FinancialEntry[], period: IsoMonth): Set<number> {
   const hidden = new Set<number>();
-  for (const entry of entries) {
-    const from = entry.noPaymentsFrom;
-    if (typeof from === 'string' && from && from <= period) hidden.add(entry.employeeId);
-  }
+  for (const [employeeId, from] of indexOf(entries, period).hiddenFrom) if (from <= period) hidden.add(employeeId);
   return hidden;
 }
 
