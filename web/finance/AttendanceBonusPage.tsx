@@ -3,14 +3,11 @@ import { FileSpreadsheet, FileText } from 'lucide-react';
 import { formatDateBR } from '../app/dates';
 import type { AttendanceBonusPageProps } from '../app/pageProps';
 import { formatCurrency } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
 import { SearchInput } from '../app/shell/SearchInput';
 import { fileNames } from '../documents/fileNames';
-import { loadPdfKit } from '../documents/pdfKit';
-import { saveBlob, savePdf } from '../documents/save';
-import { createWorkbook, workbookBlob } from '../documents/xlsxKit';
-import { CheckDropdown, FigureCard, MonthField, StoreBlock } from './controls';
+import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { drawBonusPdf, fillBonusWorkbook } from './documents';
+import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
 import {
   BONUS_AMOUNT, BONUS_STATUSES, bonusCycle, evaluateBonus, filterEvaluations, groupByStore, statusSummary, type BonusStatus,
 } from './bonus';
@@ -26,20 +23,12 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
   const groups = useMemo(() => groupByStore(shown), [shown]);
   const eligible = evaluations.filter((ev) => ev.status === 'Elegível').length;
 
-  const pdf = async () => savePdf(drawBonusPdf(await loadPdfKit(), period, shown), fileNames.bonusPdf(period));
-  const xlsx = async () => {
-    const workbook = await createWorkbook();
-    fillBonusWorkbook(workbook, period, shown);
-    await saveBlob(await workbookBlob(workbook), fileNames.bonusXlsx(period));
-  };
+  const pdf = () => buildAndSavePdf(fileNames.bonusPdf(period), (kit) => drawBonusPdf(kit, period, shown));
+  const xlsx = () => buildAndSaveWorkbook(fileNames.bonusXlsx(period), (workbook) => fillBonusWorkbook(workbook, period, shown));
 
   return (
     <div className="space-y-6">
-      <PageHeader
-        title="Bonificação"
-        sub="Controle mensal de assiduidade e bonificação de R$ 80,00"
-        action={<MonthField label="Mês de pagamento" period={period} setPeriod={setPeriod} />}
-      />
+      <MonthHeader title="Bonificação" sub="Controle mensal de assiduidade e bonificação de R$ 80,00" label="Mês de pagamento" period={period} setPeriod={setPeriod} />
       <div className="rounded-2xl border border-green-200 bg-green-50 p-4 text-sm text-green-900">
         <p>
           <strong>Ciclo avaliado:</strong> {formatDateBR(cycle.start)} até {formatDateBR(cycle.end)} · <strong>Pagamento:</strong> {formatDateBR(cycle.payment)}

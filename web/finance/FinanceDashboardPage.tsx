@@ -4,10 +4,9 @@ import { monthLabel, todayIso } from '../app/dates';
 import type { FinanceDashboardPageProps } from '../app/pageProps';
 import { formatCurrency, formatShortDate } from '../app/records';
 import { ModalLayer } from '../app/shell/ModalLayer';
-import { PageHeader } from '../app/shell/PageHeader';
 import { StatCard } from '../app/shell/StatCard';
 import { DialogHeader } from '../people/DialogHeader';
-import { MonthField } from './controls';
+import { MonthHeader } from './controls';
 import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
 
 interface CardSpec {
@@ -112,11 +111,7 @@ export function FinanceDashboardPage({ employees, entries, period, setPeriod }: 
 
   return (
     <div className="space-y-6">
-      <PageHeader
-        title="Gestão Financeira"
-        sub="Salários, adiantamentos e controle de saída de caixa"
-        action={<MonthField label="Mês de referência" period={period} setPeriod={setPeriod} />}
-      />
+      <MonthHeader title="Gestão Financeira" sub="Salários, adiantamentos e controle de saída de caixa" period={period} setPeriod={setPeriod} />
       <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3">{CARDS.map(card)}</div>
       {card(TOTAL_CARD)}
       <div className="grid gap-4 lg:grid-cols-2">

@@ -2,9 +2,8 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { CalendarCheck } from 'lucide-react';
 import type { FinancialRegistrationsPageProps } from '../app/pageProps';
 import type { Employee, FinancialEntry } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
 import { SearchInput } from '../app/shell/SearchInput';
-import { AmountInput, MonthField } from './controls';
+import { AmountInput, MonthHeader } from './controls';
 import {
   PAYMENT_TYPES, amountOf, applyDateToAll, hiddenSet, hideFrom, monthEntries, restoreToRegistrations, upsertEntry, visibleEmployees,
   type DateField, type EntryChanges,
@@ -143,11 +142,7 @@ export function FinancialRegistrationsPage({ employees, entries, setEntries, per
 
   return (
     <div className="space-y-6">
-      <PageHeader
-        title="Cadastros financeiros"
-        sub="Cadastre salário, adiantamento, férias e verbas rescisórias"
-        action={<MonthField label="Mês de referência" period={period} setPeriod={setPeriod} />}
-      />
+      <MonthHeader title="Cadastros financeiros" sub="Cadastre salário, adiantamento, férias e verbas rescisórias" period={period} setPeriod={setPeriod} />
       <section className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
         <h2 className="font-bold text-slate-900">Datas gerais</h2>
         <p className="mt-1 text-sm text-slate-500">Defina as datas padrão do salário e do adiantamento para todos os funcionários exibidos.</p>

@@ -3,14 +3,11 @@ import { FileSpreadsheet, FileText } from 'lucide-react';
 import { todayIso } from '../app/dates';
 import type { FinancialReportsPageProps } from '../app/pageProps';
 import { formatCurrency } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
 import { fileNames } from '../documents/fileNames';
-import { loadPdfKit } from '../documents/pdfKit';
-import { saveBlob, savePdf } from '../documents/save';
-import { createWorkbook, workbookBlob } from '../documents/xlsxKit';
-import { CheckDropdown, FigureCard, MonthField, StoreBlock } from './controls';
+import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { monthTotals } from './dashboard';
 import { drawFinancialPdf, fillFinancialWorkbook } from './documents';
+import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
 import type { PaymentType } from './payroll';
 import { REPORT_TYPES, chosenStoreEntries, reconcileStoreChoice, reportGroups, reportStores } from './reports';
 
@@ -32,21 +29,13 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
   const grandTotal = groups.reduce((sum, g) => sum + g.total, 0);
   const allStores = stores.length > 0 && stores.every((s) => chosenStores.includes(s));
 
-  const pdf = async () => savePdf(drawFinancialPdf(await loadPdfKit(), period, types, groups, new Date()), fileNames.financialPdf(period));
-  const xlsx = async () => {
-    const workbook = await createWorkbook();
-    fillFinancialWorkbook(workbook, period, groups);
-    await saveBlob(await workbookBlob(workbook), fileNames.financialXlsx(period));
-  };
+  const pdf = () => buildAndSavePdf(fileNames.financialPdf(period), (kit) => drawFinancialPdf(kit, period, types, groups, new Date()));
+  const xlsx = () => buildAndSaveWorkbook(fileNames.financialXlsx(period), (workbook) => fillFinancialWorkbook(workbook, period, groups));
   const big = 'flex flex-1 items-center gap-4 rounded-2xl border border-slate-200 bg-white p-5 text-left shadow-soft transition hover:-translate-y-0.5 hover:border-slate-300';
 
   return (
     <div className="space-y-6">
-      <PageHeader
-        title="Relatórios Financeiros"
-        sub="Folha, adiantamentos e saídas de caixa por mês"
-        action={<MonthField label="Mês de referência" period={period} setPeriod={setPeriod} />}
-      />
+      <MonthHeader title="Relatórios Financeiros" sub="Folha, adiantamentos e saídas de caixa por mês" period={period} setPeriod={setPeriod} />
       <div className="flex flex-wrap gap-3">
         <CheckDropdown
           summary={`Lojas: ${allStores ? 'Todas' : `${chosenStores.length} selecionada(s)`}`}

@@ -4,14 +4,12 @@ import { formatDateBR, todayIso } from '../app/dates';
 import type { TaxGuidesPageProps } from '../app/pageProps';
 import { formatCurrency, maskMoney } from '../app/records';
 import { FormField } from '../app/shell/FormField';
-import { PageHeader } from '../app/shell/PageHeader';
 import { SearchInput } from '../app/shell/SearchInput';
 import { showToast } from '../app/shell/toast';
 import { fileNames } from '../documents/fileNames';
-import { saveBlob } from '../documents/save';
-import { createWorkbook, workbookBlob } from '../documents/xlsxKit';
-import { FigureCard, MonthField } from './controls';
+import { FigureCard, MonthHeader } from './controls';
 import { fillTaxWorkbook } from './documents';
+import { buildAndSaveWorkbook } from './saving';
 import {
   TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, emptyTaxForm, exportedGuides, formFromGuide,
   guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, type TaxExportFilter, type TaxForm,
@@ -67,19 +65,11 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
     if (next.editingId !== editingId) reset();
   };
 
-  const exportWorkbook = async () => {
-    const workbook = await createWorkbook();
-    fillTaxWorkbook(workbook, period, filter, toExport);
-    await saveBlob(await workbookBlob(workbook), fileNames.taxGuidesXlsx(period));
-  };
+  const exportWorkbook = () => buildAndSaveWorkbook(fileNames.taxGuidesXlsx(period), (workbook) => fillTaxWorkbook(workbook, period, filter, toExport));
 
   return (
     <div className="space-y-6">
-      <PageHeader
-        title="Impostos"
-        sub="Controle mensal de guias, vencimentos e pagamentos"
-        action={<MonthField label="Mês de referência" period={period} setPeriod={setPeriod} />}
-      />
+      <MonthHeader title="Impostos" sub="Controle mensal de guias, vencimentos e pagamentos" period={period} setPeriod={setPeriod} />
       <div className="grid gap-4 sm:grid-cols-3">
         <FigureCard title="Total do mês" value={formatCurrency(totals.total)} />
         <FigureCard title="Total pago" value={formatCurrency(totals.paid)} tone="text-green-600" />

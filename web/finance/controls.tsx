@@ -1,6 +1,7 @@
 // Small controls the finance pages share.
 import { useState, type ReactNode } from 'react';
 import { ChevronDown } from 'lucide-react';
+import { PageHeader } from '../app/shell/PageHeader';
 import { isValidMonth, type IsoMonth } from '../app/dates';
 import type { Setter } from '../app/pageProps';
 import { amountInputText, readAmountInput } from './payroll';
@@ -25,6 +26,13 @@ export function MonthField({ label, period, setPeriod }: { label: string; period
       />
     </label>
   );
+}
+
+/** The page header of a finance page, with the month input beside the title. */
+export function MonthHeader({
+  title, sub, label = 'Mês de referência', period, setPeriod,
+}: { title: string; sub: string; label?: string; period: IsoMonth; setPeriod: Setter<IsoMonth> }) {
+  return <PageHeader title={title} sub={sub} action={<MonthField label={label} period={period} setPeriod={setPeriod} />} />;
 }
 
 /**
