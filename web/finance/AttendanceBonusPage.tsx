@@ -64,6 +64,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
             key={group.store}
             store={group.store}
             head={['Funcionário', 'Função', 'Status', 'Motivo', 'Valor']}
+            widths={['w-[22%]', 'w-[17%]', 'w-[14%]', '', 'w-[12%]']}
             footer={
               <>
                 <td className="px-4 py-3" colSpan={4}>TOTAL DA LOJA</td>

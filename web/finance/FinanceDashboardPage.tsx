@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
 import { monthLabel, todayIso } from '../app/dates';
 import type { FinanceDashboardPageProps } from '../app/pageProps';
@@ -55,6 +55,13 @@ function StoreList({ title, rows }: { title: string; rows: Array<{ store: string
 }
 
 function DrillDownDialog({ title, period, rows, close }: { title: string; period: string; rows: DrillRow[]; close: () => void }) {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') close();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [close]);
   return (
     <ModalLayer label={title} onBackdropPress={close}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
@@ -90,6 +97,7 @@ function DrillDownDialog({ title, period, rows, close }: { title: string; period
 
 export function FinanceDashboardPage({ employees, entries, period, setPeriod }: FinanceDashboardPageProps) {
   const [open, setOpen] = useState<CardSpec | null>(null);
+  const closeDrillDown = useCallback(() => setOpen(null), []);
   const today = todayIso();
   // Today is part of the key: a payment dated tomorrow turns paid when the day changes.
   const { monthEntries: month, totals, stores, roles } = useMemo(
@@ -148,7 +156,7 @@ export function FinanceDashboardPage({ employees, entries, period, setPeriod }: 
         )}
       </section>
       {open ? (
-        <DrillDownDialog title={open.title} period={period} rows={drillDown(open.key, employees, month, today)} close={() => setOpen(null)} />
+        <DrillDownDialog title={open.title} period={period} rows={drillDown(open.key, employees, month, today)} close={closeDrillDown} />
       ) : null}
     </div>
   );

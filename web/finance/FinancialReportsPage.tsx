@@ -79,6 +79,7 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
           key={group.store}
           store={group.store}
           head={['NOME', 'FUNÇÃO', 'VALOR']}
+          widths={['w-[45%]', 'w-[35%]', 'w-[20%]']}
           empty={group.rows.length === 0 ? 'Nenhum valor cadastrado para os filtros escolhidos.' : undefined}
           footer={
             <>

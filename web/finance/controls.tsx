@@ -120,17 +120,17 @@ export function CheckDropdown({
 
 /** A store's table on screen: the dark band, the head, the rows and the footer total. */
 export function StoreBlock({
-  store, head, children, footer, empty,
-}: { store: string; head: string[]; children: ReactNode; footer: ReactNode; empty?: string }) {
+  store, head, widths, children, footer, empty,
+}: { store: string; head: string[]; /** Column widths, so the tables of all stores line up. */ widths: string[]; children: ReactNode; footer: ReactNode; empty?: string }) {
   return (
     <section className="overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
       <h3 className="bg-slate-800 px-5 py-3 text-center text-sm font-bold uppercase tracking-wide text-white">{store}</h3>
       <div className="overflow-x-auto">
-        <table className="w-full text-sm">
+        <table className="w-full min-w-[640px] table-fixed text-sm">
           <thead>
             <tr className="bg-slate-100 text-left text-xs font-bold uppercase text-slate-600">
               {head.map((h, i) => (
-                <th key={h} className={`px-4 py-2.5 ${i === head.length - 1 ? 'text-right' : ''}`}>{h}</th>
+                <th key={h} className={`px-4 py-2.5 ${widths[i] ?? ''} ${i === head.length - 1 ? 'text-right' : ''}`}>{h}</th>
               ))}
             </tr>
           </thead>

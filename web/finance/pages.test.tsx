@@ -182,3 +182,25 @@ describe('financial report store choice', () => {
     expect(summary()).toBe('Lojas: Todas');
   });
 });
+
+describe('dashboard drill-down', () => {
+  const staff = [employee(1, { employee: 'Ana Souza', store: 'Loja Sul', role: 'Caixa' }), employee(2, { employee: 'Bruno Lima' })];
+  // Paid today, pending tomorrow: at 23:00 the date of tomorrow is still pending.
+  const entries = [entry(1, '2025-03', { salary: 2000, salaryPaidAt: '2025-03-20', advance: 500, advancePaidAt: '2025-03-21' })];
+
+  it('lists the pending items of an employee and closes by the backdrop or Escape, not by a press inside', () => {
+    render(<FinanceDashboardPage employees={staff} entries={entries} setEntries={vi.fn()} period="2025-03" setPeriod={vi.fn()} />);
+    fireEvent.click(screen.getByRole('button', { name: /Pendente\s*Saída prevista/ }));
+    const dialog = screen.getByRole('dialog', { name: 'Pendente' });
+    expect(within(dialog).getByText('Março de 2025 · 1 funcionário(s)')).toBeTruthy();
+    expect(within(dialog).getByText('Adiantamento: R$ 500,00 · 21 de mar')).toBeTruthy();
+    expect(within(dialog).queryByText(/Salário:/)).toBeNull();
+    fireEvent.mouseDown(within(dialog).getByText('Ana Souza'));
+    expect(screen.queryByRole('dialog')).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: /Total já pago/ }));
+    fireEvent.mouseDown(screen.getByRole('dialog', { name: 'Total já pago' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
