@@ -6,7 +6,7 @@ import { SearchInput } from '../app/shell/SearchInput';
 import { AmountInput, MonthHeader } from './controls';
 import {
   PAYMENT_TYPES, amountOf, applyDateToAll, hiddenSet, hideFrom, monthEntries, restoreToRegistrations, upsertEntry, visibleEmployees,
-  type DateField, type EntryChanges,
+  type EntryChanges,
 } from './payroll';
 
 type CardAction = 'restore' | 'hide' | null;
@@ -129,7 +129,7 @@ export function FinancialRegistrationsPage({ employees, entries, setEntries, per
     set(restoreToRegistrations(list, employeeId));
   }, []);
 
-  const applyAll = (field: DateField & ('salaryPaidAt' | 'advancePaidAt'), date: string) => {
+  const applyAll = (field: 'salaryPaidAt' | 'advancePaidAt', date: string) => {
     if (!date) return;
     setEntries(applyDateToAll(entries, shown, period, field, date, Date.now()));
     window.alert(`Data aplicada para ${shown.length} funcionário(s).`);
