@@ -121,6 +121,8 @@ describe('financial report documents', () => {
     expect(rowValues(sheet, 9)).toEqual(['ANA SOUZA', 'CAIXA', 2000]);
     expect(sheet.getCell('A9').font).toMatchObject({ name: 'Arial', size: 10, bold: true });
     expect(sheet.getCell('C9').border?.left).toEqual({ style: 'thin', color: { argb: 'FF555555' } });
+    // The merged store row is bordered to its right edge.
+    expect(sheet.getCell('C7').border?.right).toEqual({ style: 'thin', color: { argb: 'FF555555' } });
     expect(sheet.getRow(9).height).toBe(21);
     expect(rowValues(sheet, 12)).toEqual(['', 'TOTAL GERAL', 2000]);
     expect(argb(sheet.getCell('C12'))).toBe('FF1E293B');

@@ -3,8 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 const saving = vi.hoisted(() => ({ savePdf: vi.fn(), saveBlob: vi.fn(async () => true) }));
 vi.mock('../documents/save', () => saving);
 const { BUILD_FAILED, buildAndSavePdf, buildAndSaveWorkbook } = await import('./saving');
-// jsPDF looks for a browser window when it loads: load it before the tests stub one.
+// jsPDF looks for a browser window when it loads: load it before the tests stub one. Both libraries
+// are loaded here, outside any test's time limit.
 await (await import('../documents/pdfKit')).loadPdfKit();
+await (await import('../documents/xlsxKit')).createWorkbook();
 
 let alertSpy: ReturnType<typeof vi.fn>;
 beforeEach(() => {

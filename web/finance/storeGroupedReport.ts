@@ -180,7 +180,10 @@ export function fillStoreGroupedSheet(workbook: Workbook, layout: GroupedLayout,
     cell.font = font(fontStyle);
     cell.alignment = middle('center');
     if (fill) cell.fill = solid(fill);
-    if (bordered && style.border) cell.border = thinBorder(style.border);
+    // A merged range shows the borders of each of its cells: every one gets them.
+    if (bordered && style.border) {
+      for (let column = 1; column <= columns; column += 1) sheet.getRow(rowNumber).getCell(column).border = thinBorder(style.border);
+    }
     if (height) sheet.getRow(rowNumber).height = height;
   };
 
