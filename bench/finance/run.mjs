@@ -122,8 +122,8 @@ const PAGES = {
   'Relatórios': (rules, employees, entries) => {
     const listed = rules.financeEmployeesOf(employees, MONTH);
     const stores = rules.reportStores(listed);
-    const groups = rules.reportGroups(listed, entries, MONTH, stores, ALL_TYPES);
-    return groups.length + rules.chosenStoreEntries(listed, entries, MONTH, stores).length;
+    const { groups, cardEntries } = rules.reportFigures(listed, entries, MONTH, stores, ALL_TYPES);
+    return groups.length + cardEntries.length;
   },
 };
 

@@ -9,7 +9,7 @@ import { monthTotals } from './dashboard';
 import { drawFinancialPdf, fillFinancialWorkbook } from './documents';
 import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
 import type { PaymentType } from './payroll';
-import { REPORT_TYPES, chosenStoreEntries, reconcileStoreChoice, reportGroups, reportStores } from './reports';
+import { REPORT_TYPES, reconcileStoreChoice, reportFigures, reportStores } from './reports';
 
 const ALL_TYPES = REPORT_TYPES.map((t) => t.key);
 
@@ -24,8 +24,11 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [storesKey]);
 
-  const groups = useMemo(() => reportGroups(employees, entries, period, chosenStores, types), [employees, entries, period, chosenStores, types]);
-  const totals = monthTotals(chosenStoreEntries(employees, entries, period, chosenStores), todayIso());
+  const { groups, cardEntries } = useMemo(
+    () => reportFigures(employees, entries, period, chosenStores, types),
+    [employees, entries, period, chosenStores, types],
+  );
+  const totals = monthTotals(cardEntries, todayIso());
   const grandTotal = groups.reduce((sum, g) => sum + g.total, 0);
   const allStores = stores.length > 0 && stores.every((s) => chosenStores.includes(s));
 

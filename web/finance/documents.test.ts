@@ -5,7 +5,9 @@ import { canReadPdf, pdfPages } from '../documents/testSupport';
 import { createWorkbook } from '../documents/xlsxKit';
 import { evaluateBonus, filterEvaluations } from './bonus';
 import { drawBonusPdf, drawFinancialPdf, fillBonusWorkbook, fillFinancialWorkbook, fillTaxWorkbook } from './documents';
-import { reportGroups } from './reports';
+import { reportFigures } from './reports';
+
+const reportGroups = (...args: Parameters<typeof reportFigures>) => reportFigures(...args).groups;
 import { employee, entry, guide, occurrence } from './testRecords';
 
 const kit = await loadPdfKit();

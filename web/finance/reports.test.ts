@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { employee, entry } from './testRecords';
-import { chosenStoreEntries, reconcileStoreChoice, reportGroups, reportStores } from './reports';
+import { reconcileStoreChoice, reportFigures, reportStores } from './reports';
+
+const reportGroups = (...args: Parameters<typeof reportFigures>) => reportFigures(...args).groups;
 
 const staff = [
   employee(1, { store: 'Loja Sul', role: 'Caixa' }),
@@ -36,7 +38,7 @@ describe('financial report', () => {
   });
 
   it('cards take every amount of the chosen stores whatever the types', () => {
-    expect(chosenStoreEntries(staff, entries, '2025-03', ['Loja Sul']).map((e) => e.id)).toEqual([1003, 2]);
+    expect(reportFigures(staff, entries, '2025-03', ['Loja Sul'], []).cardEntries.map((e) => e.id)).toEqual([1003, 2]);
   });
 
   it.each([

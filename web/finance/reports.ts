@@ -47,37 +47,33 @@ export function rowValue(entry: FinancialEntry | undefined, types: PaymentType[]
   return types.reduce((sum, type) => sum + amountOf(entry, type), 0);
 }
 
-/** One group per chosen store, in store order, holding its rows with a value above 0. */
-export function reportGroups(
+export interface ReportFigures {
+  /** One group per chosen store, in store order, holding its rows with a value above 0. */
+  groups: ReportGroup[];
+  /** The month entries of the chosen stores' employees (the last one per employee), for the cards. */
+  cardEntries: FinancialEntry[];
+}
+
+/** The groups of the chosen stores and the entries behind the cards, in one pass over the employees. */
+export function reportFigures(
   employees: Employee[], entries: FinancialEntry[], period: IsoMonth, stores: string[], types: PaymentType[],
-): ReportGroup[] {
+): ReportFigures {
   const byEmployee = monthEntries(entries, period);
   const chosen = new Set(stores);
   const groups = new Map<string, ReportGroup>();
   for (const store of reportStores(employees)) if (chosen.has(store)) groups.set(store, { store, rows: [], total: 0 });
+  const cardEntries: FinancialEntry[] = [];
   for (const employee of employees) {
     const group = groups.get(employee.store);
     if (!group) continue;
     const entry = byEmployee.get(employee.id);
+    if (!entry) continue;
+    cardEntries.push(entry);
     const value = rowValue(entry, types);
     if (value > 0) {
       group.rows.push({ employee, entry, value });
       group.total += value;
     }
   }
-  return [...groups.values()];
-}
-
-/** The month entries of the employees of the chosen stores (the last one per employee), for the cards. */
-export function chosenStoreEntries(
-  employees: Employee[], entries: FinancialEntry[], period: IsoMonth, stores: string[],
-): FinancialEntry[] {
-  const byEmployee = monthEntries(entries, period);
-  const chosen = new Set(stores);
-  const out: FinancialEntry[] = [];
-  for (const e of employees) {
-    const entry = chosen.has(e.store) ? byEmployee.get(e.id) : undefined;
-    if (entry) out.push(entry);
-  }
-  return out;
+  return { groups: [...groups.values()], cardEntries };
 }
