@@ -30,7 +30,7 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
   );
   const totals = monthTotals(cardEntries, todayIso());
   const grandTotal = groups.reduce((sum, g) => sum + g.total, 0);
-  const allStores = stores.length > 0 && stores.every((s) => chosenStores.includes(s));
+  const allStores = stores.every((s) => chosenStores.includes(s));
 
   const pdf = () => buildAndSavePdf(fileNames.financialPdf(period), (kit) => drawFinancialPdf(kit, period, types, groups, new Date()));
   const xlsx = () => buildAndSaveWorkbook(fileNames.financialXlsx(period), (workbook) => fillFinancialWorkbook(workbook, period, groups));
