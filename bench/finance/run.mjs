@@ -13,7 +13,7 @@
 // Medians over N runs after warm-up; results also go to bench/results/finance.json (not tracked).
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { performance } from 'node:perf_hooks';
@@ -244,6 +244,8 @@ console.log(`${'employees × months (entries)'.padEnd(30)}${names.map((n) => n.p
 for (const c of results.aggregation) {
   console.log(`${`${c.employees} × ${c.months} (${c.entries})`.padEnd(30)}${names.map((n) => c.medians[n].toFixed(2).padStart(17)).join('')}`);
 }
+// Timings on a shared machine also count the waits for a processor: say how busy it was.
+console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(', ')} on ${cpus().length} processors`);
 const find = (e, m) => results.aggregation.find((c) => c.employees === e && c.months === m).medians['all three cold'];
 console.log(`growth of "all three cold" with employees (5000 / 1000, 36 months): ×${(find(5000, 36) / find(1000, 36)).toFixed(2)}; with history (36 / 12 months, 5000): ×${(find(5000, 36) / find(5000, 12)).toFixed(2)}`);
 const k = results.keystroke;
