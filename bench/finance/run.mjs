@@ -134,10 +134,12 @@ const PAGES = {
  * one after the other on one new list. The drill-down runs when a card is
  * pressed and is timed on its own.
  */
-function measureAggregation(rules, employees, entries) {
+async function measureAggregation(rules, employees, entries) {
   const timings = {};
-  const time = (name, fn) => {
+  const time = async (name, fn) => {
     globalThis.gc();
+    // The collector finishes sweeping on helper threads: let it, or the timed code pays for it.
+    await new Promise((resolve) => setTimeout(resolve, 25));
     const start = performance.now();
     fn();
     const ms = performance.now() - start;
@@ -146,14 +148,14 @@ function measureAggregation(rules, employees, entries) {
   for (let run = -3; run < RUNS; run += 1) {
     for (const [page, compute] of Object.entries(PAGES)) {
       const list = entries.slice();
-      time(`${page} cold`, () => compute(rules, employees, list));
-      time(`${page} warm`, () => compute(rules, employees.slice(), list));
+      await time(`${page} cold`, () => compute(rules, employees, list));
+      await time(`${page} warm`, () => compute(rules, employees.slice(), list));
     }
     const list = entries.slice();
-    time('all three cold', () => Object.values(PAGES).forEach((compute) => compute(rules, employees, list)));
+    await time('all three cold', () => Object.values(PAGES).forEach((compute) => compute(rules, employees, list)));
     const listed = rules.financeEmployeesOf(employees, MONTH);
     const month = rules.dashboardFigures(listed, list, MONTH, TODAY).monthEntries;
-    time('drill-down', () => rules.drillDown('total', listed, month, TODAY));
+    await time('drill-down', () => rules.drillDown('total', listed, month, TODAY));
     if (run < 0) for (const name of Object.keys(timings)) timings[name] = [];
   }
   return Object.fromEntries(Object.entries(timings).map(([name, values]) => [name, median(values)]));
@@ -225,7 +227,7 @@ const rules = await loadRules();
 const results = { runs: RUNS, node: process.version, month: MONTH, aggregation: [], keystroke: null };
 for (const [employeeCount, months] of [[1000, 36], [5000, 12], [5000, 36]]) {
   const { employees, entries } = dataset(employeeCount, months);
-  results.aggregation.push({ employees: employeeCount, months, entries: entries.length, medians: measureAggregation(rules, employees, entries) });
+  results.aggregation.push({ employees: employeeCount, months, entries: entries.length, medians: await measureAggregation(rules, employees, entries) });
 }
 
 if (argv.includes('--build') || !existsSync(join(DIST, 'index.html'))) {
