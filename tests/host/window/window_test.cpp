@@ -81,13 +81,19 @@ TEST_F(WindowTest, PolicyBlocksUnhashedInlineScriptsAndForeignFetches) {
     EXPECT_EQ(inline_script["value"][0], true) << inline_script;
     EXPECT_EQ(inline_script["value"][1].get<std::string>().rfind("script-src", 0), 0u) << inline_script;
 
-    const json fetch_other = run_js(window->view(), R"JS(
-        const violated = new Promise((r) => document.addEventListener('securitypolicyviolation',
-            (e) => r(e.violatedDirective), { once: true }));
-        let outcome = 'fetched';
-        try { await fetch('http://127.0.0.1:9/api/health'); } catch (_) { outcome = 'failed'; }
-        return [outcome, await violated];)JS");
-    EXPECT_EQ(fetch_other["value"], json::parse(R"(["failed","connect-src"])")) << fetch_other;
+    // The other platform's IPC origins are not admitted either: *.localhost
+    // is the loopback here.
+    for (const char* address : {"http://127.0.0.1:9/api/health", "http://ipc.localhost/", "https://ipc.localhost/"}) {
+        const json fetch_other = run_js(window->view(), std::string(R"JS(
+            const violated = new Promise((r) => {
+              document.addEventListener('securitypolicyviolation', (e) => r(e.violatedDirective), { once: true });
+              setTimeout(() => r('no violation'), 3000);
+            });
+            let outcome = 'fetched';
+            try { await fetch(')JS") + address + R"JS(', { method: 'POST', body: 'x' }); } catch (_) { outcome = 'failed'; }
+            return [outcome, await violated];)JS");
+        EXPECT_EQ(fetch_other["value"], json::parse(R"(["failed","connect-src"])")) << address << " " << fetch_other;
+    }
 }
 
 TEST_F(WindowTest, OwnFilesAndFallbacksCarryTheirTypes) {
