@@ -1,6 +1,7 @@
 // The main loop's longest gap while the page receives a 20 MiB answer of
 // api_request (GET /api/state of a state document that size), with plain
-// text and with text that needs escaping; medians over several runs.
+// text and with text that needs escaping, and while it sends the same
+// document back (PUT); medians over several runs.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -124,6 +125,29 @@ int main(int argc, char** argv) {
         }
         std::printf("  %-26s answer %.1f MiB | longest main-loop gap %.1f ms | whole call %.1f ms\n", c.label,
                     answer_mib, bench::median(gaps), bench::median(totals));
+
+        // The same document saved back from the page: the call crosses in parts too.
+        std::vector<double> put_gaps;
+        for (int run = 0; run < kRuns; ++run) {
+            const json ready = testing::run_js(window->view(), R"JS(
+                const answer = await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'GET' });
+                window.__body = answer.body;
+                return window.__body.length;)JS");
+            if (!ready.contains("value")) return 1;
+            GapMeter meter;
+            meter.start();
+            const json r = testing::run_js(window->view(), R"JS(
+                const answer = await __TARVO_IPC__.invoke('api_request',
+                    { path: '/api/state', method: 'PUT', body: window.__body });
+                return answer.status;)JS");
+            meter.stop();
+            if (r["value"] != 200) {
+                std::fprintf(stderr, "PUT from the page failed: %s\n", r.dump().c_str());
+                return 1;
+            }
+            put_gaps.push_back(meter.longest_ms);
+        }
+        std::printf("  %-26s request (PUT of the same) | longest main-loop gap %.1f ms\n", "", bench::median(put_gaps));
     }
     return 0;
 }

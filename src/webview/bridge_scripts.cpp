@@ -133,6 +133,25 @@ std::string_view isolated_channel_script() {
     }
     return null;
   };
+  // A long call goes in parts the same way, cut between characters; the
+  // reply to its last part is the command's answer.
+  const PART = __MESSAGE_PART__;
+  const post = async (message) => {
+    if (message.length <= PART) return channel.postMessage(message);
+    const bytes = crypto.getRandomValues(new Uint8Array(16));
+    const token = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    let at = 0;
+    for (;;) {
+      let end = Math.min(message.length, at + PART);
+      const code = message.charCodeAt(end - 1);
+      if (end < message.length && code >= 0xd800 && code <= 0xdbff) end -= 1;
+      const last = end === message.length;
+      const sent = await channel.postMessage('__CALL_PART__\n' + token + '\n' + (last ? '1' : '0') + '\n' +
+        message.slice(at, end));
+      if (last) return sent;
+      at = end;
+    }
+  };
   document.addEventListener('__tarvo_ipc_call', (event) => {
     const detail = event.detail;
     if (typeof detail !== 'string') return;
@@ -140,7 +159,7 @@ std::string_view isolated_channel_script() {
     if (cut < 0) return;
     const id = Number(detail.slice(0, cut));
     let sent;
-    try { sent = channel.postMessage(detail.slice(cut + 1)); }
+    try { sent = post(detail.slice(cut + 1)); }
     catch (_) { reply({ id, ok: false, error: 'O canal de comandos não está disponível.' }); return; }
     const failed = (error) => reply({ id, ok: false,
       error: error && typeof error.message === 'string' ? error.message : String(error) });
@@ -152,6 +171,8 @@ std::string_view isolated_channel_script() {
   });
 })();)JS";
         replace_all(text, "__REPLY_NEXT__", std::string(kReplyNext));
+        replace_all(text, "__CALL_PART__", std::string(kCallPart));
+        replace_all(text, "__MESSAGE_PART__", std::to_string(kMessagePart));
         return text;
     }();
     return script;

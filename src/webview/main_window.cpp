@@ -44,14 +44,19 @@ struct MainWindow::Parts {
     // Long answers being handed over part by part, by token (main thread only).
     std::unordered_map<std::string, std::shared_ptr<const std::string>> long_replies;
     std::unordered_map<std::string, std::size_t> long_reply_offsets;
+    // Long calls being received part by part, by the page's token.
+    std::unordered_map<std::string, std::string> long_calls;
 };
 
 namespace {
 
-// An answer longer than this goes to the page in parts of about this size,
-// one per turn of the main loop: turning a text into a script value costs
-// the main thread time in proportion to its length.
-constexpr std::size_t kReplyPart = 512 * 1024;
+// Long answers and calls cross in parts of kMessagePart, one per turn of the
+// main loop: turning a text into a script value, or back, costs the main
+// thread time in proportion to its length.
+constexpr std::size_t kReplyPart = kMessagePart;
+// What a call may grow to in parts: the largest document (100 MiB) written
+// as a JSON array of byte values, with room to spare.
+constexpr std::size_t kMaxCallText = 512 * 1024 * 1024;
 
 std::string fresh_token() {
     unsigned char bytes[16];
@@ -190,6 +195,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* parts = static_cast<MainWindow::Parts*>(data);
     parts->long_replies.clear();
     parts->long_reply_offsets.clear();
+    parts->long_calls.clear();
 }
 
 // Window operations and the version: host operations the page reaches
@@ -222,6 +228,49 @@ void run_host_operation(MainWindow::Parts& parts, std::string_view name, Respond
     responder.reject("Comando \"" + std::string(name) + "\" não encontrado.");
 }
 
+// One whole call "name\nargs" from the page.
+void handle_call(MainWindow::Parts& parts, std::string_view message, Responder responder) {
+    const auto cut = message.find('\n');
+    if (cut == std::string_view::npos) return responder.reject("Chamada de comando inválida.");
+    const std::string_view name = message.substr(0, cut);
+    const char* page = webkit_web_view_get_uri(parts.view);
+    if (auto refusal = refuse_call(*parts.context, name, parts.context->window.label, page ? page : ""))
+        return responder.reject(*refusal);
+    if (name.find('|') != std::string_view::npos) return run_host_operation(parts, name, responder);
+    CommandCall call{std::string(name), std::string(message.substr(cut + 1)), parts.context->window.label,
+                     std::move(responder), parts.state, parts.tasks};
+    if (!parts.handler || !parts.handler(call))
+        call.responder.reject("Comando \"" + call.name + "\" não encontrado.");
+}
+
+// One part "token\nlast\ntext" of a long call; the last part completes it.
+void receive_call_part(MainWindow::Parts& parts, std::string_view part, WebKitScriptMessageReply* reply,
+                       JSCContext* js) {
+    const auto token_end = part.find('\n');
+    if (token_end == std::string_view::npos || part.size() < token_end + 3 || part[token_end + 2] != '\n') {
+        make_responder(&parts, reply, js).reject("Chamada de comando inválida.");
+        return;
+    }
+    const std::string token(part.substr(0, token_end));
+    const bool last = part[token_end + 1] == '1';
+    std::string& text = parts.long_calls[token];
+    const std::string_view piece = part.substr(token_end + 3);
+    if (text.size() + piece.size() > kMaxCallText) {
+        parts.long_calls.erase(token);
+        make_responder(&parts, reply, js).reject("Chamada de comando grande demais.");
+        return;
+    }
+    text.append(piece);
+    if (!last) {
+        GObjectPtr<JSCValue> ok(jsc_value_new_null(js));
+        webkit_script_message_reply_return_value(reply, ok.get());
+        return;
+    }
+    const std::string whole = std::move(text);
+    parts.long_calls.erase(token);
+    handle_call(parts, whole, make_responder(&parts, reply, js));
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto& parts = *static_cast<MainWindow::Parts*>(data);
@@ -234,30 +283,17 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     const std::string_view message(text.get());
     const auto cut = message.find('\n');
     const std::string_view name = message.substr(0, cut);
+    // The bridge's own messages for long answers and calls: tokens known only
+    // to the isolated world that holds the channel.
     if (cut != std::string_view::npos && name == kReplyNext) {
-        // The bridge's own request for the rest of a long answer: the token
-        // alone, known only to the isolated world that got the first part.
         deliver_next_part(parts, message.substr(cut + 1), reply, js);
         return TRUE;
     }
-    Responder responder = make_responder(&parts, reply, js);
-    if (cut == std::string_view::npos) {
-        responder.reject("Chamada de comando inválida.");
+    if (cut != std::string_view::npos && name == kCallPart) {
+        receive_call_part(parts, message.substr(cut + 1), reply, js);
         return TRUE;
     }
-    const char* page = webkit_web_view_get_uri(parts.view);
-    if (auto refusal = refuse_call(*parts.context, name, parts.context->window.label, page ? page : "")) {
-        responder.reject(*refusal);
-        return TRUE;
-    }
-    if (name.find('|') != std::string_view::npos) {
-        run_host_operation(parts, name, responder);
-        return TRUE;
-    }
-    CommandCall call{std::string(name), std::string(message.substr(cut + 1)), parts.context->window.label,
-                     std::move(responder), parts.state, parts.tasks};
-    if (!parts.handler || !parts.handler(call))
-        call.responder.reject("Comando \"" + call.name + "\" não encontrado.");
+    handle_call(parts, message, make_responder(&parts, reply, js));
     return TRUE;
 }
 

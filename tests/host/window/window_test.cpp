@@ -185,10 +185,12 @@ TEST_F(WindowTest, LongAnswersArriveWholeAndOversizeRequestsStopInThePage) {
     for (std::size_t i = 0; i < count; ++i) text += unit;
     const std::string payload = json_string(text);
     int calls = 0;
+    std::string last_body;
     WindowOptions options;
     options.ephemeral = true;
     auto window = MainWindow::open(*context_, state_, tasks_, [&](CommandCall& call) {
         ++calls;
+        last_body = json::parse(call.args).value("body", "");
         call.responder.resolve(payload);
         return true;
     }, options);
@@ -201,13 +203,16 @@ TEST_F(WindowTest, LongAnswersArriveWholeAndOversizeRequestsStopInThePage) {
 
     const json big = run_js(window->view(), R"JS(
         const body = 'ç'.repeat(10 * 1024 * 1024 + 1);  // 20 MiB + 2 bytes of UTF-8
-        const edge = 'a'.repeat(20 * 1024 * 1024);
+        const edge = 'ç😀'.repeat(Math.floor(20 * 1024 * 1024 / 6));  // at the limit, parts cut near pairs
         const outcome = await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'PUT', body })
             .then(() => 'sent', (e) => e);
         await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'PUT', body: edge });
         return outcome;)JS");
     EXPECT_EQ(big["value"], std::string(kBodyTooLarge)) << big;
     EXPECT_EQ(calls, 2) << "the oversize request crossed the bridge, or the one at the limit did not";
+    std::string edge;
+    for (std::size_t i = 0; i < 20 * 1024 * 1024 / 6; ++i) edge += "ç😀";
+    EXPECT_TRUE(last_body == edge) << "the long call arrived changed (" << last_body.size() << " bytes)";
 }
 
 TEST_F(WindowTest, CommandsAnswerValuesOrPlainStrings) {
