@@ -88,9 +88,11 @@ std::size_t reply_part(WebKitScriptMessageReply* reply, JSCContext* js, const st
 
 void deliver_reply(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JSCContext* js,
                    CommandAnswer& answer) {
-    if (!answer.ok) {
-        webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
-    } else if (answer.payload.size() <= kReplyPart || !parts) {
+    if (!answer.ok || (!parts && answer.payload.size() > kReplyPart)) {
+        // An error, or a long answer for a window that is gone.
+        webkit_script_message_reply_return_error_message(
+            reply, answer.ok ? std::string(kDroppedAnswer).c_str() : answer.payload.c_str());
+    } else if (answer.payload.size() <= kReplyPart) {
         GObjectPtr<JSCValue> value(jsc_value_new_string(js, answer.payload.c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
     } else {
