@@ -42,8 +42,11 @@ struct MainWindow::Parts {
     LastPress press;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // false once the window is gone
     // Long answers being handed over part by part, by token (main thread only).
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> long_replies;
-    std::unordered_map<std::string, std::size_t> long_reply_offsets;
+    struct LongReply {
+        std::string text;
+        std::size_t offset = 0;  // where the next part starts
+    };
+    std::unordered_map<std::string, LongReply> long_replies;
     // Long calls being received part by part, by the page's token.
     std::unordered_map<std::string, std::string> long_calls;
 };
@@ -97,10 +100,9 @@ void deliver_reply(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JS
         webkit_script_message_reply_return_value(reply, value.get());
     } else {
         const std::string token = fresh_token();
-        auto text = std::make_shared<const std::string>(std::move(answer.payload));
-        const std::size_t offset = reply_part(reply, js, *text, 0, token);
-        parts->long_replies.emplace(token, std::move(text));
-        parts->long_reply_offsets.emplace(token, offset);
+        MainWindow::Parts::LongReply& pending = parts->long_replies[token];
+        pending.text = std::move(answer.payload);
+        pending.offset = reply_part(reply, js, pending.text, 0, token);
     }
 }
 
@@ -113,18 +115,14 @@ void deliver_next_part(MainWindow::Parts& parts, std::string_view token, WebKitS
         webkit_script_message_reply_return_error_message(reply, std::string(kDroppedAnswer).c_str());
         return;
     }
-    const std::shared_ptr<const std::string> text = found->second;
-    std::size_t& offset = parts.long_reply_offsets[key];
-    offset = reply_part(reply, js, *text, offset, key);
-    if (offset == text->size()) {
-        parts.long_replies.erase(key);
-        parts.long_reply_offsets.erase(key);
-    }
+    MainWindow::Parts::LongReply& pending = found->second;
+    pending.offset = reply_part(reply, js, pending.text, pending.offset, key);
+    if (pending.offset == pending.text.size()) parts.long_replies.erase(found);
 }
 
 // Answers go back on the main thread, where WebKit objects may be touched.
-// The window's parts outlive every answer: replies still on their way when
-// the window goes are dropped with it.
+// An answer that comes after the window is gone finds `alive` false and
+// leaves the window's parts alone.
 Responder make_responder(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JSCContext* js) {
     auto shared_reply = std::make_shared<ScriptReplyPtr>(webkit_script_message_reply_ref(reply));
     auto shared_js = std::make_shared<GObjectPtr<JSCContext>>(ref_object(js));
@@ -196,7 +194,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* parts = static_cast<MainWindow::Parts*>(data);
     parts->long_replies.clear();
-    parts->long_reply_offsets.clear();
     parts->long_calls.clear();
 }
 
