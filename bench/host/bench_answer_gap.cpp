@@ -94,7 +94,18 @@ int main(int argc, char** argv) {
     // Quotation marks and reverse solidi are escaped once by the server's
     // JSON and again in the host's answer.
     const Case cases[] = {{"plain text", "Maria da Silva "}, {"text that needs escaping", "\"C:\\\\pasta\\\" \n"}};
+    // The floor: the longest gap of the idle loop over a second, which is the
+    // machine's scheduling noise rather than the host's work.
+    std::vector<double> idle;
+    for (int run = 0; run < kRuns; ++run) {
+        GapMeter meter;
+        meter.start();
+        testing::spin_for(std::chrono::seconds(1));
+        meter.stop();
+        idle.push_back(meter.longest_ms);
+    }
     std::printf("api_request GET /api/state, 20 MiB answer (%d runs each, medians):\n", kRuns);
+    std::printf("  %-26s longest main-loop gap %.1f ms (no call, one second)\n", "idle loop", bench::median(idle));
     for (const Case& c : cases) {
         auto current = api->request("/api/state", "GET", std::nullopt);
         if (!current.ok()) return 1;
