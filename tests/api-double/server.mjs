@@ -20,7 +20,10 @@ import { tmpdir } from 'node:os';
 import { extname, join, resolve, sep } from 'node:path';
 
 export const SESSION_COOKIE = 'tarvo_session';
-export const SWITCH_MODES = ['none', 'delay', 'fail', 'redirect', 'html500', 'no-content-type', 'stall-after-headers'];
+export const SWITCH_MODES = [
+  'none', 'delay', 'fail', 'redirect', 'html500', 'no-content-type', 'stall-after-headers', 'gate',
+  'trailer-content-type', 'large',
+];
 
 const ALL_MODULES = ['people', 'finance', 'transit', 'administrative'];
 
@@ -360,6 +363,38 @@ export async function startDouble(opts = {}) {
         res.writeHead(200);
         res.end('{"ok":true}');
         return true;
+      case 'gate': {
+        // Holds each request until `count` of them wait at once, then lets
+        // them all go on: it opens only for a client that keeps that many in flight.
+        sw.waiting ??= [];
+        await new Promise((done) => {
+          sw.waiting.push(done);
+          if (sw.waiting.length >= Number(sw.count ?? 2)) sw.waiting.splice(0).forEach((go) => go());
+        });
+        return false;
+      }
+      case 'trailer-content-type':
+        res.writeHead(200, { Trailer: 'Content-Type' });
+        res.write('{"ok":true}');
+        res.addTrailers({ 'Content-Type': 'text/html' });
+        res.end();
+        return true;
+      case 'large': {
+        // `bytes` of body, chunked (no Content-Length announces the size).
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        const piece = Buffer.alloc(1024 * 1024, 0x61);
+        let left = Number(sw.bytes ?? 0);
+        const pump = () => {
+          while (left > 0) {
+            const part = piece.subarray(0, Math.min(left, piece.length));
+            left -= part.length;
+            if (!res.write(part)) return void res.once('drain', pump);
+          }
+          res.end();
+        };
+        pump();
+        return true;
+      }
       case 'stall-after-headers':
         res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
         res.flushHeaders();
