@@ -3,6 +3,7 @@ import { todayIso, type IsoDate } from '../app/dates';
 import type { Employee, Occurrence, RechargeStatus } from '../app/records';
 import { showToast } from '../app/shell/toast';
 import { ModalLayer } from '../app/shell/ModalLayer';
+import { MoreItems, useIncrementalRows } from '../app/shell/incrementalRows';
 import { DialogHeader } from './DialogHeader';
 import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
 
@@ -53,6 +54,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
   // A settled employee leaves the open list at once.
   const [settled, setSettled] = useState<number[]>([]);
   const visible = useMemo(() => rows.filter((r) => !settled.includes(r.id)), [rows, settled]);
+  const incremental = useIncrementalRows(visible);
 
   const settle = (row: Employee) => {
     if (!onSettlementChange) return;
@@ -74,7 +76,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
           {visible.length === 0 ? (
             <p className="rounded-2xl border border-dashed border-slate-200 p-6 text-center text-sm text-slate-500">Nenhum funcionário nesta categoria.</p>
           ) : (
-            visible.map((row) => {
+            incremental.shown.map((row) => {
               const detail = categoryDetail(kind, row, today, occurrences);
               return (
                 <div key={row.id} className="flex flex-col gap-3 rounded-2xl border border-slate-200 p-4 sm:flex-row sm:items-center sm:justify-between">
@@ -110,6 +112,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
               );
             })
           )}
+          <MoreItems rows={incremental} />
         </div>
       </div>
     </ModalLayer>

@@ -22,7 +22,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
   const [dismissing, setDismissing] = useState<Employee | null>(null);
   const [viewing, setViewing] = useState<Employee | null>(null);
   const stores = useMemo(() => registerStores(rows), [rows]);
-  const shown = filterRegister(rows, search, store);
+  const shown = useMemo(() => filterRegister(rows, search, store), [rows, search, store]);
 
   return (
     <div className="fade-in">
@@ -60,6 +60,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
         columns={COLUMNS}
         minWidth="min-w-[900px]"
         rows={shown}
+        resetKey={`${search}|${store}`}
         empty="Nenhum funcionário encontrado."
         row={(e) => {
           const critical = e.experienceCritical === true;
