@@ -69,7 +69,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
   };
 
   return (
-    <ModalLayer label={title}>
+    <ModalLayer label={title} close={close} dirty={Object.keys(paidAt).length > 0}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
         <DialogHeader title={title} sub={`${visible.length} funcionário(s)`} close={close} />
         <div className="space-y-3 overflow-auto p-6">
@@ -93,7 +93,13 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
                   <div className="flex flex-col gap-2 sm:items-end">
                     <DetailBlock detail={detail} />
                     {detail.kind === 'settlement' && onSettlementChange ? (
-                      <div className="flex items-center gap-2">
+                      <form
+                        className="flex items-center gap-2"
+                        onSubmit={(event) => {
+                          event.preventDefault();
+                          settle(row);
+                        }}
+                      >
                         <input
                           type="date"
                           max={today}
@@ -102,10 +108,10 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
                           onChange={(e) => setPaidAt((m) => ({ ...m, [row.id]: e.target.value }))}
                           className="rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-slate-400"
                         />
-                        <button type="button" onClick={() => settle(row)} className="rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800">
+                        <button type="submit" className="rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800">
                           Dar baixa
                         </button>
-                      </div>
+                      </form>
                     ) : null}
                   </div>
                 </div>
