@@ -60,6 +60,8 @@ export function registerFixture(size, today = iso(new Date())) {
       experienceCritical: i % 25 === 0,
       experienceDays: 90,
       ...(i % 40 === 7 ? { noticeStart: addDays(today, -5), noticeEnd: addDays(today, 25) } : {}),
+      // A termination a few days ahead: "Desligamento em andamento".
+      ...(i % 40 === 2 ? { terminationDate: addDays(today, 5), noticeStart: addDays(today, -25), noticeEnd: addDays(today, 5) } : {}),
     };
     employees.push(record);
     if (i % 3 === 0) {

@@ -50,13 +50,14 @@ function installProbe() {
 async function openPage(context, url, entries, page) {
   const tab = await context.newPage();
   await tab.addInitScript(installProbe);
-  await tab.goto(`${url}/`, { waitUntil: 'commit' });
-  await tab.evaluate(([entries, page]) => {
+  // Every load starts from the fixture, written before the page's own scripts run.
+  await tab.addInitScript(([entries, page]) => {
     localStorage.clear();
     for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     localStorage.setItem('tarvo_current_module', 'people');
     localStorage.setItem('tarvo_current_page', page);
   }, [entries, page]);
+  await tab.goto(`${url}/`, { waitUntil: 'commit' });
   if (CPU > 1) {
     const cdp = await context.newCDPSession(tab);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU });
@@ -93,7 +94,6 @@ async function measure(context, url, size) {
   await overview.close();
 
   const register = await openPage(context, url, entries, 'Funcionários');
-  await register.reload();
   const search = register.getByLabel('Pesquisar funcionário, cargo ou loja');
   await search.waitFor();
   for (let run = 0; run < RUNS; run++) {
@@ -113,7 +113,6 @@ async function measure(context, url, size) {
   await register.close();
 
   const occurrences = await openPage(context, url, entries, 'Ocorrências');
-  await occurrences.reload();
   const form = occurrences.getByRole('form', { name: 'Registrar ocorrência' });
   await form.waitFor();
   await form.getByPlaceholder('Pesquisar funcionário...').fill('Ana');

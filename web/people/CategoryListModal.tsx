@@ -25,7 +25,7 @@ const STATUS_TONE: Record<RechargeStatus, string> = {
 };
 
 function CountdownText({ countdown }: { countdown: Countdown }) {
-  const colour = countdown.tone === 'red' ? 'text-red-600' : 'text-amber-600';
+  const colour = countdown.tone === 'red' ? 'text-red-600 dark:text-red-300' : 'text-amber-700 dark:text-amber-300';
   return <p className={`text-sm ${countdown.strong || countdown.tone === 'red' ? 'font-bold' : 'font-semibold'} ${colour}`}>{countdown.text}</p>;
 }
 

@@ -20,11 +20,11 @@ export function RegisterTable<T>({ columns, minWidth, rows, empty, row, resetKey
   return (
     <div className="overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
       <div className="overflow-x-auto">
-        <table className={`w-full ${minWidth} text-left text-sm`}>
+        <table className={`sticky-actions w-full ${minWidth} text-left text-sm`}>
           <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
             <tr>
               {columns.map((h) => (
-                <th key={h} className="px-4 py-3 font-semibold">{h}</th>
+                <th key={h} className="px-3 py-3 font-semibold">{h}</th>
               ))}
             </tr>
           </thead>

@@ -15,8 +15,6 @@ export interface StaffControlTableProps {
 const shortOrDash = (date: string | undefined) => (date ? formatShortDate(date) : '-');
 const cell = 'px-2.5 py-3 align-top';
 const GREEN_PILL = 'bg-emerald-50 text-emerald-700';
-// The action column stays in view when a narrow window scrolls the table sideways.
-const STICKY = 'sticky right-0 bg-white shadow-[-8px_0_12px_-10px_rgba(15,23,42,0.35)]';
 
 /** "Controle do quadro": the HR situation of every active employee, with "Editar RH" for administrators. */
 export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProps) {
@@ -24,11 +22,11 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
   const columns = ['Funcionário', 'Loja', 'Admissão', 'Períodos de experiência', 'Aniversário', 'Situação', 'Aviso / rescisão', 'Carteira', ...(onEdit ? ['Ação'] : [])];
   return (
     <div className="overflow-x-auto">
-      <table className="w-full min-w-[54rem] text-left text-sm">
+      <table className={`${onEdit ? 'sticky-actions ' : ''}w-full min-w-[54rem] text-left text-sm`}>
         <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
           <tr>
             {columns.map((h) => (
-              <th key={h} className={`px-2.5 py-3 font-semibold ${h === 'Ação' ? `${STICKY} bg-slate-50` : ''}`}>{h}</th>
+              <th key={h} className="px-2.5 py-3 font-semibold">{h}</th>
             ))}
           </tr>
         </thead>
@@ -52,16 +50,16 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
                   ) : (
                     '-'
                   )}
-                  {e.experienceCritical ? <p className="text-xs font-bold text-red-700">CRÍTICO</p> : null}
+                  {e.experienceCritical ? <p className="text-xs font-bold text-red-700 dark:text-red-300">CRÍTICO</p> : null}
                 </td>
                 <td className={`${cell} whitespace-nowrap text-slate-700`}>{shortOrDash(e.birthDate)}</td>
                 <td className={cell}>
                   {/* "Desligamento em andamento" may take two lines rather than widen the table. */}
                   <span className={`inline-block max-w-[8.5rem] rounded-xl px-2.5 py-1 text-xs font-bold ${GREEN_PILL}`}>{situationOf(e, today)}</span>
                 </td>
-                <td className={`${cell} whitespace-nowrap text-slate-700`}>
+                <td className={`${cell} min-w-[7rem] text-slate-700`}>
                   {e.noticeEnd ? <p>Aviso até {formatShortDate(e.noticeEnd)}</p> : null}
-                  {e.terminationDate ? <p className="text-red-700">Rescisão: {formatShortDate(e.terminationDate)}</p> : null}
+                  {e.terminationDate ? <p className="text-red-700 dark:text-red-300">Rescisão: {formatShortDate(e.terminationDate)}</p> : null}
                   {!e.noticeEnd && !e.terminationDate ? '-' : null}
                 </td>
                 <td className={cell}>
@@ -72,7 +70,7 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
                   )}
                 </td>
                 {onEdit ? (
-                  <td className={`${cell} ${STICKY}`}>
+                  <td className={cell}>
                     <button type="button" onClick={() => onEdit(e)} className="whitespace-nowrap rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
                       Editar RH
                     </button>

@@ -21,7 +21,7 @@ export function TransitTable<T>({ columns, minWidth, headCell, rows, empty, row,
   const incremental = useIncrementalRows(rows, resetKey);
   return (
     <div className="overflow-x-auto">
-      <table className={`w-full ${minWidth} text-left text-sm`}>
+      <table className={`sticky-actions w-full ${minWidth} text-left text-sm`}>
         <thead className="bg-slate-50 text-xs font-semibold uppercase tracking-wide text-slate-500">
           <tr>
             {columns.map((c) => (

@@ -44,7 +44,7 @@ export function OccurrenceTable({ occurrences, employeeOf, remove }: OccurrenceT
                     <td className="px-4 py-3 text-slate-600 dark:text-slate-300">{tableDetail(o)}</td>
                     {remove ? (
                       <td className="px-4 py-3">
-                        <button type="button" onClick={() => remove(o)} className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:hover:bg-red-950">
+                        <button type="button" onClick={() => remove(o)} className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:text-red-300 dark:hover:bg-red-950">
                           <Trash2 size={14} /> Excluir
                         </button>
                       </td>
