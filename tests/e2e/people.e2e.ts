@@ -45,8 +45,8 @@ describe('people module', () => {
     const row = app.page.getByRole('row', { name: new RegExp(NAME) });
     await row.waitFor();
     expect(await row.textContent()).toContain('123.456.789-01');
-    const [saved] = await storedEmployees();
-    expect(saved).toMatchObject({ employee: NAME, cardDailyFare: 12.4, store: 'Loja Centro', gender: 'Feminino' });
+    // The write-through is coalesced: storage follows shortly after each change.
+    await expect.poll(async () => (await storedEmployees())[0]).toMatchObject({ employee: NAME, cardDailyFare: 12.4, store: 'Loja Centro', gender: 'Feminino' });
 
     await row.getByRole('button', { name: 'Demitir funcionário' }).click();
     const dialog = app.page.getByRole('dialog', { name: 'Demitir funcionário' });
@@ -67,8 +67,7 @@ describe('people module', () => {
     });
     await terminated.getByRole('button', { name: 'Reverter desligamento' }).click();
     await app.page.getByText('Nenhum funcionário desligado.').waitFor();
-    const [restored] = await storedEmployees();
-    expect(restored).toMatchObject({ active: true, employmentStatus: 'Ativo', terminationDate: '' });
+    await expect.poll(async () => (await storedEmployees())[0]).toMatchObject({ active: true, employmentStatus: 'Ativo', terminationDate: '' });
 
     await sidebar().getByRole('button', { name: 'Funcionários' }).click();
     await app.page.getByRole('row', { name: new RegExp(NAME) }).waitFor();

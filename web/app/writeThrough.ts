@@ -6,7 +6,10 @@ import { useCallback, useEffect, useRef } from 'react';
 // every change cost more than a frame, so a change only marks its slice as
 // pending; the pending slices are serialised and written together shortly
 // after the last change, and at once when the page is hidden, closed or
-// reloaded, so no change is lost to leaving the page.
+// reloaded, so no change is lost to leaving the page. The first value of each
+// key (the frame's start) is written at once, as before: a start that only
+// rewrites what it read must not linger and later overwrite what another tab
+// stored meanwhile.
 
 export const WRITE_DELAY_MS = 250;
 /** Name of the user-timing measure of each flush (read by the benchmark). */
@@ -35,6 +38,7 @@ export function createWriteThrough(write: Write, options: WriteThroughOptions = 
   const target = options.target === undefined ? (typeof window === 'undefined' ? null : window) : options.target;
   const doc = options.doc === undefined ? (typeof document === 'undefined' ? null : document) : options.doc;
   const pending = new Map<string, unknown>();
+  const started = new Set<string>();
   let timer: ReturnType<typeof setTimeout> | undefined;
 
   const flush = () => {
@@ -62,6 +66,12 @@ export function createWriteThrough(write: Write, options: WriteThroughOptions = 
 
   return {
     schedule(key, value) {
+      if (!started.has(key)) {
+        started.add(key);
+        pending.delete(key);
+        write(key, value);
+        return;
+      }
       pending.set(key, value);
       if (timer !== undefined) clearTimeout(timer);
       timer = setTimeout(flush, delayMs);
