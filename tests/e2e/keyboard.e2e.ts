@@ -73,5 +73,7 @@ describe('dialogs by keyboard', () => {
     expect(await picker.inputValue()).toBe(chosen);
     await picker.press('Enter');
     await app.page.getByText('Falta registrado com sucesso').waitFor();
+    // The confirmation is shown fully opaque, not just present.
+    await expect.poll(() => app.page.getByTestId('toast').evaluate((el) => getComputedStyle(el).opacity)).toBe('1');
   });
 });
