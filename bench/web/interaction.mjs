@@ -11,11 +11,10 @@
 // input event (requestAnimationFrame, then a zero timeout), counted from the
 // event's own time stamp. Medians over N runs; results also go to bench/results/interaction.json.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { startDouble } from '../../tests/api-double/server.mjs';
 import { registerFixture } from './fixture.mjs';
 
@@ -132,21 +131,13 @@ async function measure(context, url, size) {
 if (argv.includes('--build') || !existsSync(join(DIST, 'index.html'))) execFileSync('npm', ['run', 'build'], { cwd: ROOT, stdio: 'inherit' });
 
 const double = await startDouble({ host: '127.0.0.1', staticDir: DIST });
-const profile = mkdtempSync(join(tmpdir(), 'bench-chromium-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  viewport: { width: 1440, height: 900 },
-  locale: 'pt-BR',
-});
-await context.route('**/*', (route) => (new URL(route.request().url()).origin === double.url ? route.continue() : route.abort('blockedbyclient')));
+const browser = await launchChromium(double.url);
+const { context } = browser;
 const results = {};
 try {
   for (const size of SIZES) results[size] = await measure(context, double.url, size);
 } finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  await browser.close();
   await double.close();
 }
 

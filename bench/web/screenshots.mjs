@@ -4,12 +4,11 @@
 // sideways and the texts below the contrast they need. A look-and-check tool,
 // not a test.
 //   node bench/web/screenshots.mjs [out-dir] [filter]
-import { chromium } from 'playwright-core';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDouble } from '../../tests/api-double/server.mjs';
-import { lowContrastTexts } from '../../tests/e2e/contrast.mjs';
+import { measureContrast } from '../../tests/e2e/contrast.mjs';
+import { launchChromium } from './chromium.mjs';
 import { registerFixture } from './fixture.mjs';
 
 const out = process.argv[2] || 'bench/results/screenshots';
@@ -27,11 +26,8 @@ const DIALOGS = [
 ];
 const fixture = registerFixture(40);
 const double = await startDouble({ host: '127.0.0.1', staticDir: new URL('../../dist', import.meta.url).pathname });
-const profile = mkdtempSync(join(tmpdir(), 'shots-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu', '--lang=pt-BR'], viewport: { width: 1440, height: 900 }, locale: 'pt-BR',
-});
-await context.route('**/*', (r) => (new URL(r.request().url()).origin === double.url ? r.continue() : r.abort()));
+const browser = await launchChromium(double.url, { args: ['--lang=pt-BR'] });
+const { context } = browser;
 try {
   const shots = [...PAGES, ...DIALOGS];
   for (const theme of ['light', 'dark']) for (const [w, h] of [[1440, 900], [900, 600]]) for (const [module, name, opener] of shots) {
@@ -60,7 +56,7 @@ try {
         .filter((e) => e.scrollWidth > e.clientWidth + 1)
         .map((e) => `${e.tagName}.${String(e.className).slice(0, 40)} ${e.scrollWidth}>${e.clientWidth}`)
         .slice(0, 5));
-    const contrast = await page.evaluate(lowContrastTexts);
+    const contrast = await page.evaluate(measureContrast, { texts: 40 });
     console.log(tag, overflow.join(' | '));
     for (const c of contrast) console.log(`   contrast ${c.ratio} < ${c.need}: ${c.colour} ${c.tag} "${c.text}"`);
     await page.screenshot({ path: join(out, `${tag}.png`), fullPage: false });
@@ -83,7 +79,6 @@ try {
     await page.close();
   }
 } finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  await browser.close();
   await double.close();
 }

@@ -5,11 +5,17 @@ export interface LowContrast {
   colour: string;
   tag: string;
 }
-export function lowContrastTexts(limit?: number): LowContrast[];
+export interface Colour {
+  r: number;
+  g: number;
+  b: number;
+  a: number;
+}
 export interface FocusBorder {
-  resting: number[];
-  focused: number[];
+  resting: Colour;
+  focused: Colour;
   againstBackground: number;
   againstResting: number;
 }
-export function focusBorder(selector: string): FocusBorder | null;
+/** `{ texts }` answers LowContrast[]; `{ focus }` answers FocusBorder or null. */
+export function measureContrast(request: { texts?: number; focus?: string }): LowContrast[] | FocusBorder | null;

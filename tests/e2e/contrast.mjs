@@ -1,13 +1,16 @@
-// Contrast of what a page shows, measured in the page itself. Passed to
-// page.evaluate, so each function is self-contained.
+// Contrast of what a page shows, measured in the page itself. The one exported
+// function is passed to page.evaluate, so it carries all its helpers.
 
 /**
- * Every visible element with its own text whose colour, against the colour
- * actually behind it (semi-transparent layers composed up to the first opaque
- * one), falls below 4.5:1, or 3:1 for large text (24 px, or 18.66 px bold).
- * Placeholders of empty fields are measured too. Returns at most `limit` findings.
+ * `{ texts: limit }`: every visible element with its own text whose colour,
+ * against the colour actually behind it (semi-transparent layers composed up to
+ * the first opaque one), falls below 4.5:1, or 3:1 for large text (24 px, or
+ * 18.66 px bold); placeholders of empty fields too; at most `limit` findings.
+ * `{ focus: selector }`: the contrast of that control's focused border against
+ * the background around it and against its resting border.
  */
-export function lowContrastTexts(limit = 40) {
+export function measureContrast(request) {
+
   const parse = (text) => {
     const m = text.match(/rgba?\(([^)]+)\)/);
     if (!m) return null;
@@ -51,6 +54,18 @@ export function lowContrastTexts(limit = 40) {
     for (let node = el; node && node.nodeType === 1; node = node.parentElement) o *= Number(getComputedStyle(node).opacity);
     return o;
   };
+
+  const focusBorder = (selector) => {
+    const el = document.querySelector(selector);
+    if (!el) return null;
+    el.blur();
+    const resting = parse(getComputedStyle(el).borderTopColor);
+    el.focus();
+    const focused = parse(getComputedStyle(el).borderTopColor);
+    return { resting, focused, againstBackground: ratio(focused, backgroundOf(el.parentElement)), againstResting: ratio(focused, resting) };
+  };
+  if (request.focus) return focusBorder(request.focus);
+  const limit = request.texts ?? 40;
   const found = [];
   const check = (el, text, colourText, style) => {
     const colour = parse(colourText);
@@ -76,37 +91,4 @@ export function lowContrastTexts(limit = 40) {
     }
   }
   return found;
-}
-
-/** Contrast of the focused control's border against the background around it, and against its resting border. */
-export function focusBorder(selector) {
-  const el = document.querySelector(selector);
-  if (!el) return null;
-  const parse = (text) => text.match(/\d+(\.\d+)?/g).map(Number);
-  const luminance = ([r, g, b]) => {
-    const lin = (c) => {
-      const s = c / 255;
-      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-    };
-    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-  };
-  const ratio = (a, b) => {
-    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-    return (hi + 0.05) / (lo + 0.05);
-  };
-  el.blur();
-  const resting = parse(getComputedStyle(el).borderTopColor);
-  el.focus();
-  const focused = parse(getComputedStyle(el).borderTopColor);
-  let node = el.parentElement;
-  let around = [255, 255, 255];
-  for (; node; node = node.parentElement) {
-    const bg = getComputedStyle(node).backgroundColor;
-    const values = parse(bg);
-    if (values.length < 4 || values[3] >= 1) {
-      around = values.slice(0, 3);
-      break;
-    }
-  }
-  return { resting, focused, againstBackground: ratio(focused, around), againstResting: ratio(focused, resting) };
 }

@@ -3,7 +3,7 @@
 // and a dialog opened by keyboard keeps the focus and gives it back.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { useApp } from './harness.ts';
-import { focusBorder, lowContrastTexts } from './contrast.mjs';
+import { measureContrast, type FocusBorder, type LowContrast } from './contrast.mjs';
 import { registerFixture } from '../../bench/web/fixture.mjs';
 
 const app = useApp('local');
@@ -30,14 +30,14 @@ describe.each(['light', 'dark'] as const)('%s theme', (theme) => {
   it('shows the overview, the register and the occurrences with readable texts', async () => {
     for (const page of ['Visão geral', 'Funcionários', 'Ocorrências']) {
       await open(page, theme);
-      expect({ page, low: await app.page.evaluate(lowContrastTexts, 40) }).toEqual({ page, low: [] });
+      expect({ page, low: (await app.page.evaluate(measureContrast, { texts: 40 })) as LowContrast[] }).toEqual({ page, low: [] });
     }
   });
 
   it('marks the focused search box and select with a border that stands out', async () => {
     await open('Funcionários', theme);
     for (const selector of ['input[aria-label="Pesquisar funcionário, cargo ou loja"]', 'select[aria-label="Filtrar lista por loja"]']) {
-      const border = await app.page.evaluate(focusBorder, selector);
+      const border = (await app.page.evaluate(measureContrast, { focus: selector })) as FocusBorder | null;
       expect(border, selector).not.toBeNull();
       expect(border!.againstBackground, selector).toBeGreaterThanOrEqual(3);
       expect(border!.againstResting, selector).toBeGreaterThan(1.5);

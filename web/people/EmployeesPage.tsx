@@ -69,10 +69,10 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
             <tr key={e.id} className={critical ? 'critical-row bg-red-50/60 dark:bg-red-500/10' : ''}>
               <IdentityCells employee={e} />
               <td className="px-3 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
-              <PillCell tone={situation === PENDING_TERMINATION ? AMBER_PILL : 'bg-emerald-50 text-emerald-700'}>{situation}</PillCell>
+              <PillCell wrap tone={situation === PENDING_TERMINATION ? AMBER_PILL : 'bg-emerald-50 text-emerald-700'}>{situation}</PillCell>
               <PillCell tone={critical ? RED_PILL : 'bg-slate-100 text-slate-600'}>{critical ? 'Crítico' : 'Normal'}</PillCell>
               <td className="px-3 py-3">
-                <div className="flex min-w-[13.5rem] flex-wrap gap-1.5">
+                <div className="flex min-w-[12.75rem] flex-wrap gap-1.5">
                   <button type="button" className={actionClass} onClick={() => setViewing(e)}>Visualizar</button>
                   {toggleCritical ? (
                     <button type="button" className={actionClass} onClick={() => toggleCritical(e)}>

@@ -19,11 +19,14 @@ export function IdentityCells({ employee: e }: { employee: Employee }) {
   );
 }
 
+/** The pill of a long situation ("Desligamento em andamento"): two lines rather than a wider table. */
+export const WRAPPING_PILL = 'inline-block max-w-[8.5rem] rounded-xl px-2.5 py-1 text-xs font-bold';
+
 /** A cell holding one rounded pill; `tone` gives its colours. */
-export function PillCell({ tone, children }: { tone: string; children: ReactNode }) {
+export function PillCell({ tone, wrap = false, children }: { tone: string; wrap?: boolean; children: ReactNode }) {
   return (
     <td className="px-3 py-3">
-      <span className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${tone}`}>{children}</span>
+      <span className={`${wrap ? WRAPPING_PILL : 'inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold'} ${tone}`}>{children}</span>
     </td>
   );
 }

@@ -3,7 +3,7 @@ import { formatShortDate, isFormallyEmployed, type Employee } from '../app/recor
 import { MoreRows, useIncrementalRows } from '../app/shell/incrementalRows';
 import { situationOf } from './employeeDisplay';
 import { experienceDeadlines } from './experience';
-import { AMBER_PILL } from './RegisterCells';
+import { AMBER_PILL, WRAPPING_PILL } from './RegisterCells';
 
 export interface StaffControlTableProps {
   /** The active employees, in register order. */
@@ -54,8 +54,7 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
                 </td>
                 <td className={`${cell} whitespace-nowrap text-slate-700`}>{shortOrDash(e.birthDate)}</td>
                 <td className={cell}>
-                  {/* "Desligamento em andamento" may take two lines rather than widen the table. */}
-                  <span className={`inline-block max-w-[8.5rem] rounded-xl px-2.5 py-1 text-xs font-bold ${GREEN_PILL}`}>{situationOf(e, today)}</span>
+                  <span className={`${WRAPPING_PILL} ${GREEN_PILL}`}>{situationOf(e, today)}</span>
                 </td>
                 <td className={`${cell} min-w-[7rem] text-slate-700`}>
                   {e.noticeEnd ? <p>Aviso até {formatShortDate(e.noticeEnd)}</p> : null}
