@@ -49,8 +49,10 @@ function installProbe() {
 async function openPage(context, url, entries, page) {
   const tab = await context.newPage();
   await tab.addInitScript(installProbe);
-  // Every load starts from the fixture, written before the page's own scripts run.
+  // The tab's first load starts from the fixture, written before the page's own scripts run.
   await tab.addInitScript(([entries, page]) => {
+    if (sessionStorage.getItem('bench-seeded')) return;
+    sessionStorage.setItem('bench-seeded', '1');
     localStorage.clear();
     for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     localStorage.setItem('tarvo_current_module', 'people');
@@ -74,8 +76,8 @@ const lastFrame = async (tab, type) => {
 const clearFrames = (tab) => tab.evaluate(() => { window.__frames = []; });
 const writeTimes = (tab) => tab.evaluate(() => performance.getEntriesByName('tarvo:write-through').map((e) => e.duration));
 
-async function overviewPaint(tab) {
-  await tab.reload({ waitUntil: 'commit' });
+async function overviewPaint(tab, reload = true) {
+  if (reload) await tab.reload({ waitUntil: 'commit' });
   const handle = await tab.waitForFunction(() => {
     const heading = [...document.querySelectorAll('h2')].find((h) => h.textContent === 'Controle do quadro');
     return heading && heading.closest('section')?.querySelector('tbody tr td') ? performance.now() : false;
@@ -83,14 +85,29 @@ async function overviewPaint(tab) {
   return handle.jsonValue();
 }
 
+/**
+ * Overview first paint for every size, the sizes taking turns so a change of
+ * machine load hits them alike; each measured load is the second of a fresh
+ * tab, after the one that seeded its storage.
+ */
+async function measureOverview(context, url, sizes) {
+  const fixtures = sizes.map((size) => registerFixture(size));
+  const times = sizes.map(() => []);
+  for (let run = 0; run <= RUNS; run++) {
+    for (let i = 0; i < sizes.length; i++) {
+      const tab = await openPage(context, url, fixtures[i], 'Visão geral');
+      await overviewPaint(tab, false);
+      const ms = await overviewPaint(tab);
+      if (run > 0) times[i].push(ms); // the first round warms the browser's cache
+      await tab.close();
+    }
+  }
+  return times;
+}
+
 async function measure(context, url, size) {
   const entries = registerFixture(size);
-  const result = { keystroke: [], critical: [], occurrence: [], write: [], overview: [] };
-
-  const overview = await openPage(context, url, entries, 'Visão geral');
-  await overviewPaint(overview); // warm-up: the browser's cache and code
-  for (let run = 0; run < RUNS; run++) result.overview.push(await overviewPaint(overview));
-  await overview.close();
+  const result = { keystroke: [], critical: [], occurrence: [], write: [] };
 
   const register = await openPage(context, url, entries, 'Funcionários');
   const search = register.getByLabel('Pesquisar funcionário, cargo ou loja');
@@ -135,7 +152,8 @@ const browser = await launchChromium(double.url);
 const { context } = browser;
 const results = {};
 try {
-  for (const size of SIZES) results[size] = await measure(context, double.url, size);
+  const overview = await measureOverview(context, double.url, SIZES);
+  for (const [i, size] of SIZES.entries()) results[size] = { ...(await measure(context, double.url, size)), overview: overview[i] };
 } finally {
   await browser.close();
   await double.close();

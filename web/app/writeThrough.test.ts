@@ -9,13 +9,15 @@ describe('coalesced write-through', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  // Each key's first value (the frame's start) is written at once; the tests start after it.
+  // Each key's first value (the frame's start) is written right after the first frame; the tests start after it.
   function setUp() {
     const writes: Array<[string, unknown]> = [];
     const page = new FakePage();
     const writer = createWriteThrough((key, value) => writes.push([key, value]), { delayMs: 250, target: page, doc: page });
     writer.schedule('db', 0);
     writer.schedule('occurrences', []);
+    expect(writes).toEqual([]);
+    vi.advanceTimersByTime(20);
     expect(writes).toEqual([['db', 0], ['occurrences', []]]);
     writes.length = 0;
     return { writes, page, writer };

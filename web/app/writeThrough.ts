@@ -7,9 +7,9 @@ import { useCallback, useEffect, useRef } from 'react';
 // pending; the pending slices are serialised and written together shortly
 // after the last change, and at once when the page is hidden, closed or
 // reloaded, so no change is lost to leaving the page. The first value of each
-// key (the frame's start) is written at once, as before: a start that only
-// rewrites what it read must not linger and later overwrite what another tab
-// stored meanwhile.
+// key (the frame's start) is written right after the first frame is painted,
+// not 250 ms later: a start that only rewrites what it read must not linger and
+// then overwrite what another tab stored meanwhile.
 
 export const WRITE_DELAY_MS = 250;
 /** Name of the user-timing measure of each flush (read by the benchmark). */
@@ -57,6 +57,20 @@ export function createWriteThrough(write: Write, options: WriteThroughOptions = 
       }
     }
   };
+  // The start's writes wait for the first paint only.
+  let startPending = false;
+  const afterFirstFrame = () => {
+    if (startPending) return;
+    startPending = true;
+    if (timer !== undefined) clearTimeout(timer);
+    timer = undefined;
+    const run = () => {
+      startPending = false;
+      flush();
+    };
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
+    else setTimeout(run, 0);
+  };
   const onHidden = () => {
     if (!doc || doc.visibilityState === 'hidden') flush();
   };
@@ -66,13 +80,13 @@ export function createWriteThrough(write: Write, options: WriteThroughOptions = 
 
   return {
     schedule(key, value) {
+      pending.set(key, value);
       if (!started.has(key)) {
         started.add(key);
-        pending.delete(key);
-        write(key, value);
+        afterFirstFrame();
         return;
       }
-      pending.set(key, value);
+      if (startPending) return;
       if (timer !== undefined) clearTimeout(timer);
       timer = setTimeout(flush, delayMs);
     },
