@@ -10,14 +10,16 @@ const sidebar = () => app.page.getByRole('complementary', { name: 'Menu lateral'
 const NAME = 'Júlia Conceição Teste';
 
 async function openEmployeesPage() {
-  await app.page.goto(`${app.site.url}/`);
-  await app.page.evaluate(() => {
+  // Stored before the page's own scripts run, once per test.
+  await app.page.addInitScript(() => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
     localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro']));
     localStorage.setItem('fendral_positions', JSON.stringify(['Gerente']));
     localStorage.setItem('tarvo_current_module', 'people');
     localStorage.setItem('tarvo_current_page', 'Funcionários');
   });
-  await app.page.reload();
+  await app.page.goto(`${app.site.url}/`);
   await app.page.getByRole('heading', { name: 'Funcionários', level: 1 }).waitFor();
 }
 
