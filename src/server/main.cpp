@@ -127,8 +127,18 @@ int run(const ServerConfig& config) {
     server.set_write_timeout(30);
     server.set_payload_max_length(kMaxStateBody);
     // Refuses an announced oversize body before reading it.
+    const StaticSite* site_ptr = site ? &*site : nullptr;
     server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-        if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+        if (!req.has_header("Content-Length")) {
+            // A POST without a body and without Content-Length (the desktop's
+            // sign-out): answered now, instead of waiting for a body that the
+            // open connection never ends.
+            if (!req.has_header("Transfer-Encoding") && req.method != "GET" && req.method != "HEAD") {
+                serve(api, site_ptr, req, res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
         const std::string length = req.get_header_value("Content-Length");
         const std::size_t limit = is_api_path(req.path) ? body_limit(req.method, req.path) : kMaxSmallBody;
         if (length.size() > 12 || std::stoull("0" + length) > limit) {
@@ -138,7 +148,6 @@ int run(const ServerConfig& config) {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    const StaticSite* site_ptr = site ? &*site : nullptr;
     const auto handler = [&api, site_ptr](const httplib::Request& req, httplib::Response& res) {
         serve(api, site_ptr, req, res);
     };

@@ -89,8 +89,9 @@ bool path_matches(std::string_view pattern, std::string_view path) {
                                              pattern[name_end] == '_'))
             ++name_end;
         const std::size_t segment_end = std::min(path.find('/'), path.size());
-        if (segment_end == 0) return false;
-        return path_matches(pattern.substr(name_end), path.substr(segment_end));
+        for (std::size_t take = segment_end; take >= 1; --take)
+            if (path_matches(pattern.substr(name_end), path.substr(take))) return true;
+        return false;
     }
     return !path.empty() && pattern.front() == path.front() && path_matches(pattern.substr(1), path.substr(1));
 }

@@ -156,6 +156,14 @@ std::string expand_abbreviations(std::string text) {
     return text;
 }
 
+// A point after one of these ends a word, not a sentence.
+bool is_abbreviation(std::string_view word) {
+    static constexpr std::string_view kWords[] = {"ref", "sr", "sra", "dr", "dra", "obs", "aprox", "n", "no", "nº",
+                                                  "av", "pág", "pag", "prof", "etc", "aux", "tel", "cel", "ltda"};
+    const std::string folded = fold(word);
+    return std::find(std::begin(kWords), std::end(kWords), folded) != std::end(kWords);
+}
+
 // Capital letter at the start of every sentence.
 std::string capitalize_sentences(std::string_view text) {
     std::string out;
@@ -166,7 +174,10 @@ std::string capitalize_sentences(std::string_view text) {
         if (start && is_letter(cp)) {
             cp = with_case(cp, true);
             start = false;
-        } else if (cp == '.' || cp == '!' || cp == '?') {
+        } else if (cp == '.') {
+            const std::size_t word_start = out.find_last_of(" (") == std::string::npos ? 0 : out.find_last_of(" (") + 1;
+            start = !is_abbreviation(std::string_view(out).substr(word_start));
+        } else if (cp == '!' || cp == '?') {
             start = true;
         } else if (start && cp >= '0' && cp <= '9') {
             start = false;
