@@ -22,6 +22,9 @@ npm run build:desktop
 echo "== end-to-end tests"
 npm run test:e2e
 
+echo "== API server tests"
+scripts/test-server.sh
+
 if [ -x scripts/test-host.sh ]; then
   echo "== host tests"
   scripts/test-host.sh
