@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web application and serves it on this machine, where it runs in
 # local mode with the built-in administrator. `--desktop` builds and opens the
-# desktop program instead.
+# desktop program instead; `--server` builds and starts the API server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -d node_modules ] || npm ci --no-audit --no-fund
@@ -12,6 +12,18 @@ if [ "${1:-}" = "--desktop" ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j"$(nproc)"
   exec build/tarvo
+fi
+
+if [ "${1:-}" = "--server" ]; then
+  # The API server with the browser build on the same origin; first start
+  # creates the data folder and a self-signed certificate, and prints the
+  # address (https://tarvo.localhost:8443/ by default). Extra flags pass on
+  # (build-server-release/src/server/tarvo-server --help lists them).
+  scripts/install.sh --system-only
+  npm run build
+  cmake -S . -B build-server-release -DTARVO_SERVER_ONLY=ON -DTARVO_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-server-release -j"$(nproc)" --target tarvo-server
+  exec build-server-release/src/server/tarvo-server --static dist "${@:2}"
 fi
 
 npm run build

@@ -101,7 +101,9 @@ HeaderList headers_for(const std::vector<HeaderRule>& rules, const std::vector<s
     for (const HeaderRule& rule : rules) {
         if (std::none_of(paths.begin(), paths.end(), [&](const std::string& p) { return path_matches(rule.pattern, p); }))
             continue;
-        for (const auto& [name, value] : rule.headers) {
+        for (const auto& header : rule.headers) {
+            const std::string& name = header.first;
+            const std::string& value = header.second;
             auto same = std::find_if(out.begin(), out.end(), [&](const auto& h) {
                 return std::equal(h.first.begin(), h.first.end(), name.begin(), name.end(),
                                   [](char a, char b) { return std::tolower(a) == std::tolower(b); });

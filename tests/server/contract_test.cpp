@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -240,6 +241,17 @@ TEST_P(Backend, SessionsSurviveARestartAndPasswordsAreNotStoredInTheClear) {
     const Reply session = server_->request("GET", "/api/auth/session", cookie);
     EXPECT_EQ(session.json()["user"]["username"], "admin") << session.body;
     // An invented token of the same form opens nothing.
+    if (GetParam() == "sqlite") {
+        // Neither the password nor the session token is in the database file.
+        std::string bytes;
+        for (const char* name : {"/tarvo.db", "/tarvo.db-wal"}) {
+            std::ifstream file(dir_ + name, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.find("segredo-forte"), std::string::npos);
+        EXPECT_EQ(bytes.find(cookie.substr(cookie.find('=') + 1)), std::string::npos);
+    }
     const Reply forged = server_->request("GET", "/api/auth/session",
                                           "tarvo_session=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     EXPECT_TRUE(forged.json()["user"].is_null());
