@@ -10,3 +10,5 @@ echo "== transit: month plan for 1,000 and 5,000 employees"
 node bench/transit/run.mjs
 echo "== host: argument reader, start-up, memory, api_request round trip"
 bash scripts/bench-host.sh
+echo "== server: state latencies on SQLite and PostgreSQL, static ratio, sign-in cost, memory"
+bash bench/server/run.sh

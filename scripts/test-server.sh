@@ -20,31 +20,11 @@ cmake -S "$repo" -B "$build" "${generator[@]}" -DTARVO_SERVER_ONLY=ON -DCMAKE_BU
 cmake --build "$build" -j"$(nproc)"
 
 work="$(mktemp -d)"
-pg_ctl=""
-cleanup() {
-    if [[ -n "$pg_ctl" ]]; then as_pg "$pg_ctl" -D "$work/pg" -m immediate stop >/dev/null 2>&1 || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# PostgreSQL refuses to run as root: the cluster belongs to "nobody" then.
-as_pg() {
-    if [[ "$(id -u)" == 0 ]]; then runuser -u nobody -- "$@"; else "$@"; fi
-}
-bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
-if [[ -z "$bin" || ! -x "$bin/initdb" ]]; then
-    echo "test-server: PostgreSQL server not installed (scripts/install.sh installs it)" >&2
-    exit 1
-fi
-echo "== PostgreSQL ($bin) in $work/pg"
-mkdir -p "$work/pg" "$work/socket"
-[[ "$(id -u)" == 0 ]] && chown nobody "$work" "$work/pg" "$work/socket"
-as_pg "$bin/initdb" -D "$work/pg" -A trust -U tarvo -E UTF8 --locale=C --no-sync >"$work/initdb.log" 2>&1 ||
-    { cat "$work/initdb.log" >&2; exit 1; }
-pg_ctl="$bin/pg_ctl"
-as_pg "$pg_ctl" -D "$work/pg" -l "$work/socket/pg.log" -w \
-    -o "-k $work/socket -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null
-export TARVO_TEST_POSTGRES="host=$work/socket user=tarvo"
+source "$repo/scripts/lib-postgres.sh"
+trap 'stop_temp_postgres "$work"; rm -rf "$work"' EXIT
+echo "== PostgreSQL in $work/pg"
+# Durability is the server's own test here, not the cluster's: no fsync.
+TARVO_PG_OPTIONS="-c fsync=off" start_temp_postgres "$work"
 
 echo "== ctest"
 (cd "$build" && ctest --output-on-failure -j2)

@@ -100,6 +100,18 @@ struct Api::Context {
 
 Api::Api(Database& db, ApiSettings settings) : db_(db), settings_(std::move(settings)) {}
 
+std::shared_ptr<const std::string> Api::state_body(std::int64_t revision, std::string document) const {
+    // The stored text is an object: the revision is spliced in front.
+    auto body = std::make_shared<const std::string>("{\"revision\":" + std::to_string(revision) +
+                                                    (document.size() > 2 ? "," + document.substr(1) : "}"));
+    std::lock_guard lock(state_mutex_);
+    if (revision >= cached_revision_) {
+        cached_revision_ = revision;
+        cached_state_ = body;
+    }
+    return body;
+}
+
 HttpReply Api::handle(const HttpRequest& request) const {
     try {
         return route(request);
@@ -249,13 +261,25 @@ HttpReply Api::route(const HttpRequest& request) const {
 
     if (path == "/api/state") {
         if (method == "GET") {
-            const StateRow row = db_.read([](Connection& c) { return load_state(c); });
             HttpReply reply;
-            // The stored text is an object: splice the revision in front.
-            reply.body = "{\"revision\":" + std::to_string(row.revision) +
-                         (row.document.size() > 2 ? "," + row.document.substr(1) : "}");
+            // Another instance may have saved since: the revision is asked
+            // every time, the document only when it is not the cached one.
+            const std::int64_t revision = db_.read([](Connection& c) { return current_revision(c); });
+            {
+                std::lock_guard lock(state_mutex_);
+                if (cached_state_ && cached_revision_ == revision) reply.shared_body = cached_state_;
+            }
+            if (!reply.shared_body) {
+                StateRow row = db_.read([](Connection& c) { return load_state(c); });
+                reply.shared_body = state_body(row.revision, std::move(row.document));
+            }
             return reply;
         }
+        state_writers_.acquire();
+        struct Release {
+            std::counting_semaphore<2>& s;
+            ~Release() { s.release(); }
+        } release{state_writers_};
         auto body = read_state(request.body);
         if (!body.ok()) return error_reply(400, body.error);
         const std::string document = body.value->document.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -3,6 +3,9 @@
 // reply record out. Every reply is JSON; every failure carries {error}.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <semaphore>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +38,7 @@ struct HttpRequest {
 struct HttpReply {
     int status = 200;
     std::string body;
+    std::shared_ptr<const std::string> shared_body;  // sent instead of `body` when set
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -53,8 +57,19 @@ private:
     struct Context;
     HttpReply route(const HttpRequest& request) const;
 
+    // The answer to GET "/api/state" for one revision, shared by every reader
+    // of that revision: a large document is read and held once, not once per
+    // request.
+    std::shared_ptr<const std::string> state_body(std::int64_t revision, std::string document) const;
+
     Database& db_;
     ApiSettings settings_;
+    // Saves are applied one at a time by the database anyway; reading more
+    // than two large documents at once would only multiply the memory held.
+    mutable std::counting_semaphore<2> state_writers_{2};
+    mutable std::mutex state_mutex_;
+    mutable std::int64_t cached_revision_ = -1;
+    mutable std::shared_ptr<const std::string> cached_state_;
 };
 
 }  // namespace tarvo::server

@@ -90,7 +90,7 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
         if (!to_number(get("--threads"), 1, 1024, number)) return {std::nullopt, "número de threads inválido"};
         c.threads = static_cast<int>(number);
     }
-    if (c.threads == 0) c.threads = std::max(8, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+    if (c.threads == 0) c.threads = std::max(32, 4 * static_cast<int>(std::thread::hardware_concurrency()));
     return {c, {}};
 }
 

@@ -18,7 +18,7 @@ struct ServerConfig {
     std::string static_dir;    // the browser build; none serves the API alone
     std::string app_origin = "https://tarvo.localhost";
     long session_idle_minutes = 480;
-    int threads = 0;           // 0: twice the processors, at least 8
+    int threads = 0;           // 0: four per processor, at least 32 (database connections: at most 16)
 };
 
 // Answers the config, or the message for a wrong flag (help text included).

@@ -30,7 +30,15 @@ void write_reply(httplib::Response& res, const HttpReply& reply, const HeaderLis
     res.status = reply.status;
     for (const auto& [name, value] : policy) res.set_header(name, value);
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    res.set_content(reply.body, kJson);
+    if (reply.shared_body) {
+        auto bytes = reply.shared_body;
+        res.set_content_provider(bytes->size(), kJson, [bytes](std::size_t offset, std::size_t length,
+                                                               httplib::DataSink& sink) {
+            return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+        });
+    } else {
+        res.set_content(reply.body, kJson);
+    }
 }
 
 std::string sentence_for(int status) {
@@ -93,7 +101,7 @@ int run(const ServerConfig& config) {
     const DatabaseTarget target = parse_database_target(config.database);
     std::unique_ptr<Database> db;
     try {
-        db = open_database(target, static_cast<std::size_t>(config.threads));
+        db = open_database(target, static_cast<std::size_t>(std::min(config.threads, 16)));
         const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch()).count();
         const int before = migrate(*db, now);
@@ -121,7 +129,7 @@ int run(const ServerConfig& config) {
     if (!server.is_valid()) return fail_start("certificado ou chave TLS ilegível: " + config.tls_cert);
     const int threads = config.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_max_count(100);
     server.set_keep_alive_timeout(5);
     server.set_read_timeout(30);
     server.set_write_timeout(30);

@@ -165,6 +165,12 @@ StateRow load_state(Connection& c) {
     return {as_int(rows.front().at(0)), as_text(rows.front().at(1))};
 }
 
+std::int64_t current_revision(Connection& c) {
+    const Rows rows = c.query("SELECT revision FROM state_document WHERE id = 1");
+    if (rows.empty()) throw DbError(DbFailure::Other, "state_document vazio");
+    return as_int(rows.front().at(0));
+}
+
 std::optional<std::int64_t> save_state(Connection& c, std::int64_t expected, const std::string& document,
                                        std::int64_t now) {
     // One statement: a concurrent save of the same revision finds the row

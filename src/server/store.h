@@ -59,6 +59,7 @@ struct StateRow {
     std::string document;  // JSON object text without `revision`
 };
 StateRow load_state(Connection& c);
+std::int64_t current_revision(Connection& c);
 // The new revision, or none when `expected` is not the current one.
 std::optional<std::int64_t> save_state(Connection& c, std::int64_t expected, const std::string& document,
                                        std::int64_t now);

@@ -33,6 +33,7 @@ public:
     void kill_hard();       // SIGKILL, then reaps
     void stop();            // SIGTERM, then reaps
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     const std::string& base() const { return base_; }      // https://127.0.0.1:PORT
     const std::string& printed() const { return printed_; }  // the address it printed
