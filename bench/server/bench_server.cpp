@@ -87,6 +87,7 @@ struct Client {
         curl_easy_reset(h);
         curl_slist* headers = curl_slist_append(nullptr, ("Origin: " + base).c_str());
         headers = curl_slist_append(headers, "Expect:");
+        headers = curl_slist_append(headers, "Content-Type: application/json");
         curl_easy_setopt(h, CURLOPT_URL, (base + path).c_str());
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
         if (body) {
@@ -214,7 +215,11 @@ void run_backend(const std::string& name, const std::string& database, const jso
             // the parsed document per client would cost more than the server.
             const std::string text = "{\"revision\":" + std::to_string(revision.load()) + "," + stored_text.substr(1);
             std::string answer;
-            if (c.call("PUT", "/api/state", &text, &answer) != 200) return false;
+            const long status = c.call("PUT", "/api/state", &text, &answer);
+            if (status != 200) {
+                if (status != 409) std::printf("   PUT answered %ld: %.200s\n", status, answer.c_str());
+                return false;
+            }
             const std::int64_t next = json::parse(answer)["revision"].get<std::int64_t>();
             std::int64_t seen = revision.load();
             while (seen < next && !revision.compare_exchange_weak(seen, next)) {

@@ -137,6 +137,14 @@ int run(const ServerConfig& config) {
     // Refuses an announced oversize body before reading it.
     const StaticSite* site_ptr = site ? &*site : nullptr;
     server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+        // The library would read a form body as parameters (and refuse a long
+        // one as too large): the API takes JSON only.
+        if (is_api_path(req.path) &&
+            req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+            write_reply(res, error_reply(415, "Envie o corpo da solicitação como JSON (Content-Type: application/json)."),
+                        {});
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!req.has_header("Content-Length")) {
             // A POST without a body and without Content-Length (the desktop's
             // sign-out): answered now, instead of waiting for a body that the

@@ -195,6 +195,8 @@ TEST_P(Backend, ContractTable) {
          {{"reason", "faltou ao trabalho sem aviso prévio"}}},
         {"text service without session", "POST", "/api/improve-text", "", R"({"text":"abc","context":""})", "self",
          401, nullptr},
+        {"form body instead of JSON", "POST", "/api/auth/login", "form", "username=admin&password=x", "self", 415,
+         nullptr},
         {"unknown endpoint", "GET", "/api/nada", "admin", "", "self", 404, nullptr},
         {"wrong method", "DELETE", "/api/state", "admin", "", "self", 405, nullptr},
         {"deactivate the operator", "PUT", "/api/users", "admin",
@@ -214,7 +216,8 @@ TEST_P(Backend, ContractTable) {
         const std::string cookie = cookies.count(step.who) ? cookies[step.who] : "";
         const Reply r = server_->request(step.method, step.path, cookie,
                                          step.body.empty() ? std::nullopt : std::optional<std::string>(step.body),
-                                         step.origin);
+                                         step.origin, std::string(step.who) == "form" ? "application/x-www-form-urlencoded"
+                                                                                     : "application/json");
         EXPECT_EQ(r.status, step.status) << r.body;
         EXPECT_NE(header(r, "content-type").find("application/json"), std::string::npos);
         const json answer = r.json();

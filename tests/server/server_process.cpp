@@ -124,7 +124,8 @@ std::size_t collect_header(char* data, std::size_t size, std::size_t count, void
 }  // namespace
 
 Reply ServerProcess::request(const std::string& method, const std::string& path, const std::string& cookie,
-                             const std::optional<std::string>& body, const std::string& origin) const {
+                             const std::optional<std::string>& body, const std::string& origin,
+                             const std::string& content_type) const {
     Reply reply;
     CURL* h = curl_easy_init();
     const std::string url = base_ + path;
@@ -133,7 +134,7 @@ Reply ServerProcess::request(const std::string& method, const std::string& path,
         headers = curl_slist_append(headers, ("Origin: " + base_).c_str());
     else if (!origin.empty())
         headers = curl_slist_append(headers, ("Origin: " + origin).c_str());
-    if (body) headers = curl_slist_append(headers, "Content-Type: application/json");
+    if (body) headers = curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());

@@ -41,7 +41,8 @@ public:
 
     // One request. `origin` "" sends none; "self" sends the server's own.
     Reply request(const std::string& method, const std::string& path, const std::string& cookie = {},
-                  const std::optional<std::string>& body = std::nullopt, const std::string& origin = "self") const;
+                  const std::optional<std::string>& body = std::nullopt, const std::string& origin = "self",
+                  const std::string& content_type = "application/json") const;
 
 private:
     std::string binary_, data_dir_, database_;
