@@ -275,6 +275,10 @@ HttpReply Api::route(const HttpRequest& request) const {
             }
             return reply;
         }
+        // A stale save is refused before the document is read whole.
+        if (const auto sent = peek_revision(request.body)) {
+            if (*sent != db_.read([](Connection& c) { return current_revision(c); })) return error_reply(409, kConflict);
+        }
         state_writers_.acquire();
         struct Release {
             std::counting_semaphore<2>& s;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <semaphore>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct ApiSettings {
 struct HttpRequest {
     std::string method;
     std::string path;
-    std::string body;
+    std::string_view body;  // the library's buffer: a large document is not copied
     std::string origin;  // Origin header, "" when absent
     std::string host;    // Host header
     std::string cookie;  // Cookie header

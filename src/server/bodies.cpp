@@ -190,6 +190,62 @@ Result<StateBody> read_state(std::string_view body) {
     return Result<StateBody>::success(std::move(state));
 }
 
+std::optional<std::int64_t> peek_revision(std::string_view body) {
+    struct Scan : nlohmann::json_sax<json> {
+        int depth = 0;
+        bool at_revision = false;
+        std::optional<std::int64_t> found;
+        bool value() {
+            at_revision = false;
+            return true;
+        }
+        bool null() override { return value(); }
+        bool boolean(bool) override { return value(); }
+        bool number_integer(number_integer_t n) override {
+            if (at_revision) {
+                found = n;
+                return false;
+            }
+            return value();
+        }
+        bool number_unsigned(number_unsigned_t n) override {
+            if (at_revision && n <= static_cast<number_unsigned_t>(INT64_MAX)) {
+                found = static_cast<std::int64_t>(n);
+                return false;
+            }
+            return value();
+        }
+        bool number_float(number_float_t, const string_t&) override { return value(); }
+        bool string(string_t&) override { return value(); }
+        bool binary(binary_t&) override { return value(); }
+        bool start_object(std::size_t) override {
+            at_revision = false;
+            ++depth;
+            return true;
+        }
+        bool end_object() override {
+            --depth;
+            return true;
+        }
+        bool start_array(std::size_t) override {
+            at_revision = false;
+            ++depth;
+            return true;
+        }
+        bool end_array() override {
+            --depth;
+            return true;
+        }
+        bool key(string_t& k) override {
+            at_revision = depth == 1 && k == "revision";
+            return true;
+        }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    } scan;
+    json::sax_parse(body.begin(), body.end(), &scan, json::input_format_t::json, false);
+    return scan.found;
+}
+
 Result<std::vector<GenderPerson>> read_gender_request(std::string_view body) {
     using Out = std::vector<GenderPerson>;
     auto object = read_json_object(body);

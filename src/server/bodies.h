@@ -4,6 +4,7 @@
 // database, so every reader can be fed arbitrary bytes.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ Result<LoginBody> read_login(std::string_view body);
 Result<SetupBody> read_setup(std::string_view body);
 Result<UserBody> read_user(std::string_view body, bool update);
 Result<StateBody> read_state(std::string_view body);
+// The top-level integer `revision` of a state document, found by scanning
+// without building the document (stops at the value); none when the text
+// ends, breaks or holds no such field first.
+std::optional<std::int64_t> peek_revision(std::string_view body);
 Result<std::vector<GenderPerson>> read_gender_request(std::string_view body);
 Result<ImproveBody> read_improve_request(std::string_view body);
 Result<WarningBody> read_warning_request(std::string_view body);

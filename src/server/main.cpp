@@ -1,6 +1,7 @@
 // tarvo-server: the group's API server. Starts on first-run defaults (a data
 // folder, loopback, a self-signed certificate) and prints its address.
 #include <httplib.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -227,6 +228,9 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every connection thread would otherwise keep a malloc arena of its own
+    // holding the freed bodies of large documents.
+    mallopt(M_ARENA_MAX, 4);
     signal(SIGXFSZ, SIG_IGN);
 
     const auto parsed = tarvo::server::parse_config(std::vector<std::string>(argv + 1, argv + argc));

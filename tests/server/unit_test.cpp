@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/api.h"
+#include "server/bodies.h"
 #include "server/migrations.h"
 #include "server/secrets.h"
 #include "server/static_site.h"
@@ -56,6 +57,13 @@ TEST(TextServices, WarningReasonIsOneFormalPredicate) {
               "utilizando o telefone celular durante o atendimento");
     EXPECT_EQ(warning_reason("Faltou sem justificativa.", ""), "faltou ao trabalho sem apresentar justificativa válida");
     EXPECT_EQ(warning_reason("Xingou o gerente da loja", "Masculino"), "dirigiu palavras ofensivas a o gerente da loja");
+}
+
+TEST(Bodies, RevisionIsFoundWithoutReadingTheDocument) {
+    EXPECT_EQ(peek_revision(R"({"employees":[{"revision":9}],"revision":4,"x":[)"), 4);
+    EXPECT_EQ(peek_revision(R"({"settings":{"revision":9}})"), std::nullopt);
+    EXPECT_EQ(peek_revision(R"({"revision":"4"})"), std::nullopt);
+    EXPECT_EQ(peek_revision("{\"revision\":"), std::nullopt);
 }
 
 TEST(StaticRules, HeadersMatchByPatternAndJoinDistinctValues) {

@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(read_user(body, false));
     check(read_user(body, true));
     check(read_state(body));
+    // The scan and the full reader agree on the revision of a valid document.
+    const bool one_revision_key = body.find("\"revision\"") == body.rfind("\"revision\"");
+    if (auto state = read_state(body); one_revision_key && state.ok() && state.value->revision >= 0)
+        if (auto peeked = peek_revision(body); peeked && *peeked != state.value->revision) std::abort();
     check(read_gender_request(body));
     if (auto improve = read_improve_request(body); improve.ok()) (void)improve_text(improve.value->text, improve.value->context);
     if (auto warning = read_warning_request(body); warning.ok())
