@@ -35,17 +35,16 @@ async function openSignedIn(): Promise<Browser> {
     localStorage.setItem('tarvo_current_page', 'Configurações');
     localStorage.setItem('tarvo_settings_tab', 'lojas');
   });
-  await reloadAndSave(page);
+  await reloadAndLoad(page);
   await page.getByLabel('Nome da nova loja').waitFor();
   return browser;
 }
 
-// Every page life saves the loaded document once: wait for that save, so no
-// save of this page is pending when the test goes on.
-async function reloadAndSave(page: Page): Promise<void> {
-  const saved = page.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'PUT');
+// Waits for the page's load of the state document after the reload.
+async function reloadAndLoad(page: Page): Promise<void> {
+  const loaded = page.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'GET');
   await page.reload();
-  expect((await saved).status()).toBe(200);
+  expect((await loaded).status()).toBe(200);
 }
 
 describe('browser against the real server', () => {
@@ -54,9 +53,6 @@ describe('browser against the real server', () => {
     const first = await openSignedIn();
     const second = await openSignedIn();
 
-    // The second page's save moved the revision on: the first page, loaded
-    // before it, would be refused (409) and reloads before editing.
-    await reloadAndSave(first.page);
     await first.page.getByLabel('Nome da nova loja').fill('Loja Serra Azul');
     await first.page.getByLabel('CNPJ da nova loja').fill('12345678000190');
     await first.page.getByRole('button', { name: 'Adicionar' }).first().click();
