@@ -1,6 +1,7 @@
 # Build settings of the desktop host. Every value is compiled in; the host
 # reads none of them at run time.
-set(TARVO_API_BASE_URL "https://api.tarvo.com.br" CACHE STRING "API origin (https, origin only)")
+set(TARVO_API_BASE_URL "https://tarvo.localhost:8443" CACHE STRING
+    "API origin (https, origin only); the default is the server that scripts/run.sh --server starts")
 set(TARVO_API_TIMEOUT_MS "90000" CACHE STRING "Total deadline of one API request, in milliseconds")
 set(TARVO_IDENTIFIER "br.com.brunelatarvo.tarvo.velunda" CACHE STRING "Application identifier (reverse domain)")
 set(TARVO_VERSION "1.1.1" CACHE STRING "Application version (semantic version)")

@@ -14,3 +14,5 @@ echo "== finance: the pages' figures for 5,000 employees × 36 months, one keyst
 node bench/finance/run.mjs
 echo "== host: argument reader, start-up, memory, api_request round trip"
 bash scripts/bench-host.sh
+echo "== server: state latencies on SQLite and PostgreSQL, static ratio, sign-in cost, memory"
+bash bench/server/run.sh

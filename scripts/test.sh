@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything and runs every test: type check, unit tests under two
-# time zones, both web builds, the end-to-end tests in Chromium and the host's
-# tests (unit, integration, window under Xvfb, a short fuzz pass).
+# time zones, both web builds, the end-to-end tests in Chromium, the API
+# server's tests (both backends, a PostgreSQL started by the script) and the
+# host's tests (unit, integration, window under Xvfb, a short fuzz pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,9 @@ npm run build:desktop
 
 echo "== end-to-end tests"
 npm run test:e2e
+
+echo "== API server tests"
+scripts/test-server.sh
 
 if [ -x scripts/test-host.sh ]; then
   echo "== host tests"

@@ -30,7 +30,7 @@ export interface Browser {
 }
 
 /** Launches chromium with a fresh profile; only the given origins may be reached. */
-export async function launchBrowser(allowedOrigins: string[]): Promise<Browser> {
+export async function launchBrowser(allowedOrigins: string[], options: { ignoreHTTPSErrors?: boolean } = {}): Promise<Browser> {
   if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} não encontrado: apt-get install -y chromium`);
   const profile = mkdtempSync(join(tmpdir(), 'e2e-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -39,6 +39,7 @@ export async function launchBrowser(allowedOrigins: string[]): Promise<Browser> 
     args: ARGS,
     viewport: { width: 1440, height: 900 },
     locale: 'pt-BR',
+    ignoreHTTPSErrors: options.ignoreHTTPSErrors ?? false,
   });
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());

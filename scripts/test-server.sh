@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the API server alone (no GTK or WebKit) and runs its tests: unit,
+# the contract table and the fault tests on SQLite and on a PostgreSQL
+# started here from Debian's packages (a throw-away cluster in a temporary
+# folder, run as an unprivileged user, reached over a Unix socket only), the
+# browser end-to-end test against the real server, and a short fuzz pass of
+# the request-body readers.
+#   TARVO_FUZZ_SECONDS (default 20; 0 skips), TARVO_FUZZ_RUNS (150000), TARVO_FUZZ_SEED (1)
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TARVO_SERVER_BUILD_DIR:-$repo/build-server}"
+fuzz_seconds="${TARVO_FUZZ_SECONDS:-20}"
+fuzz_runs="${TARVO_FUZZ_RUNS:-150000}"
+fuzz_seed="${TARVO_FUZZ_SEED:-1}"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+echo "== configure and build the server alone ($build)"
+cmake -S "$repo" -B "$build" "${generator[@]}" -DTARVO_SERVER_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+work="$(mktemp -d)"
+source "$repo/scripts/lib-postgres.sh"
+trap 'stop_temp_postgres "$work"; rm -rf "$work"' EXIT
+echo "== PostgreSQL in $work/pg"
+# Durability is the server's own test here, not the cluster's: no fsync.
+TARVO_PG_OPTIONS="-c fsync=off" start_temp_postgres "$work"
+
+echo "== ctest"
+(cd "$build" && ctest --output-on-failure -j2)
+
+echo "== browser against the real server"
+[[ -f "$repo/dist/index.html" ]] || (cd "$repo" && npm run build)
+(cd "$repo" && TARVO_SERVER_BIN="$build/src/server/tarvo-server" npx vitest run --config tests/server/e2e/vitest.config.ts)
+
+if [[ "$fuzz_seconds" != "0" ]] && command -v clang++ >/dev/null; then
+    echo "== fuzz the request-body readers (${fuzz_seconds}s)"
+    CC=clang CXX=clang++ cmake -S "$repo" -B "$build-fuzz" "${generator[@]}" -DTARVO_FUZZ=ON -DTARVO_SERVER_ONLY=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build-fuzz" -j"$(nproc)" --target fuzz_server_bodies
+    mkdir -p "$work/fuzz"
+    (cd "$work" && "$build-fuzz/tests/server/fuzz_server_bodies" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \
+        -seed="$fuzz_seed" -max_len=4096 -print_final_stats=1 "$work/fuzz" "$repo/tests/server/fuzz/corpus/bodies" \
+        2>"$work/fuzz.log") || { tail -40 "$work/fuzz.log" >&2; echo "test-server: fuzz found a failure" >&2; exit 1; }
+    grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed "s/^/fuzz_server_bodies: /"
+fi
+echo "== server tests passed"

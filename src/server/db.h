@@ -1,0 +1,121 @@
+#pragma once
+// The storage interface: a pool of connections to one database, queried with
+// `?` placeholders. SQLite and PostgreSQL sit behind it; the SQL above it is
+// written once for both (see dialect() for the few places that differ).
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tarvo::server {
+
+using Value = std::variant<std::monostate, std::int64_t, std::string>;
+using Row = std::vector<Value>;
+using Rows = std::vector<Row>;
+
+std::int64_t as_int(const Value& value);
+std::string as_text(const Value& value);
+
+enum class Dialect { Sqlite, Postgres };
+
+// Unavailable: the database cannot serve now (read-only, full, gone, busy);
+// the request may succeed later. Constraint: a uniqueness or key rule.
+enum class DbFailure { Unavailable, Constraint, Other };
+
+struct DbError : std::runtime_error {
+    DbFailure kind;
+    DbError(DbFailure k, const std::string& what) : std::runtime_error(what), kind(k) {}
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Rows query(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+    // A write transaction: SQLite takes its write lock at once, so a
+    // read-then-write inside cannot fail half-way on a busy database.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() noexcept = 0;
+    // False once the link is broken; the pool then drops the connection.
+    virtual bool usable() const = 0;
+};
+
+using Opener = std::function<std::unique_ptr<Connection>()>;
+
+class Database {
+public:
+    Database(Dialect dialect, Opener open, std::size_t max_connections);
+
+    Dialect dialect() const { return dialect_; }
+
+    // Runs `work` on a pooled connection inside one transaction; any
+    // exception rolls back and passes on.
+    template <class Work>
+    auto transaction(Work&& work) {
+        Lease lease(*this);
+        Connection& c = lease.get();
+        c.begin();
+        try {
+            if constexpr (std::is_void_v<decltype(work(c))>) {
+                work(c);
+                c.commit();
+            } else {
+                auto result = work(c);
+                c.commit();
+                return result;
+            }
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+    }
+
+    // Runs `work` on a pooled connection without a transaction (reads).
+    template <class Work>
+    auto read(Work&& work) {
+        Lease lease(*this);
+        return work(lease.get());
+    }
+
+private:
+    class Lease {
+    public:
+        explicit Lease(Database& db);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection& get() { return *connection_; }
+
+    private:
+        Database& db_;
+        std::unique_ptr<Connection> connection_;
+    };
+
+    Dialect dialect_;
+    Opener open_;
+    std::size_t max_;
+    std::size_t open_count_ = 0;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+};
+
+// "sqlite:PATH", a PostgreSQL URI ("postgresql://…", "postgres://…") or a
+// PostgreSQL key/value string ("host=… dbname=…").
+struct DatabaseTarget {
+    Dialect dialect;
+    std::string location;  // file path or connection string
+};
+DatabaseTarget parse_database_target(std::string_view text);
+
+std::unique_ptr<Database> open_sqlite(const std::string& path, std::size_t max_connections);
+std::unique_ptr<Database> open_postgres(const std::string& conninfo, std::size_t max_connections);
+std::unique_ptr<Database> open_database(const DatabaseTarget& target, std::size_t max_connections);
+
+}  // namespace tarvo::server

@@ -1,0 +1,145 @@
+// SQLite backend: one file in WAL mode, one connection per pooled slot, every
+// commit synced to disk so an acknowledged save survives a crash or power cut.
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "server/db.h"
+
+namespace tarvo::server {
+namespace {
+
+DbFailure classify(int code) {
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_PROTOCOL:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_PERM:
+            return DbFailure::Unavailable;
+        case SQLITE_CONSTRAINT:
+            return DbFailure::Constraint;
+        default:
+            return DbFailure::Other;
+    }
+}
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string what = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw DbError(DbFailure::Unavailable, "sqlite open: " + what);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 10'000);
+        run("PRAGMA journal_mode=WAL");
+        run("PRAGMA synchronous=FULL");
+        run("PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override {
+        for (auto& [_, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+
+    Rows query(std::string_view sql, const std::vector<Value>& params) override {
+        sqlite3_stmt* statement = prepare(sql);
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{statement};
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int at = static_cast<int>(i + 1);
+            int rc = SQLITE_OK;
+            if (const auto* n = std::get_if<std::int64_t>(&params[i]))
+                rc = sqlite3_bind_int64(statement, at, *n);
+            else if (const auto* s = std::get_if<std::string>(&params[i]))
+                rc = sqlite3_bind_text64(statement, at, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
+            else
+                rc = sqlite3_bind_null(statement, at);
+            if (rc != SQLITE_OK) fail(rc);
+        }
+        Rows rows;
+        const int columns = sqlite3_column_count(statement);
+        for (;;) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) fail(rc);
+            Row row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                    case SQLITE_INTEGER:
+                        row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, c)));
+                        break;
+                    case SQLITE_NULL:
+                        row.emplace_back(std::monostate{});
+                        break;
+                    default: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                        row.emplace_back(std::string(text ? text : "", sqlite3_column_bytes(statement, c)));
+                    }
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    void begin() override { run("BEGIN IMMEDIATE"); }
+    void commit() override { run("COMMIT"); }
+    void rollback() noexcept override {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool usable() const override { return db_ != nullptr; }
+
+private:
+    void run(const char* sql) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            const std::string what = message ? message : sqlite3_errstr(rc);
+            sqlite3_free(message);
+            throw DbError(classify(rc), std::string("sqlite: ") + what);
+        }
+    }
+
+    sqlite3_stmt* prepare(std::string_view sql) {
+        auto found = statements_.find(std::string(sql));
+        if (found != statements_.end()) return found->second;
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        statements_.emplace(std::string(sql), statement);
+        return statement;
+    }
+
+    [[noreturn]] void fail(int rc) {
+        throw DbError(classify(rc), std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> open_sqlite(const std::string& path, std::size_t max_connections) {
+    return std::make_unique<Database>(
+        Dialect::Sqlite, [path] { return std::make_unique<SqliteConnection>(path); }, max_connections);
+}
+
+}  // namespace tarvo::server
