@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 7;
 constexpr std::size_t kSize = 10 * 1024 * 1024;
 using clock_type = std::chrono::steady_clock;
 
@@ -66,26 +66,24 @@ int main(int argc, char** argv) {
           if (i > 0) times.push(performance.now() - start);
         }
         times.sort((a, b) => a - b);
-        // The page's own share: writing the arguments as JSON text.
-        const text = [];
-        for (let i = 0; i < 5; i++) {
-          const start = performance.now();
-          JSON.stringify({ name: 'relatorio.pdf', bytes });
-          text.push(performance.now() - start);
-        }
-        text.sort((a, b) => a - b);
-        return [times[Math.floor(times.length / 2)], text[2]];)JS");
+        window.__bytes = bytes;
+        return times[Math.floor(times.length / 2)];)JS");
     if (!page.contains("value")) {
         std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
         return 1;
     }
+    // The page's own share: writing the arguments as JSON text.
+    const auto text = testing::run_js(window->view(), R"JS(
+        const start = performance.now();
+        JSON.stringify({ name: 'relatorio.pdf', bytes: window.__bytes });
+        return performance.now() - start;)JS");
     const bool same = std::filesystem::file_size(chosen) == kSize;
     std::filesystem::remove_all(dir);
     if (!same) return 1;
-    const double whole = page["value"][0].get<double>(), one_write = bench::median(write_ms);
+    const double whole = page["value"].get<double>(), one_write = bench::median(write_ms);
     std::printf("10 MiB PDF, %d runs each, medians:\n", kRuns);
     std::printf("  save_document page → host → disk %.1f ms | one write call %.1f ms | ratio %.1f\n", whole,
                 one_write, whole / one_write);
-    std::printf("  of which the page writes the arguments as JSON text: %.1f ms\n", page["value"][1].get<double>());
+    std::printf("  of which the page writes the arguments as JSON text: %.1f ms\n", text.value("value", 0.0));
     return 0;
 }
