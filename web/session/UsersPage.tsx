@@ -81,7 +81,7 @@ export function UsersPage({ stores }: { stores: string[] }) {
   return (
     <div className="fade-in">
       <PageHeader title="Perfis e usuários" sub="Controle o perfil e as áreas que cada usuário pode acessar." />
-      <div className="grid gap-6 xl:grid-cols-[460px_1fr]">
+      <div className="grid items-start gap-6 xl:grid-cols-[460px_1fr]">
         <form onSubmit={submit} className="space-y-4 rounded-2xl border border-slate-200 bg-white p-6 shadow-soft" aria-label="Perfil">
           <div className="flex items-center gap-3">
             <span className="grid h-10 w-10 place-items-center rounded-xl bg-forest-100 text-forest-800">
