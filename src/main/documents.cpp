@@ -116,29 +116,42 @@ bool write_whole_file(const std::string& path, const Bytes& bytes) {
     return ::close(fd) == 0;
 }
 
+namespace {
+
+// Reads `name`, then `bytes`, and checks them: the cleaned name and the
+// content, or the first argument message or refusal.
+Result<std::pair<std::string, Bytes>> read_document(CommandCall& call, std::string_view command) {
+    using R = Result<std::pair<std::string, Bytes>>;
+    auto args = parse_arguments(call.args);
+    if (!args.ok()) return R::failure(args.error);
+    auto name = read_string(*args.value, command, "name");
+    if (!name.ok()) return R::failure(name.error);
+    auto bytes = read_bytes(*args.value, command, "bytes");
+    if (!bytes.ok()) return R::failure(bytes.error);
+    auto cleaned = validate_document(*name.value, *bytes.value);
+    if (!cleaned.ok()) return R::failure(cleaned.error);
+    return R::success({std::move(*cleaned.value), std::move(*bytes.value)});
+}
+
+}  // namespace
+
 void save_document_command(CommandCall& call) {
     constexpr std::string_view kName = "save_document";
-    auto args = parse_arguments(call.args);
-    if (!args.ok()) return call.responder.reject(args.error);
-    auto name = read_string(*args.value, kName, "name");
-    if (!name.ok()) return call.responder.reject(name.error);
-    auto bytes = read_bytes(*args.value, kName, "bytes");
-    if (!bytes.ok()) return call.responder.reject(bytes.error);
+    auto document_args = read_document(call, kName);
+    if (!document_args.ok()) return call.responder.reject(document_args.error);
+    auto& [cleaned, bytes] = *document_args.value;
     auto services = state_argument<DocumentServices>(call.state, kName, "dialog");
     if (!services.ok()) return call.responder.reject(services.error);
-
-    auto cleaned = validate_document(*name.value, *bytes.value);
-    if (!cleaned.ok()) return call.responder.reject(cleaned.error);
-    const std::string extension = document_extension(*cleaned.value);
+    const std::string extension = document_extension(cleaned);
 
     // The worker is free while the dialog is open: the rest of the call
     // continues from the dialog's answer, and the file is written on a
     // thread of its own.
-    auto document = std::make_shared<Bytes>(std::move(*bytes.value));
+    auto document = std::make_shared<Bytes>(std::move(bytes));
     auto responder = std::make_shared<Responder>(std::move(call.responder));
     std::shared_ptr<DocumentServices> shared = *services.value;
     shared->dialog->show(
-        SaveDialogRequest{"Documento", extension, *cleaned.value},
+        SaveDialogRequest{"Documento", extension, cleaned},
         [shared, document, responder, extension](std::optional<std::string> chosen) {
             if (!chosen) return responder->resolve("false");
             if (chosen_extension(*chosen) != extension) return responder->reject(std::string(kKeepExtension));
@@ -153,22 +166,16 @@ void preview_pdf_command(CommandCall& call) {
     constexpr std::string_view kName = "preview_pdf";
     auto directory = state_argument<PreviewDirectory>(call.state, kName, "directory");
     if (!directory.ok()) return call.responder.reject(directory.error);
-    auto args = parse_arguments(call.args);
-    if (!args.ok()) return call.responder.reject(args.error);
-    auto name = read_string(*args.value, kName, "name");
-    if (!name.ok()) return call.responder.reject(name.error);
-    auto bytes = read_bytes(*args.value, kName, "bytes");
-    if (!bytes.ok()) return call.responder.reject(bytes.error);
+    auto document_args = read_document(call, kName);
+    if (!document_args.ok()) return call.responder.reject(document_args.error);
+    const auto& [cleaned, bytes] = *document_args.value;
     auto services = state_argument<DocumentServices>(call.state, kName, "launcher");
     if (!services.ok()) return call.responder.reject(services.error);
-
-    auto cleaned = validate_document(*name.value, *bytes.value);
-    if (!cleaned.ok()) return call.responder.reject(cleaned.error);
-    if (document_extension(*cleaned.value) != "pdf") return call.responder.reject(std::string(kOnlyPdf));
+    if (document_extension(cleaned) != "pdf") return call.responder.reject(std::string(kOnlyPdf));
 
     // The cleaned name holds no separator, so the copy lands in the folder.
-    const std::string path = ((*directory.value)->folder / preview_file_name(*cleaned.value)).string();
-    if (!(*services.value)->write(path, *bytes.value)) return call.responder.reject(std::string(kPreparePdfFailed));
+    const std::string path = ((*directory.value)->folder / preview_file_name(cleaned)).string();
+    if (!(*services.value)->write(path, bytes)) return call.responder.reject(std::string(kPreparePdfFailed));
     if (!(*services.value)->launcher->open(path)) return call.responder.reject(std::string(kOpenPdfFailed));
     call.responder.resolve("null");
 }

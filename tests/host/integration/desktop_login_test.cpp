@@ -10,7 +10,7 @@
 #include "credentials/saved_login.h"
 #include "fake_vault.h"
 #include "main/api_client.h"
-#include "test_ca.h"
+#include "test_double.h"
 #include "webview/arguments.h"
 #include "webview/managed_state.h"
 
@@ -21,24 +21,12 @@ using json = nlohmann::json;
 using testing::ApiDouble;
 using testing::FakeVault;
 
-class DesktopLoginTest : public ::testing::Test {
+class DesktopLoginTest : public testing::DoubleTest {
 protected:
-    static void SetUpTestSuite() {
-        server_ = ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem)
-                      .release();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!server_) GTEST_SKIP() << "the API double is not available";
-        server_->reset();
-        HttpClientSettings settings;
-        settings.origin_header = "https://tarvo.localhost";
-        settings.extra_ca_pem = kTestCaPem;
-        api_ = std::make_shared<ApiClient>(
-            ApiClient{*check_api_origin(server_->url()).value, *build_http_client(settings).value});
+        DoubleTest::SetUp();
+        if (IsSkipped()) return;
+        api_ = testing::fresh_client(*server_);
         state_.manage(api_);
         state_.manage<Vault>(vault_);
         entry_ = *saved_login_entry(settings::kIdentifier, *api_).value;
@@ -62,13 +50,11 @@ protected:
         return bodies;
     }
 
-    static ApiDouble* server_;
     ManagedState state_;
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<FakeVault> vault_ = std::make_shared<FakeVault>();
     CredentialName entry_;
 };
-ApiDouble* DesktopLoginTest::server_ = nullptr;
 
 TEST_F(DesktopLoginTest, EmptyPasswordWithoutTheSavedNameAsksForThePasswordWithoutARequest) {
     EXPECT_EQ(login({{"username", "admin"}, {"password", ""}, {"remember", true}}).payload, kTypePassword);

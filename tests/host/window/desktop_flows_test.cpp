@@ -20,7 +20,7 @@
 #include "main/dispatch.h"
 #include "main/documents.h"
 #include "page_driver.h"
-#include "test_ca.h"
+#include "test_double.h"
 #include "webview/main_window.h"
 #include "webview/managed_state.h"
 #include "webview/task_runtime.h"
@@ -71,20 +71,15 @@ struct ProgramRun {
     WebKitWebView* view() const { return window->view(); }
 };
 
-class DesktopFlows : public ::testing::Test {
+class DesktopFlows : public testing::DoubleTest {
 protected:
     static void SetUpTestSuite() {
-        server_ = ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem)
-                      .release();
+        DoubleTest::SetUpTestSuite();
         context_ = new AppContext(build_context());
     }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!server_) GTEST_SKIP() << "the API double is not available";
-        server_->reset();
+        DoubleTest::SetUp();
+        if (IsSkipped()) return;
         char pattern[] = "/tmp/tarvo-flows-XXXXXX";
         ASSERT_TRUE(mkdtemp(pattern));
         dir_ = pattern;
@@ -96,11 +91,7 @@ protected:
 
     std::unique_ptr<ProgramRun> start() {
         auto run = std::make_unique<ProgramRun>();
-        HttpClientSettings settings;
-        settings.origin_header = "https://tarvo.localhost";
-        settings.extra_ca_pem = kTestCaPem;
-        api_ = std::make_shared<ApiClient>(
-            ApiClient{*check_api_origin(server_->url()).value, *build_http_client(settings).value});
+        api_ = testing::fresh_client(*server_);
         run->state.manage(api_);
         run->state.manage<Vault>(vault_);
         run->state.manage(services_);
@@ -119,7 +110,6 @@ protected:
         return bodies;
     }
 
-    static ApiDouble* server_;
     static AppContext* context_;
     fs::path dir_;
     std::shared_ptr<ApiClient> api_;
@@ -137,7 +127,6 @@ protected:
             return write_whole_file(path, bytes);
         }});
 };
-ApiDouble* DesktopFlows::server_ = nullptr;
 AppContext* DesktopFlows::context_ = nullptr;
 
 TEST_F(DesktopFlows, SavedLoginSignsInAfterARestartAndUntickingForgetsIt) {
