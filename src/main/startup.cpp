@@ -16,9 +16,11 @@
 #include "main/dispatch.h"
 #include "main/documents.h"
 #include "main/preview_folder.h"
+#include "updates/update_service.h"
 #include "updates/update_state.h"
 #include "webview/app.h"
 #include "webview/context.h"
+#include "webview/event_sink.h"
 #include "webview/open_with.h"
 #include "webview/save_dialog.h"
 #include "webview/vault.h"
@@ -64,6 +66,17 @@ std::optional<tarvo::AppContext> build_context_on_thread() {
 
 namespace tarvo {
 
+UpdateService update_service_from(const AppContext& context) {
+    UpdateService service;
+    // The configuration holds exactly one feed address.
+    if (!context.updates.endpoints.empty()) service.settings.endpoint = context.updates.endpoints.front();
+    service.settings.pubkey = context.updates.pubkey;
+    service.settings.install_mode = context.updates.install_mode;
+    service.settings.current_version = context.version;
+    service.launcher = system_installer_launcher();
+    return service;
+}
+
 void run_host(const StartupSettings& settings) {
     const Result<ApiOrigin> origin = check_api_origin(settings.api_base_url);
     if (!origin.ok()) stop("Configuração da API inválida: " + origin.error);
@@ -78,6 +91,7 @@ void run_host(const StartupSettings& settings) {
     AppBuilder builder;
     builder.state.manage(std::make_shared<UpdateState>());
     builder.state.manage(api);
+    builder.state.manage(std::make_shared<EventSink>());
     // The vault is reached at each use, never at start: a Secret Service that
     // is not running blocks nothing here.
     builder.state.manage(make_secret_service_vault(std::string(settings::kIdentifier) + ".SavedLogin"));
@@ -88,6 +102,7 @@ void run_host(const StartupSettings& settings) {
 
     std::optional<AppContext> context = build_context_on_thread();
     if (!context) stop("o contexto gerado da aplicação falhou durante a criação");
+    builder.state.manage(std::make_shared<UpdateService>(update_service_from(*context)));
 
     auto app = build_app(std::move(builder), std::move(*context));
     if (!app.ok()) stop("Erro ao executar Tarvo: " + app.error);
