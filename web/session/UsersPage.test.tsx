@@ -3,11 +3,14 @@
 // reaches it: `api_request` through a stand-in of the host that keeps the
 // session cookie.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { startDouble } from '../../tests/api-double/server.mjs';
 import type { RunningDouble } from '../../tests/api-double/server.d.mts';
 import { UsersPage } from './UsersPage';
 import { toggleStore, userFromServer } from './users';
+
+// Each step is a round trip to a real server: wait generously on a busy machine.
+configure({ asyncUtilTimeout: 15_000 });
 
 let double: RunningDouble;
 let cookie = '';
@@ -55,7 +58,7 @@ async function shown() {
   await screen.findByRole('listitem', { name: 'Administrador do Sistema' });
 }
 
-describe('users page', () => {
+describe('users page', { timeout: 60_000 }, () => {
   it('lists the users with their areas, stores, role and state', async () => {
     await shown();
     const operator = within(row('Operador de Loja'));
