@@ -1,8 +1,7 @@
 #pragma once
 // The credential vault: one secret per (service, account), read, written and
-// deleted. The saved login is its only user. The vault's limits are those of
-// the Windows credential vault the program was first written for, so a login
-// that would not fit there does not fit here either.
+// deleted. The saved login is its only user. The limits are those of the
+// Windows credential vault, so a login saved on one system fits the other.
 #include <cstddef>
 #include <memory>
 #include <optional>
