@@ -7,6 +7,8 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -44,7 +46,13 @@ constexpr const char* kHelpers = R"JS(
     Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
     el.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
+  const buttons = () => [...document.querySelectorAll('button')];
+  // Exactly the text, or the text followed by a count badge.
+  const button = (text) => buttons().find((b) => b.textContent.trim() === text) ??
+    buttons().find((b) => b.textContent.trim().startsWith(text));
+  // The innermost element showing exactly `text`, for controls that hold more.
+  const labelled = (text) => [...document.querySelectorAll('body *')].reverse()
+    .find((e) => e.textContent.trim() === text);
   const heading = () => [...document.querySelectorAll('h1,h2')].map((h) => h.textContent);
 )JS";
 
@@ -64,6 +72,9 @@ constexpr const char* kPickerShown = "heading().includes('O que você deseja ace
 // One start of the program: a fresh API client (no cookies), the vault and
 // the document services that outlive it.
 struct ProgramRun {
+    // Alerts and confirmations the page showed (answered at once, so no
+    // dialog blocks the page's script).
+    std::vector<std::string> dialogs;
     ManagedState state;
     std::unique_ptr<TaskRuntime> tasks = std::make_unique<TaskRuntime>(2);
     std::unique_ptr<MainWindow> window;
@@ -99,6 +110,13 @@ protected:
         WindowOptions options;
         options.ephemeral = true;
         run->window = MainWindow::open(*context_, run->state, *run->tasks, &dispatch_command, options);
+        g_signal_connect(run->view(), "script-dialog",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
+                             static_cast<ProgramRun*>(data)->dialogs.push_back(
+                                 webkit_script_dialog_get_message(dialog));
+                             return TRUE;
+                         }),
+                         run.get());
         EXPECT_TRUE(testing::wait_loaded(run->view()));
         return run;
     }
@@ -176,29 +194,31 @@ TEST_F(DesktopFlows, SavedLoginSignsInAfterARestartAndUntickingForgetsIt) {
 
 TEST_F(DesktopFlows, AMonthlyDocumentIsSavedWhereChosenAndAFormOpensInTheViewer) {
     auto run = start();
-    ASSERT_TRUE(page_shows(run->view(), kSignInShown));
-    page(run->view(), R"JS(
-        type('input[name=username]', 'admin');
-        type('input[name=password]', 'admin123');
-        button('Entrar').click();)JS");
-    ASSERT_TRUE(page_shows(run->view(), kPickerShown));
+    // An employee with an absence this month in the server's state document,
+    // put there through the program's own API client (the page then finds
+    // the session), before the page loads the document.
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char month_text[8];
+    std::snprintf(month_text, sizeof month_text, "%04d-%02d", local.tm_year + 1900, local.tm_mon + 1);
+    const std::string month = month_text;
+    ASSERT_EQ(api_->request("/api/auth/login", "POST", login_request_text("admin", "admin123")).value->status, 200);
+    json state = json::parse(api_->request("/api/state", "GET", std::nullopt).value->body);
+    state["employees"] = json::parse(
+        R"([{"id":1,"employee":"Ana Souza","role":"Operadora de caixa","store":"Loja Centro","hiredAt":"2024-02-01"}])");
+    state["occurrences"] = json::array({{{"id", 10}, {"employeeId", 1}, {"type", "Falta"}, {"date", month + "-01"},
+                                         {"note", ""}}});
+    ASSERT_EQ(api_->request("/api/state", "PUT", state.dump()).value->status, 200);
 
-    // An employee with an absence this month, in the server's state document.
-    const json seeded = page(run->view(), R"JS(
-        const now = new Date();
-        const month = now.getFullYear() + '-' + String(now.getMonth() + 1).padStart(2, '0');
-        const state = JSON.parse((await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'GET' })).body);
-        state.employees = [{ id: 1, employee: 'Ana Souza', role: 'Operadora de caixa', store: 'Loja Centro', hiredAt: '2024-02-01' }];
-        state.occurrences = [{ id: 10, employeeId: 1, type: 'Falta', date: month + '-01', note: '' }];
-        const put = await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'PUT', body: JSON.stringify(state) });
-        localStorage.setItem('tarvo_current_module', 'people');
-        localStorage.setItem('tarvo_current_page', 'Ocorrências');
-        location.reload();
-        return [put.status, month];)JS");
-    ASSERT_EQ(seeded["value"][0], 200) << seeded;
-    const std::string month = seeded["value"][1];
+    webkit_web_view_reload(run->view());
+    ASSERT_TRUE(testing::wait_loaded(run->view()));
+    ASSERT_TRUE(page_shows(run->view(), kPickerShown)) << page(run->view(), "return document.body.innerText");
+    page(run->view(), "labelled('Entrar no RH').click();");
+    ASSERT_TRUE(page_shows(run->view(), "labelled('Ocorrências')"));
+    page(run->view(), "labelled('Ocorrências').click();");
     ASSERT_TRUE(page_shows(run->view(), "heading().includes('Ocorrências mensais') && button('Gerar PDF')"))
-        << page(run->view(), "return document.body.innerText");
+        << page(run->view(), "return document.body.innerText") << ::testing::PrintToString(run->dialogs);
 
     const fs::path chosen = dir_ / "resumo.pdf";
     dialog_->answer = chosen.string();
