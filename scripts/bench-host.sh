@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Host benchmarks (medians and ratios): the byte-array reader on a 10 MiB
 # document, start-up to the page's load event against a bare WebKitGTK window
-# with resident memory, api_request through the window against curl, and the
-# main loop's longest gap while a 20 MiB answer reaches the page.
+# with resident memory, api_request through the window against curl, the
+# main loop's longest gap while a 20 MiB answer reaches the page, and
+# save_document of a 10 MiB PDF against one write call.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVO_HOST_BUILD_DIR:-$repo/build-host}"
@@ -26,3 +27,5 @@ echo "-- api_request round trip"
 "${xvfb[@]}" "$bench/bench_api_round_trip"
 echo "-- main loop during a 20 MiB answer"
 "${xvfb[@]}" "$bench/bench_answer_gap"
+echo "-- save_document of a 10 MiB PDF"
+"${xvfb[@]}" "$bench/bench_document_save"

@@ -10,14 +10,20 @@
 #include <optional>
 
 #include "main/startup.h"
+#include "build_settings.h"
 #include "main/api_client.h"
 #include "main/api_origin.h"
 #include "main/dispatch.h"
+#include "main/documents.h"
+#include "main/preview_folder.h"
 #include "updates/update_service.h"
 #include "updates/update_state.h"
 #include "webview/app.h"
 #include "webview/context.h"
 #include "webview/event_sink.h"
+#include "webview/open_with.h"
+#include "webview/save_dialog.h"
+#include "webview/vault.h"
 
 namespace {
 
@@ -86,6 +92,12 @@ void run_host(const StartupSettings& settings) {
     builder.state.manage(std::make_shared<UpdateState>());
     builder.state.manage(api);
     builder.state.manage(std::make_shared<EventSink>());
+    // The vault is reached at each use, never at start: a Secret Service that
+    // is not running blocks nothing here.
+    builder.state.manage(make_secret_service_vault(std::string(settings::kIdentifier) + ".SavedLogin"));
+    builder.state.manage(std::make_shared<DocumentServices>(
+        DocumentServices{make_gtk_save_dialog(), make_gio_launcher(), &write_whole_file}));
+    builder.setup = [](App& app) { return prepare_preview_directory(app, settings::kIdentifier); };
     builder.handler = &dispatch_command;
 
     std::optional<AppContext> context = build_context_on_thread();

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "main/api_client.h"
-#include "main/not_available.h"
 #include "webview/managed_state.h"
 #include "webview/task_runtime.h"
 
@@ -96,11 +95,6 @@ TEST_F(DispatchTest, TaskCommandsRunOnWorkers) {
         EXPECT_NE(thread, std::this_thread::get_id()) << name;
         EXPECT_FALSE(answer.ok) << name;
     }
-}
-
-TEST_F(DispatchTest, NotYetAvailableCommandsSaySo) {
-    for (const char* name : {"desktop_login", "saved_login_user", "forget_login", "save_document", "preview_pdf"})
-        EXPECT_EQ(run(name, "{}").first.payload, kNotAvailable) << name;
 }
 
 TEST_F(DispatchTest, ApiRequestReadsItsArgumentsInOrder) {

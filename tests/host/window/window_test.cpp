@@ -18,7 +18,7 @@
 #include "page_driver.h"
 #include "test_ca.h"
 #include "main/dispatch.h"
-#include "main/not_available.h"
+#include "main/documents.h"
 #include "webview/gobject_ptr.h"
 #include "webview/main_thread.h"
 #include "webview/main_window.h"
@@ -44,6 +44,7 @@ protected:
         settings.deadline = std::chrono::milliseconds(2000);
         state_.manage(std::make_shared<ApiClient>(
             ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+        state_.manage(std::make_shared<DocumentServices>());
     }
 
     std::unique_ptr<MainWindow> open(WindowOptions options = {}) {
@@ -225,9 +226,10 @@ TEST_F(WindowTest, CommandsAnswerValuesOrPlainStrings) {
                                 "return await __TARVO_IPC__.invoke('api_request', { path: '/api/health', method: 'GET', body: 5 })");
     EXPECT_EQ(bad_arg["error"], argument_message("api_request", "body", "esperado um texto ou null")) << bad_arg;
 
-    const json later = run_js(window->view(), "return await __TARVO_IPC__.invoke('save_document', "
-                                              "{ name: 'a.pdf', bytes: new Array(3 * 1024 * 1024).fill(37) })");
-    EXPECT_EQ(later["error"], std::string(kNotAvailable)) << later;
+    // Several megabytes arrive whole and are checked before any dialog opens.
+    const json refused_document = run_js(window->view(), "return await __TARVO_IPC__.invoke('save_document', "
+                                                         "{ name: 'a.pdf', bytes: new Array(3 * 1024 * 1024).fill(37) })");
+    EXPECT_EQ(refused_document["error"], std::string(kDocumentRefused)) << refused_document;
 
     const json unknown = run_js(window->view(), "return await __TARVO_IPC__.invoke('Api_request', {})");
     EXPECT_NE(unknown["error"].get<std::string>().find("não encontrado"), std::string::npos) << unknown;
