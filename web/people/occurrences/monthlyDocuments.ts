@@ -7,7 +7,7 @@ import { loadPdfKit } from '../../documents/pdfKit';
 import { loadReportLogo } from '../../documents/reportLogo';
 import { saveBlob, savePdf } from '../../documents/save';
 import { createWorkbook, workbookBlob } from '../../documents/xlsxKit';
-import { showError } from '../../documents/showError';
+import { BUILD_FAILED, reportBuildFailure } from '../../documents/buildFailure';
 import { accountingBlocks, drawAccountingPdf } from './accountingReport';
 import { summaryRows, drawSummaryPdf, fillSummaryWorkbook } from './summaryReport';
 import type { EmployeeMonthSummary } from './monthView';
@@ -21,13 +21,7 @@ export interface MonthlyDocumentInput {
   occurrences: Occurrence[];
 }
 
-export const BUILD_FAILED = 'Não foi possível gerar o documento.';
-
-// A document that cannot be built is reported once, never dropped silently.
-function reportFailure(error: unknown): void {
-  console.error(error);
-  showError(BUILD_FAILED);
-}
+export { BUILD_FAILED };
 
 export async function generateMonthlyPdf(kind: OccurrenceReportKind, input: MonthlyDocumentInput): Promise<void> {
   try {
@@ -40,7 +34,7 @@ export async function generateMonthlyPdf(kind: OccurrenceReportKind, input: Mont
       savePdf(drawSummaryPdf(kit, { month: input.month, store: input.store, rows, logo }), fileNames.monthlyHrPdf(input.month));
     }
   } catch (error) {
-    reportFailure(error);
+    reportBuildFailure(error);
   }
 }
 
@@ -51,7 +45,7 @@ export async function generateMonthlyXlsx(input: MonthlyDocumentInput): Promise<
     fillSummaryWorkbook(workbook, { month: input.month, store: input.store, rows: summaryRows(input.summaries), logo });
     blob = await workbookBlob(workbook);
   } catch (error) {
-    reportFailure(error);
+    reportBuildFailure(error);
     return false;
   }
   return saveBlob(blob, fileNames.monthlyHrXlsx(input.month));
