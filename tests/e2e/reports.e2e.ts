@@ -64,13 +64,14 @@ async function readWorkbook(path: string): Promise<ExcelJS.Workbook> {
   return workbook;
 }
 
-async function screenshots(page: Page, module: string, pageName: string, heading: string, prefix: string) {
+async function screenshots(page: Page, module: string, pageName: string, heading: string, prefix: string, prepare?: () => Promise<void>) {
   if (!shots) return;
   for (const theme of ['light', 'dark']) {
-    await open(page, module, pageName, theme);
     for (const [width, height] of [[1440, 900], [900, 600]]) {
       await page.setViewportSize({ width, height });
+      await open(page, module, pageName, theme);
       await page.getByRole('heading', { level: 1, name: heading, exact: true }).waitFor();
+      await prepare?.();
       await page.screenshot({ path: join(shots, `${prefix}-${theme}-${width}.png`) });
     }
   }
@@ -106,7 +107,11 @@ describe('HR reports page', () => {
     expect(sheet?.getCell('A5').value).toBe('VALES');
     expect(sheet?.getImages()).toHaveLength(1);
 
-    await screenshots(page, 'people', 'Relatórios', 'Relatórios de Recursos Humanos', 'hr-reports');
+    await screenshots(page, 'people', 'Relatórios', 'Relatórios de Recursos Humanos', 'hr-reports', async () => {
+      await page.getByRole('button', { name: /Tipos:/ }).click();
+      await page.getByRole('group', { name: 'Tipos' }).getByLabel('Contabilidade').check();
+      await page.getByRole('group', { name: 'Tipos' }).getByLabel('Vales').check();
+    });
   });
 });
 

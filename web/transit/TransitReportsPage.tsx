@@ -74,7 +74,7 @@ export function TransitReportsPage({ rows }: TransitReportsPageProps) {
           onClick={() => void generateRechargesPdf(filtered, filters)}
         />
         <ExportButton
-          icon={<FileSpreadsheet size={26} className="text-emerald-600" />}
+          icon={<FileSpreadsheet size={26} className="text-green-600" />}
           title="Planilha Excel"
           count={filtered.length}
           disabled={none}

@@ -69,13 +69,13 @@ export function ChecklistDropdown<T extends string>({ label, summary, allLabel, 
           aria-label={label}
           className="absolute left-0 right-0 z-30 mt-2 max-h-80 min-w-[16rem] overflow-y-auto rounded-xl border border-slate-200 bg-white p-2 shadow-soft"
         >
-          <label className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-2 text-sm font-semibold text-slate-800 hover:bg-slate-50">
+          <label className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-2 text-sm font-semibold text-slate-800 hover:bg-slate-50 dark:hover:bg-slate-800">
             <input type="checkbox" className="h-4 w-4 accent-slate-800" checked={allTicked} onChange={(e) => setAll(e.target.checked)} />
             {allLabel}
           </label>
           <div className="my-1 border-t border-slate-100" />
           {options.map((option) => (
-            <label key={option} className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-1.5 text-sm text-slate-700 hover:bg-slate-50">
+            <label key={option} className="flex cursor-pointer items-center gap-2 rounded-lg px-2 py-1.5 text-sm text-slate-700 hover:bg-slate-50 dark:hover:bg-slate-800">
               <input
                 type="checkbox"
                 className="h-4 w-4 accent-slate-800"

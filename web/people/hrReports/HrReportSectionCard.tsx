@@ -1,6 +1,9 @@
 import { ACCOUNTING, ACCOUNTING_GROUPS, EMPTY_GROUP, EMPTY_SECTION, groupRows, type CellValue, type ReportSection } from './sections';
 
+const NAME_COLUMNS = new Set(['Funcionário', 'Nome completo']);
+
 function Table({ headers, rows, empty }: { headers: string[]; rows: CellValue[][]; empty: string }) {
+  const nameColumn = headers.findIndex((h) => NAME_COLUMNS.has(h));
   return (
     <div className="overflow-x-auto">
       <table className="min-w-full text-left text-sm">
@@ -20,7 +23,7 @@ function Table({ headers, rows, empty }: { headers: string[]; rows: CellValue[][
             rows.map((values, i) => (
               <tr key={i} className="hover:bg-slate-50">
                 {values.map((v, j) => (
-                  <td key={j} className={`px-4 py-2.5 ${j === 0 ? 'font-semibold text-slate-900' : 'text-slate-700'}`}>{v}</td>
+                  <td key={j} className={`px-4 py-2.5 ${j === nameColumn ? 'font-semibold text-slate-900' : 'text-slate-700'}`}>{v}</td>
                 ))}
               </tr>
             ))
