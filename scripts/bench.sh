@@ -8,5 +8,7 @@ echo "== web: initial script and time to the module picker"
 node bench/web/run.mjs
 echo "== transit: month plan for 1,000 and 5,000 employees"
 node bench/transit/run.mjs
+echo "== reports: 2,000 rows as PDF and XLSX"
+node bench/reports/run.mjs
 echo "== host: argument reader, start-up, memory, api_request round trip"
 bash scripts/bench-host.sh

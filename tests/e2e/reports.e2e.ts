@@ -2,7 +2,7 @@
 // documents as the browser downloads them.
 import { describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import ExcelJS from 'exceljs';
@@ -137,6 +137,8 @@ describe('transit reports page', () => {
 
     const pdf = await download(page, /Relatório em PDF/);
     expect(pdf.name).toBe('relatorio-recargas-filtrado.pdf');
+    // The logo is shrunk and deflated before it goes in: at full size it alone made 6 MB.
+    expect(statSync(pdf.path).size).toBeLessThan(300_000);
     if (canReadPdf) {
       const text = pdfText(pdf.path);
       expect(text).toMatch(/Loja: Loja Centro\s+\|\s+Todos os funcionários\s+\|\s+Sem data inicial\s+\|\s+Até: 06/);

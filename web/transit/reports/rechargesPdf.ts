@@ -12,6 +12,7 @@ const W = LANDSCAPE_WIDTH;
 const BOX_BORDER: Rgb = [220, 229, 225];
 const FOOTER_LINE_Y = 194;
 const FOOTER_TEXT_Y = 200;
+const COLUMN_WIDTHS = [48, 34, 38, 27, 27, 15, 34, 29];
 
 export interface RechargesPdfInput {
   rows: PlannedRecharge[];
@@ -84,15 +85,14 @@ export function drawRechargesPdf(kit: PdfKit, { rows, filters, logo, now }: Rech
     styles: { fontSize: 8, cellPadding: 3.2, textColor: [45, 58, 64], lineColor: [226, 232, 229], lineWidth: 0.2, valign: 'middle' },
     headStyles: { fillColor: GREEN, textColor: WHITE, fontStyle: 'bold', lineColor: GREEN },
     alternateRowStyles: { fillColor: [246, 249, 248] },
+    // The fixed columns are narrower than the page: without the table's own
+    // width the library tries to stretch them and complains on the console.
+    tableWidth: COLUMN_WIDTHS.reduce((sum, w) => sum + w, 0),
     columnStyles: {
-      0: { cellWidth: 48, fontStyle: 'bold' },
-      1: { cellWidth: 34 },
-      2: { cellWidth: 38 },
-      3: { cellWidth: 27 },
-      4: { cellWidth: 27 },
-      5: { cellWidth: 15, halign: 'center' },
-      6: { cellWidth: 34 },
-      7: { cellWidth: 29, halign: 'right', fontStyle: 'bold' },
+      ...Object.fromEntries(COLUMN_WIDTHS.map((cellWidth, i) => [i, { cellWidth }])),
+      0: { cellWidth: COLUMN_WIDTHS[0], fontStyle: 'bold' },
+      5: { cellWidth: COLUMN_WIDTHS[5], halign: 'center' },
+      7: { cellWidth: COLUMN_WIDTHS[7], halign: 'right', fontStyle: 'bold' },
     },
   });
   footers(doc, generatedAt(now));
