@@ -1,8 +1,7 @@
 // The HR reports as one worksheet: the title block, then per section a title
 // row, its head and rows (the accounting section one block per group).
 import type { Row, Workbook, Worksheet } from 'exceljs';
-import { dataUrlBase64 } from '../../documents/imageDataUrl';
-import { fitInBox } from '../../documents/reportLogo';
+import { placeWorkbookLogo } from '../../documents/workbookLogo';
 import { XLSX_LIGHT_GREY } from '../../documents/conventions';
 import { ACCOUNTING, ACCOUNTING_GROUPS, groupRows, type CellValue, type ReportSection } from './sections';
 
@@ -51,13 +50,9 @@ function block(sheet: Worksheet, start: number, headers: string[], rows: CellVal
 export function fillHrReportsWorkbook(workbook: Workbook, sections: ReportSection[], header: HrReportsWorkbookHeader): void {
   const sheet = workbook.addWorksheet(HR_REPORTS_SHEET, { views: [{ showGridLines: false }] });
   const columns = Math.max(3, ...sections.map((s) => s.headers.length));
-  // Widths first: the image anchor's offset is measured in the first column's width.
   sheet.getColumn(1).width = 28;
   for (let c = 2; c <= columns; c++) sheet.getColumn(c).width = 20;
-  if (header.logo) {
-    const image = workbook.addImage({ base64: dataUrlBase64(header.logo), extension: 'png' });
-    sheet.addImage(image, { tl: { col: 0.2, row: 0.1 }, ext: fitInBox(header.logo, 145, 65) });
-  }
+  placeWorkbookLogo(workbook, sheet, header.logo, { col: 0.2, row: 0.1 }, { width: 145, height: 65 });
   sheet.mergeCells('C1:H2');
   const title = sheet.getCell('C1');
   title.value = 'RELATÓRIOS DE RECURSOS HUMANOS';

@@ -5,8 +5,7 @@ import type { Workbook } from 'exceljs';
 import { parseIsoDate, type IsoDate } from '../../app/dates';
 import type { PlannedRecharge } from '../../app/records';
 import { WORKBOOK_AUTHOR, XLSX_DATE_FORMAT, XLSX_GREEN, XLSX_MONEY_FORMAT } from '../../documents/conventions';
-import { dataUrlBase64 } from '../../documents/imageDataUrl';
-import { fitInBox } from '../../documents/reportLogo';
+import { placeWorkbookLogo } from '../../documents/workbookLogo';
 import { cardTypesText } from '../pageRows';
 import { amountOf, generatedAt, reportCounts } from './filters';
 
@@ -42,14 +41,10 @@ export function fillRechargesWorkbook(workbook: Workbook, { rows, logo, now }: R
   workbook.creator = WORKBOOK_AUTHOR;
   workbook.created = now;
   const sheet = workbook.addWorksheet(RECHARGES_SHEET, { views: [{ state: 'frozen', ySplit: HEAD_ROW, showGridLines: false }] });
-  // Widths first: the image anchor's offset is measured in the first column's width.
   WIDTHS.forEach((width, i) => {
     sheet.getColumn(i + 1).width = width;
   });
-  if (logo) {
-    const image = workbook.addImage({ base64: dataUrlBase64(logo), extension: 'png' });
-    sheet.addImage(image, { tl: { col: 0.2, row: 0.15 }, ext: fitInBox(logo, 170, 76) });
-  }
+  placeWorkbookLogo(workbook, sheet, logo, { col: 0.2, row: 0.15 }, { width: 170, height: 76 });
 
   sheet.mergeCells('C1:H2');
   const title = sheet.getCell('C1');
