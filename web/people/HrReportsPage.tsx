@@ -8,7 +8,7 @@ import { ChecklistDropdown } from './hrReports/ChecklistDropdown';
 import { generateHrReportsPdf, generateHrReportsXlsx } from './hrReports/hrReportsDocuments';
 import { HrReportSectionCard } from './hrReports/HrReportSectionCard';
 import {
-  buildSections, formatRange, listedChoice, REPORT_TYPES, storeLabel, storeList, toggleChoice, type HrReportType,
+  buildSections, formatRange, listedChoice, REPORT_TYPES, storeLabel, storeList, storeName, toggleChoice, type HrReportType,
 } from './hrReports/sections';
 
 const CONTROL = 'h-[42px]';
@@ -79,6 +79,7 @@ export function HrReportsPage({ employees, occurrences }: HrReportsPageProps) {
             chosen={listedStores}
             toggle={(store, ticked) => setChosenStores(toggleChoice(listedStores, store, ticked))}
             setAll={(ticked) => setChosenStores(ticked ? stores : [])}
+            optionLabel={storeName}
           />
         </Caption>
         <div className="flex gap-2 md:col-span-2 xl:col-span-1">

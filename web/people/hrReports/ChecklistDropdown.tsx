@@ -13,13 +13,15 @@ export interface ChecklistDropdownProps<T extends string> {
   toggle: (option: T, ticked: boolean) => void;
   /** Ticking "all" (every option in list order) or unticking it (none). */
   setAll: (ticked: boolean) => void;
+  /** The text of an option, when it is not the option itself. */
+  optionLabel?: (option: T) => string;
 }
 
 /**
  * A drop-down list of checkboxes. It closes with Escape (focus back on its
  * button) and when focus or a click goes elsewhere.
  */
-export function ChecklistDropdown<T extends string>({ label, summary, allLabel, options, chosen, toggle, setAll }: ChecklistDropdownProps<T>) {
+export function ChecklistDropdown<T extends string>({ label, summary, allLabel, options, chosen, toggle, setAll, optionLabel }: ChecklistDropdownProps<T>) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
@@ -82,7 +84,7 @@ export function ChecklistDropdown<T extends string>({ label, summary, allLabel, 
                 checked={chosenSet.has(option)}
                 onChange={(e) => toggle(option, e.target.checked)}
               />
-              {option}
+              {optionLabel ? optionLabel(option) : option}
             </label>
           ))}
         </div>

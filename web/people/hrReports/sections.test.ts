@@ -54,8 +54,11 @@ describe('store choice', () => {
   });
 
   it('lists stores in code-unit order and keeps the listed choice in order of choice', () => {
-    expect(storeList([employee(1, { store: 'loja b' }), employee(2, { store: 'Loja A' }), employee(3, { store: '' }), employee(4, { store: 'Loja A' })]))
+    expect(storeList([employee(1, { store: 'loja b' }), employee(2, { store: 'Loja A' }), employee(4, { store: 'Loja A' })]))
       .toEqual(['Loja A', 'loja b']);
+    // Employees without a store stay reachable.
+    expect(storeList([employee(1, { store: 'Loja A' }), employee(3, { store: '' })])).toEqual(['', 'Loja A']);
+    expect(storeLabel(['', 'Loja A'], ['', 'Loja A', 'Loja B'])).toBe('Sem loja, Loja A');
     expect(listedChoice(['Loja Sul', 'Loja X', 'Loja Centro'], list)).toEqual(['Loja Sul', 'Loja Centro']);
   });
 

@@ -83,12 +83,20 @@ export function remainingDays(today: IsoDate, last: IsoDate, closed: 'Encerrada'
 
 // ---- choices ----------------------------------------------------------------
 
-/** The distinct stores of the employees, in plain code-unit order. */
+export const NO_STORE_LABEL = 'Sem loja';
+
+/**
+ * The distinct stores of the employees, in plain code-unit order. Employees
+ * without a store form one more entry (the empty name, first), so that they
+ * are not left out of every report.
+ */
 export function storeList(employees: Employee[]): string[] {
   const stores = new Set<string>();
-  for (const e of employees) if (e.store) stores.add(e.store);
+  for (const e of employees) stores.add(text(e.store));
   return [...stores].sort();
 }
+
+export const storeName = (store: string) => store || NO_STORE_LABEL;
 
 /** The chosen stores still listed, in the order of choice; stores that left the list no longer count. */
 export function listedChoice(chosen: string[], list: string[]): string[] {
@@ -99,7 +107,7 @@ export function listedChoice(chosen: string[], list: string[]): string[] {
 /** "Todas as lojas" when exactly the listed stores are chosen, else the chosen names in order of choice. */
 export function storeLabel(chosen: string[], list: string[]): string {
   const listed = listedChoice(chosen, list);
-  return listed.length === list.length ? ALL_STORES_LABEL : listed.join(', ');
+  return listed.length === list.length ? ALL_STORES_LABEL : listed.map(storeName).join(', ');
 }
 
 /** Ticking appends to the end of the ordered choice, unticking removes. */

@@ -1,6 +1,6 @@
 // What the transit reports hold: the plan rows of the month narrowed by store,
 // employee and recharge days, and the counts both documents print. Pure.
-import type { IsoDate } from '../../app/dates';
+import { formatDateBR, todayIso, type IsoDate } from '../../app/dates';
 import { formatShortDate, type PlannedRecharge } from '../../app/records';
 
 export const ALL_STORES = 'Todas';
@@ -80,7 +80,9 @@ export function filterLine(filters: TransitReportFilters): string {
   ].join('   |   ');
 }
 
-/** Local date and time in Brazilian form, "16/03/2026, 14:05:09". */
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** Local date and time in Brazilian form, "16/03/2026 14:05:09" (built by hand: engines differ in their locale punctuation). */
 export function generatedAt(now: Date): string {
-  return now.toLocaleString('pt-BR');
+  return `${formatDateBR(todayIso(now))} ${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`;
 }

@@ -93,7 +93,7 @@ describe('the recharges workbook read back', () => {
     expect(sheet.model.merges.sort()).toEqual(['C1:H2', 'C3:H3']);
     expect(sheet.getCell('C1').value).toBe('RELATÓRIO DE RECARGAS');
     expect(sheet.getCell('C1').font).toMatchObject({ name: 'Arial', size: 20, bold: true, color: { argb: 'FF0E4E3E' } });
-    expect(sheet.getCell('C3').value).toBe('Brunela Tarvo - Gerado em 16/03/2026, 14:05:09');
+    expect(sheet.getCell('C3').value).toBe('Brunela Tarvo - Gerado em 16/03/2026 14:05:09');
 
     expect([sheet.getCell('A5').value, sheet.getCell('B5').value, sheet.getCell('D5').value, sheet.getCell('E5').value, sheet.getCell('G5').value, sheet.getCell('H5').value])
       .toEqual(['Registros', 5, 'Valor total', 343, 'Atrasadas', 2]);
@@ -145,7 +145,7 @@ describe.skipIf(!canReadPdf)('the recharges PDF read back', () => {
     expect(page).toMatch(/Funcionário\s+Loja\s+Cartão\s+Crédito\s+Recarga\s+Dias\s+Status\s+Valor/);
     expect(page).toMatch(/Bruno\s+Sul\s+Rodalto\s+08 (de )?mar\s+02 (de )?mar\s+-\s+Atrasado\s+R\$ 50,50/);
     expect(page).toMatch(/Ana\s+Centro\s+Rodalto\s+08 (de )?mar\s+10 (de )?mar\s+21\s+Recarregado atrasado\s+R\$ 94,50/);
-    expect(page).toMatch(/Gerado em 16\/03\/2026, 14:05:09\s+Página 1 de 1/);
+    expect(page).toMatch(/Gerado em 16\/03\/2026 14:05:09\s+Página 1 de 1/);
   });
 
   it('writes "Página X de Y" with the true total on every page', () => {
