@@ -8,7 +8,7 @@ packages=(
   nodejs npm
   build-essential cmake pkg-config ninja-build clang libclang-rt-14-dev libgtest-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libsecret-1-dev
-  chromium xvfb xauth openssl poppler-utils fonts-dejavu-core
+  chromium xvfb xauth openssl poppler-utils fonts-dejavu-core minisign
 )
 missing=()
 for p in "${packages[@]}"; do

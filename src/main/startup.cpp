@@ -13,9 +13,11 @@
 #include "main/api_client.h"
 #include "main/api_origin.h"
 #include "main/dispatch.h"
+#include "updates/update_service.h"
 #include "updates/update_state.h"
 #include "webview/app.h"
 #include "webview/context.h"
+#include "webview/event_sink.h"
 
 namespace {
 
@@ -58,6 +60,17 @@ std::optional<tarvo::AppContext> build_context_on_thread() {
 
 namespace tarvo {
 
+UpdateService update_service_from(const AppContext& context) {
+    UpdateService service;
+    // The configuration holds exactly one feed address.
+    if (!context.updates.endpoints.empty()) service.settings.endpoint = context.updates.endpoints.front();
+    service.settings.pubkey = context.updates.pubkey;
+    service.settings.install_mode = context.updates.install_mode;
+    service.settings.current_version = context.version;
+    service.launcher = system_installer_launcher();
+    return service;
+}
+
 void run_host(const StartupSettings& settings) {
     const Result<ApiOrigin> origin = check_api_origin(settings.api_base_url);
     if (!origin.ok()) stop("Configuração da API inválida: " + origin.error);
@@ -72,10 +85,12 @@ void run_host(const StartupSettings& settings) {
     AppBuilder builder;
     builder.state.manage(std::make_shared<UpdateState>());
     builder.state.manage(api);
+    builder.state.manage(std::make_shared<EventSink>());
     builder.handler = &dispatch_command;
 
     std::optional<AppContext> context = build_context_on_thread();
     if (!context) stop("o contexto gerado da aplicação falhou durante a criação");
+    builder.state.manage(std::make_shared<UpdateService>(update_service_from(*context)));
 
     auto app = build_app(std::move(builder), std::move(*context));
     if (!app.ok()) stop("Erro ao executar Tarvo: " + app.error);

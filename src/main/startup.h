@@ -11,6 +11,12 @@ struct StartupSettings {
     std::string app_https_origin;
 };
 
+struct AppContext;
+struct UpdateService;
+
+// The update service of the product, from the context's update settings.
+UpdateService update_service_from(const AppContext& context);
+
 // Never returns: ends the process with exit code 101 after a message on the
 // error output when a start-up step fails, with 0 when the window closes.
 [[noreturn]] void run_host(const StartupSettings& settings);

@@ -4,18 +4,14 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <string>
+
+#include "updates/update_service.h"
 
 namespace tarvo {
 
-struct PendingUpdate {
-    std::string version;
-    std::string notes;
-};
-
 struct UpdateState {
     std::mutex mutex;
-    std::optional<PendingUpdate> pending;  // guarded by mutex
+    std::optional<FoundUpdate> pending;  // guarded by mutex
     std::atomic<bool> installing{false};
 };
 

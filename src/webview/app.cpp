@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "webview/event_sink.h"
+#include "webview/main_thread.h"
 #include "webview/main_window.h"
 #include "webview/task_runtime.h"
 
@@ -37,6 +39,15 @@ Result<std::shared_ptr<App>> build_app(AppBuilder builder, AppContext context) {
 void run_app(std::shared_ptr<App> app) {
     app->window_ = MainWindow::open(app->context_, app->state_, app->tasks_, app->handler_, WindowOptions{});
     g_signal_connect(app->window_->window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    if (auto events = app->state_.get<EventSink>()) {
+        // Events leave from workers; the window is touched on the main loop
+        // only. The window lives until the process ends.
+        MainWindow* window = app->window_.get();
+        events->bind([window](const std::string& event, const std::string& payload) {
+            run_on_main_thread([window, event, payload] { window->emit(event, payload); });
+            return true;
+        });
+    }
     if (app->setup_) {
         if (auto error = app->setup_(*app)) {
             std::fprintf(stderr, "%s\n", error->c_str());

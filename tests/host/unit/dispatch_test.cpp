@@ -99,8 +99,7 @@ TEST_F(DispatchTest, TaskCommandsRunOnWorkers) {
 }
 
 TEST_F(DispatchTest, NotYetAvailableCommandsSaySo) {
-    for (const char* name : {"desktop_login", "saved_login_user", "forget_login", "save_document", "preview_pdf",
-                             "check_desktop_update", "install_desktop_update"})
+    for (const char* name : {"desktop_login", "saved_login_user", "forget_login", "save_document", "preview_pdf"})
         EXPECT_EQ(run(name, "{}").first.payload, kNotAvailable) << name;
 }
 

@@ -5,6 +5,9 @@
 
 #include "main/api_client.h"
 #include "main/dispatch.h"
+#include "updates/update_service.h"
+#include "updates/update_state.h"
+#include "webview/event_sink.h"
 #include "page_driver.h"
 #include "webview/main_window.h"
 #include "webview/managed_state.h"
@@ -54,6 +57,66 @@ TEST(AppWindow, OpensOnTheSignInScreen) {
         const nonces = [...doc.querySelectorAll('style[nonce]')].map((s) => s.getAttribute('nonce'));
         return [missing, nonces.length > 0 && nonces.every((n) => /^[0-9]+$/.test(n) && csp.includes("'nonce-" + n + "'"))];)JS");
     EXPECT_EQ(policy["value"], json::parse(R"([[],true])")) << policy;
+}
+
+TEST(AppWindow, TitleBarShowsTheVersionChecksAndReceivesProgressEvents) {
+    const AppContext context = build_context();
+    ManagedState state;
+    HttpClientSettings settings;
+    settings.deadline = std::chrono::milliseconds(2000);
+    state.manage(std::make_shared<ApiClient>(
+        ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+    state.manage(std::make_shared<UpdateState>());
+    auto service = std::make_shared<UpdateService>();
+    service->settings = {"https://127.0.0.1:1/latest.json", context.updates.pubkey, "passive", context.version, ""};
+    state.manage(service);
+    auto events = std::make_shared<EventSink>();
+    state.manage(events);
+    TaskRuntime tasks(2);
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    events->bind([&](const std::string& event, const std::string& payload) {
+        window->emit(event, payload);
+        return true;
+    });
+    ASSERT_TRUE(testing::wait_loaded(window->view()));
+    ASSERT_TRUE(testing::spin_until([&] {
+        const json bar = testing::run_js(window->view(), "return !!document.querySelector('.desktop-titlebar')");
+        return bar.value("value", false);
+    }, std::chrono::seconds(15)));
+    const json layout = testing::run_js(window->view(), R"JS(
+        const bar = document.querySelector('.desktop-titlebar');
+        return [document.documentElement.classList.contains('desktop-app'), bar.getBoundingClientRect().height,
+                getComputedStyle(document.body).paddingTop, bar.textContent.trim(),
+                [...bar.querySelectorAll('button')].map((b) => b.getAttribute('aria-label'))];)JS");
+    EXPECT_EQ(layout["value"], json::parse(R"([true, 36, "36px", "Tarvo · Velunda",
+        ["Verificar atualizações", "Minimizar janela", "Maximizar ou restaurar janela", "Fechar aplicativo"]])"))
+        << layout;
+
+    // Opening the panel checks; the unreachable feed answers the host's sentence.
+    testing::run_js(window->view(), "document.querySelector('.desktop-update-button').click(); return true;");
+    json panel;
+    const bool answered = testing::spin_until([&] {
+        panel = testing::run_js(window->view(),
+                                "const p = document.querySelector('.desktop-update-panel'); return p ? p.textContent : ''");
+        return panel.value("value", std::string()).find("Confira sua conexão") != std::string::npos;
+    }, std::chrono::seconds(15));
+    EXPECT_TRUE(answered) << panel;
+    EXPECT_NE(panel.value("value", std::string()).find("Versão instalada: " + context.version), std::string::npos);
+
+    // Events sent through the managed sink reach the page's listeners.
+    testing::run_js(window->view(), R"JS(
+        window.__progress = [];
+        await window.__TARVO_IPC__.listen('desktop:update-progress', (p) => window.__progress.push(p));
+        return true;)JS");
+    events->emit("desktop:update-progress", R"({"downloaded":5,"total":10,"finished":false})");
+    json received;
+    EXPECT_TRUE(testing::spin_until([&] {
+        received = testing::run_js(window->view(), "return window.__progress");
+        return received.contains("value") && received["value"].size() == 1;
+    }));
+    EXPECT_EQ(received["value"][0], json::parse(R"({"downloaded":5,"total":10,"finished":false})")) << received;
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "updates/update_service.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "updates/semver.h"
+
+extern char** environ;
+
+namespace tarvo {
+
+namespace {
+
+// A feed is a small JSON document; anything larger is not one.
+constexpr std::size_t kFeedLimit = 1024 * 1024;
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+struct Transfer {
+    CURL* easy = nullptr;
+    const ChunkCallback* chunk = nullptr;
+    std::size_t limit = 0;  // 0: no limit
+    std::string body;
+};
+
+bool success_status(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status < 300;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    // An error page is not a package: stop before reporting any progress.
+    if (!success_status(transfer.easy)) return 0;
+    if (transfer.limit && transfer.body.size() + length > transfer.limit) return 0;
+    transfer.body.append(data, length);
+    if (transfer.chunk && *transfer.chunk) {
+        curl_off_t total = -1;
+        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        std::optional<std::uint64_t> known;
+        if (total >= 0) known = static_cast<std::uint64_t>(total);
+        (*transfer.chunk)(length, known);
+    }
+    return length;
+}
+
+// One HTTPS GET under a total deadline; the body of a 2xx answer or nothing.
+std::optional<std::string> https_get(const std::string& url, std::chrono::milliseconds deadline,
+                                     const std::string& extra_ca_pem, std::size_t limit, const ChunkCallback* chunk) {
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return std::nullopt;
+    Transfer transfer{easy.get(), chunk, limit, {}};
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROXY, "");  // settings never come from the environment
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_blob ca{const_cast<char*>(extra_ca_pem.data()), extra_ca_pem.size(), CURL_BLOB_COPY};
+    if (!extra_ca_pem.empty()) curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &ca);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    if (curl_easy_perform(e) != CURLE_OK || !success_status(e)) return std::nullopt;
+    return std::move(transfer.body);
+}
+
+bool https_address(std::string_view url) { return url.substr(0, 8) == "https://" && url.size() > 8; }
+
+}  // namespace
+
+std::string update_platform_key() {
+#if defined(__x86_64__)
+    return "linux-x86_64-sh";
+#elif defined(__aarch64__)
+    return "linux-aarch64-sh";
+#elif defined(__i386__)
+    return "linux-i686-sh";
+#else
+    return "linux-unknown-sh";
+#endif
+}
+
+Result<UpdateChecker> build_update_checker(const UpdateServiceSettings& settings, std::chrono::milliseconds deadline) {
+    using R = Result<UpdateChecker>;
+    const std::string_view endpoint = settings.endpoint;
+    constexpr std::string_view kFeedName = "/latest.json";
+    if (!https_address(endpoint) || endpoint.size() < kFeedName.size() ||
+        endpoint.substr(endpoint.size() - kFeedName.size()) != kFeedName)
+        return R::failure("endereço do canal de atualizações inválido");
+    if (!parse_semver(settings.current_version)) return R::failure("versão instalada inválida");
+    Result<MinisignPublicKey> key = parse_minisign_public_key(settings.pubkey);
+    if (!key.ok()) return R::failure(key.error);
+    return R::success(UpdateChecker{settings, *key.value, deadline});
+}
+
+Result<std::optional<FoundUpdate>> read_release_feed(std::string_view feed, const UpdateChecker& checker) {
+    using R = Result<std::optional<FoundUpdate>>;
+    const nlohmann::json document = nlohmann::json::parse(feed, nullptr, false);
+    if (!document.is_object()) return R::failure("canal de atualizações inválido");
+    const auto version = document.find("version");
+    if (version == document.end() || !version->is_string()) return R::failure("canal sem versão");
+    const std::optional<SemVer> offered = parse_semver(version->get<std::string>());
+    const std::optional<SemVer> running = parse_semver(checker.settings.current_version);
+    if (!offered || !running) return R::failure("versão inválida no canal");
+    if (compare_semver(*offered, *running) != std::strong_ordering::greater) return R::success(std::nullopt);
+
+    FoundUpdate update;
+    update.version = version->get<std::string>();
+    if (const auto notes = document.find("notes"); notes != document.end()) {
+        if (notes->is_string()) update.notes = notes->get<std::string>();
+        else if (!notes->is_null()) return R::failure("notas inválidas no canal");
+    }
+    const auto platforms = document.find("platforms");
+    if (platforms == document.end() || !platforms->is_object()) return R::failure("canal sem plataformas");
+    const auto entry = platforms->find(update_platform_key());
+    if (entry == platforms->end() || !entry->is_object()) return R::failure("canal sem esta plataforma");
+    const auto url = entry->find("url");
+    const auto signature = entry->find("signature");
+    if (url == entry->end() || !url->is_string() || !https_address(url->get<std::string>()))
+        return R::failure("endereço do pacote inválido");
+    if (signature == entry->end() || !signature->is_string()) return R::failure("assinatura ausente");
+    const std::optional<std::string> signature_text = decode_base64(signature->get<std::string>());
+    if (!signature_text) return R::failure("assinatura ausente");
+    update.url = url->get<std::string>();
+    update.signature = *signature_text;
+    update.deadline = checker.deadline;
+    update.settings = checker.settings;
+    return R::success(std::move(update));
+}
+
+Result<std::optional<FoundUpdate>> check_for_update(const UpdateChecker& checker) {
+    const std::optional<std::string> feed =
+        https_get(checker.settings.endpoint, checker.deadline, checker.settings.extra_ca_pem, kFeedLimit, nullptr);
+    if (!feed) return Result<std::optional<FoundUpdate>>::failure("canal de atualizações indisponível");
+    return read_release_feed(*feed, checker);
+}
+
+Result<std::string> download_update(const FoundUpdate& update, const ChunkCallback& chunk,
+                                    const std::function<void()>& finished) {
+    std::optional<std::string> package =
+        https_get(update.url, update.deadline, update.settings.extra_ca_pem, 0, &chunk);
+    if (!package) return Result<std::string>::failure("download falhou");
+    if (finished) finished();
+    return Result<std::string>::success(std::move(*package));
+}
+
+bool verify_update_signature(std::string_view package, std::string_view signature, std::string_view pubkey) {
+    const Result<MinisignPublicKey> key = parse_minisign_public_key(pubkey);
+    const Result<MinisignSignature> parsed = parse_minisign_signature(signature);
+    return key.ok() && parsed.ok() && minisign_verify(package, *parsed.value, *key.value);
+}
+
+std::string install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return "pasta temporária indisponível";
+    std::string folder = (base / "tarvo-update-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return "pasta temporária indisponível";  // created 0700
+    const std::string script = folder + "/installer.sh";
+    const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < package.size();) {
+        const ssize_t n = write(fd, package.data() + done, package.size() - done);
+        if (n <= 0) written = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && (fsync(fd) != 0 || close(fd) != 0)) written = false;
+    if (written && launcher.start && launcher.start(script, update.settings.install_mode)) {
+        if (launcher.end_process) launcher.end_process();
+        return {};
+    }
+    std::filesystem::remove_all(folder, error);
+    return written ? "o instalador não iniciou" : "o pacote não pôde ser gravado";
+}
+
+InstallerLauncher system_installer_launcher() {
+    InstallerLauncher launcher;
+    launcher.start = [](const std::string& script, const std::string& mode) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        // Nothing else of this process (sockets, pipes, the web view's files) goes along.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // Its own session, so the installer outlives this process.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        std::string shell = "/bin/sh", path = script, flag = "--" + mode;
+        char* argv[] = {shell.data(), path.data(), flag.data(), nullptr};
+        pid_t pid = 0;
+        const int started = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return started == 0;
+    };
+    launcher.end_process = [] {
+        std::fflush(nullptr);
+        _exit(0);
+    };
+    return launcher;
+}
+
+}  // namespace tarvo
