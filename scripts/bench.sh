@@ -10,5 +10,7 @@ echo "== transit: month plan for 1,000 and 5,000 employees"
 node bench/transit/run.mjs
 echo "== reports: 2,000 rows as PDF and XLSX"
 node bench/reports/run.mjs
+echo "== finance: the pages' figures for 5,000 employees × 36 months, one keystroke on Cadastros"
+node bench/finance/run.mjs
 echo "== host: argument reader, start-up, memory, api_request round trip"
 bash scripts/bench-host.sh

@@ -2,15 +2,27 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles.css';
 import { App } from './app/App';
+import { PageErrorBoundary } from './app/PageErrorBoundary';
+import { KEYS, removeKey } from './app/storage';
+import { reloadPage } from './app/reload';
 import { isDesktop } from './bridge/runMode';
 import { DesktopTitleBar } from './titlebar/DesktopTitleBar';
 
 const ipc = isDesktop() ? globalThis.__TARVO_IPC__ : undefined;
 if (ipc) document.documentElement.classList.add('desktop-app');
 
+// Last line of defence for a failure outside the pages: back to the module picker.
+function backToPicker() {
+  removeKey(KEYS.currentModule);
+  removeKey(KEYS.currentPage);
+  reloadPage();
+}
+
 createRoot(document.getElementById('root') as HTMLElement).render(
   <StrictMode>
     {ipc && <DesktopTitleBar ipc={ipc} />}
-    <App />
+    <PageErrorBoundary goBack={backToPicker} backLabel="Voltar ao menu principal" resetKey="app">
+      <App />
+    </PageErrorBoundary>
   </StrictMode>,
 );

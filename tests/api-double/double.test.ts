@@ -155,6 +155,16 @@ describe('API double over HTTP', () => {
     expect((await api('GET', '/api/health')).status).toBe(200);
   });
 
+  it('applies a switch given times to that many requests only, and ends every session on demand', async () => {
+    await api('POST', '/__double/switch', { body: { path: '/api/health', method: 'GET', mode: 'fail', status: 502, times: 2 } });
+    expect([(await api('GET', '/api/health')).status, (await api('GET', '/api/health')).status, (await api('GET', '/api/health')).status]).toEqual([502, 502, 200]);
+    expect((await api('POST', '/__double/switch', { body: { path: '/api/health', mode: 'fail', times: 0 } })).status).toBe(400);
+    const cookie = await signIn();
+    expect((await api('GET', '/api/state', { cookie })).status).toBe(200);
+    await api('POST', '/__double/expire-sessions');
+    expect((await api('GET', '/api/state', { cookie })).status).toBe(401);
+  });
+
   it('delays and stalls on demand', async () => {
     await api('POST', '/__double/switch', { body: { path: '/api/health', method: 'GET', mode: 'delay', ms: 300 } });
     const started = Date.now();

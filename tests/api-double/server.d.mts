@@ -23,6 +23,8 @@ export interface SwitchRule {
   status?: number;
   location?: string;
   error?: string;
+  /** Applies to this many requests, then clears itself; every request when left out. */
+  times?: number;
 }
 
 export interface LoggedRequest {
@@ -35,6 +37,8 @@ export interface LoggedRequest {
 export interface DoubleControl {
   reset(): void;
   switch(rule: SwitchRule): void;
+  /** Ends every session: the next request with a session cookie answers 401. */
+  expireSessions(): void;
   log(): LoggedRequest[];
   state(): Record<string, unknown> & { revision: number };
 }

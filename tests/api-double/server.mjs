@@ -6,7 +6,8 @@
 //
 // Control endpoints (same origin, never logged):
 //   POST /__double/reset    back to the seeded users and state; clears sessions, switches and log
-//   POST /__double/switch   {"path","method","mode","ms","status","location","error"}; mode "none" clears
+//   POST /__double/switch   {"path","method","mode","ms","status","location","error","times"}; mode "none" clears
+//   POST /__double/expire-sessions   every session ends (the next request answers 401)
 //   GET  /__double/log      [{method, path, headers, body}, ...]
 
 import { execFileSync } from 'node:child_process';
@@ -135,13 +136,23 @@ export async function startDouble(opts = {}) {
     if (!rule || typeof rule.path !== 'string' || !SWITCH_MODES.includes(rule.mode)) {
       throw new HttpError(400, `Switch inválido: path e mode (${SWITCH_MODES.join(', ')}) são obrigatórios.`);
     }
+    if (rule.times !== undefined && !(Number.isInteger(rule.times) && rule.times > 0)) {
+      throw new HttpError(400, 'Switch inválido: times deve ser um inteiro positivo.');
+    }
     const key = `${(rule.method ?? '*').toUpperCase()} ${rule.path}`;
     if (rule.mode === 'none') switches.delete(key);
     else switches.set(key, { ...rule });
   }
 
+  /** The switch for a request; one given `times` applies to that many requests and then clears itself. */
   function findSwitch(method, path) {
-    return switches.get(`${method} ${path}`) ?? switches.get(`* ${path}`);
+    const key = switches.has(`${method} ${path}`) ? `${method} ${path}` : `* ${path}`;
+    const sw = switches.get(key);
+    if (sw && sw.times !== undefined) {
+      sw.times -= 1;
+      if (sw.times <= 0) switches.delete(key);
+    }
+    return sw;
   }
 
   function sessionUser(req) {
@@ -317,6 +328,10 @@ export async function startDouble(opts = {}) {
       setSwitch(parseJson(body));
       return sendJson(res, 200, { ok: true });
     }
+    if (req.method === 'POST' && path === '/__double/expire-sessions') {
+      sessions.clear();
+      return sendJson(res, 200, { ok: true });
+    }
     if (req.method === 'GET' && path === '/__double/log') return sendJson(res, 200, log);
     throw new HttpError(404, 'Controle desconhecido.');
   }
@@ -408,6 +423,7 @@ export async function startDouble(opts = {}) {
     control: {
       reset,
       switch: setSwitch,
+      expireSessions: () => sessions.clear(),
       log: () => log.map((entry) => ({ ...entry, headers: { ...entry.headers } })),
       /** The current state document (a copy). */
       state: () => structuredClone(state),

@@ -67,18 +67,15 @@ describe('server mode', () => {
     expect(await moduleCards().allTextContents()).toEqual(['Gestão de Pessoas', 'Gestão de Cartões de Passagem']);
   });
 
-  it('after sign-in loads the state document and saves it back once with the loaded revision', async () => {
+  it('after sign-in loads the state document and, with nothing changed, saves nothing', async () => {
     await app.page.goto(`${app.site.url}/`);
     await app.page.getByRole('heading', { name: SIGN_IN_HEADING }).waitFor();
     await signIn('admin', 'admin123');
     await app.page.getByRole('heading', { name: PICKER_HEADING }).waitFor();
-    await expect.poll(() => apiCalls('PUT', '/api/state').length, { timeout: 5000 }).toBe(1);
-    const saved = JSON.parse(apiCalls('PUT', '/api/state')[0].body);
-    expect(saved.revision).toBe(1);
-    expect(saved.stores).toEqual(['Loja Centro', 'Loja Norte']);
-    expect(app.site.double.control.state().revision).toBe(2);
-    // Nothing changed since, so no second save follows.
+    expect(apiCalls('GET', '/api/state').length).toBeGreaterThanOrEqual(2);
+    // Opening must not move the revision: another computer's next save would fail.
     await app.page.waitForTimeout(1500);
-    expect(apiCalls('PUT', '/api/state')).toHaveLength(1);
+    expect(apiCalls('PUT', '/api/state')).toHaveLength(0);
+    expect(app.site.double.control.state().revision).toBe(1);
   });
 });

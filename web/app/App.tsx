@@ -1,6 +1,5 @@
 import { Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { TriangleAlert } from 'lucide-react';
-import { currentMonth, todayIso, type IsoDate, type IsoMonth } from './dates';
+import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, type IsoMonth } from './dates';
 import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './records';
 import {
   KEYS, loadLocalDb, readCompanyCnpjs, readKey, readList, readStores, removeKey, reportStorageProblem, writeJson, writeKey, writeStores,
@@ -9,6 +8,8 @@ import {
   ALL, MODULE_START_PAGE, administrativePageOf, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf, routeOf,
 } from './derived';
 import { LoadingScreen } from './LoadingScreen';
+import { PageErrorBoundary } from './PageErrorBoundary';
+import { reloadPage } from './reload';
 import { ModulePicker } from './ModulePicker';
 import { Sidebar } from './shell/Sidebar';
 import { TopBar } from './shell/TopBar';
@@ -23,9 +24,13 @@ import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../peop
 import { recordSettlement } from '../people/settlement';
 import { useGenderCompletion } from '../people/useGenderCompletion';
 import { useStateSync } from '../session/useStateSync';
+import { SaveErrorBanner, StateLoadFailedScreen, SyncNotice } from '../session/SyncBanners';
 import type { StateSlices } from '../session/stateSync';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
 import { rechargeAlertCount } from '../transit/status';
+
+const UNSAVED_ON_SIGN_OUT =
+  'Algumas alterações ainda não chegaram ao servidor. Elas continuam guardadas neste computador e serão enviadas no próximo acesso. Sair mesmo assim?';
 
 function storedModule(): ModuleId | null {
   const value = readKey(KEYS.currentModule);
@@ -87,7 +92,8 @@ export function App() {
     setTaxEntries(loaded.taxEntries);
     setCompanyCnpjs(loaded.companyCnpjs);
   }, []);
-  const { stateLoaded, saveError } = useStateSync(server, slices, applyLoaded);
+  const sync = useStateSync(server, authenticated, slices, applyLoaded);
+  const { stateLoaded, flush } = sync;
 
   useModalScrollLock();
 
@@ -241,6 +247,11 @@ export function App() {
     [rechargeRecord],
   );
 
+  const closeDialogs = useCallback(() => {
+    closeForm();
+    closeRechargeDialog();
+  }, [closeForm, closeRechargeDialog]);
+
   const toggleTheme = useCallback(() => setDark((d) => !d), []);
   const selectModule = useCallback(
     (id: ModuleId) => {
@@ -258,18 +269,30 @@ export function App() {
     setPage('Visão geral');
   }, []);
   const signOut = useCallback(() => {
-    logout().catch(() => undefined);
-    writeKey(KEYS.session, '0');
-    removeKey(KEYS.currentModule);
-    removeKey(KEYS.currentPage);
+    const leave = () => {
+      logout().catch(() => undefined);
+      writeKey(KEYS.session, '0');
+      removeKey(KEYS.currentModule);
+      removeKey(KEYS.currentPage);
+      setAuthenticated(false);
+      setUser(null);
+      setModule(null);
+      setSidebarOpen(false);
+    };
+    if (!server) return leave();
+    // What is still on its way goes out before the session ends.
+    void flush().then((saved) => {
+      if (saved || window.confirm(UNSAVED_ON_SIGN_OUT)) leave();
+    });
+  }, [server, flush]);
+  // The session ended under the user: sign in again and come back to the same place.
+  const signInAgain = useCallback(() => {
     setAuthenticated(false);
     setUser(null);
-    setModule(null);
-    setSidebarOpen(false);
   }, []);
   const onLogin = useCallback(() => {
     if (server) {
-      window.location.reload();
+      reloadPage();
       return;
     }
     // Signing in again in local mode brings the built-in administrator back.
@@ -277,10 +300,14 @@ export function App() {
     setAuthenticated(true);
     setModule(null);
   }, [server]);
+  // A date field passes through values such as year "20255" while it is typed: only a real day or month is taken.
   const setReferenceDate = useCallback((text: string) => {
-    if (!text) return;
+    if (!isValidIsoDate(text)) return;
     setPeriod(text.slice(0, 7));
     setDay(Number(text.slice(8, 10)));
+  }, []);
+  const choosePeriod = useCallback((month: string) => {
+    if (isValidMonth(month)) setPeriod(month);
   }, []);
 
   // ---- screens ------------------------------------------------------------
@@ -290,6 +317,13 @@ export function App() {
       <Suspense fallback={<LoadingScreen />}>
         <Pages.LoginScreen onLogin={onLogin} />
       </Suspense>
+    );
+  }
+  if (server && !stateLoaded) {
+    return sync.loadError || sync.sessionEnded ? (
+      <StateLoadFailedScreen error={sync.loadError} sessionEnded={sync.sessionEnded} retry={sync.retryLoad} signInAgain={signInAgain} />
+    ) : (
+      <LoadingScreen />
     );
   }
   if (!module) {
@@ -308,7 +342,7 @@ export function App() {
           stores={stores} setStores={setStores}
           rows={employees} setRows={setEmployees}
           financialEntries={financialEntries} setFinancialEntries={setFinancialEntries}
-          financialPeriod={period} setFinancialPeriod={setPeriod}
+          financialPeriod={period} setFinancialPeriod={choosePeriod}
           companyCnpjs={companyCnpjs} setCompanyCnpjs={setCompanyCnpjs}
         />
       );
@@ -331,22 +365,22 @@ export function App() {
       );
       break;
     case 'financeReports':
-      content = <Pages.FinancialReportsPage employees={financeEmployees} entries={financialEntries} period={period} setPeriod={setPeriod} />;
+      content = <Pages.FinancialReportsPage employees={financeEmployees} entries={financialEntries} period={period} setPeriod={choosePeriod} />;
       break;
     case 'financeRegistrations':
       content = (
-        <Pages.FinancialRegistrationsPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={setPeriod} />
+        <Pages.FinancialRegistrationsPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={choosePeriod} />
       );
       break;
     case 'attendanceBonus':
-      content = <Pages.AttendanceBonusPage employees={filteredEmployees} occurrences={occurrences} period={period} setPeriod={setPeriod} />;
+      content = <Pages.AttendanceBonusPage employees={filteredEmployees} occurrences={occurrences} period={period} setPeriod={choosePeriod} />;
       break;
     case 'taxGuides':
-      content = <Pages.TaxGuidesPage entries={taxEntries} setEntries={setTaxEntries} companies={stores} period={period} setPeriod={setPeriod} />;
+      content = <Pages.TaxGuidesPage entries={taxEntries} setEntries={setTaxEntries} companies={stores} period={period} setPeriod={choosePeriod} />;
       break;
     case 'financeDashboard':
       content = (
-        <Pages.FinanceDashboardPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={setPeriod} />
+        <Pages.FinanceDashboardPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={choosePeriod} />
       );
       break;
     case 'peopleOverview':
@@ -375,7 +409,7 @@ export function App() {
       );
       break;
     case 'rechargeCalendar':
-      content = <Pages.RechargeCalendarPage rows={planned} period={period} setPeriod={setPeriod} />;
+      content = <Pages.RechargeCalendarPage rows={planned} period={period} setPeriod={choosePeriod} />;
       break;
     default:
       content = <Pages.TransitReportsPage rows={planned} />;
@@ -395,12 +429,16 @@ export function App() {
           roles={roles} selectedRole={selectedRole} setSelectedRole={setSelectedRole}
           dark={dark} toggleTheme={toggleTheme}
         />
-        {saveError ? <SaveErrorBanner text={saveError} /> : null}
+        {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
+        {sync.notice ? <SyncNotice text={sync.notice} dismiss={sync.dismissNotice} /> : null}
         <main className="fade-in p-4 sm:p-8" key={`${module}:${route}`}>
-          <Suspense fallback={<PageLoading />}>{content}</Suspense>
+          <PageErrorBoundary goBack={() => setPage(MODULE_START_PAGE[module])} resetKey={page}>
+            <Suspense fallback={<PageLoading />}>{content}</Suspense>
+          </PageErrorBoundary>
         </main>
       </div>
-      <Suspense fallback={null}>
+      {/* A failing dialog is contained like a page; "Fechar" closes it. */}
+      <PageErrorBoundary goBack={closeDialogs} backLabel="Fechar" resetKey={`${formOpen}:${rechargeRecord !== null}`}><Suspense fallback={null}>
         {formOpen ? (
           <Pages.EmployeeFormModal
             close={closeForm} add={saveEmployee} stores={stores} positions={positions}
@@ -414,7 +452,7 @@ export function App() {
             <Pages.RechargeConfirmDialog record={rechargeRecord} close={closeRechargeDialog} confirm={confirmRecharge} />
           )
         ) : null}
-      </Suspense>
+      </Suspense></PageErrorBoundary>
       <ToastHost />
     </div>
   );
@@ -424,20 +462,6 @@ function PageLoading() {
   return (
     <div className="grid place-items-center py-20" role="status" aria-label="Carregando página">
       <span className="initial-loading-spinner" />
-    </div>
-  );
-}
-
-function SaveErrorBanner({ text }: { text: string }) {
-  return (
-    <div className="mx-4 mt-4 flex items-center gap-3 rounded-2xl border border-red-300 bg-red-50 px-4 py-3 text-sm text-red-800 sm:mx-8">
-      <TriangleAlert size={18} />
-      <p className="flex-1">
-        <strong>Os dados ainda não foram salvos:</strong> {text}
-      </p>
-      <button type="button" onClick={() => window.location.reload()} className="rounded-xl bg-red-800 px-3 py-2 font-semibold text-white">
-        Recarregar dados
-      </button>
     </div>
   );
 }

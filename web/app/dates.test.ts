@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addDays, addMonths, clampedDayOfMonth, daysBetween, monthLabel, todayIso, weekday, addMonthsToMonth } from './dates';
+import { addDays, addMonths, clampedDayOfMonth, daysBetween, monthLabel, todayIso, weekday, addMonthsToMonth, isValidIsoDate, isValidMonth } from './dates';
 
 // These tests run under several TZ values (see scripts/test.sh): none of the
 // answers may depend on the zone or on a daylight-saving change.
@@ -46,4 +46,29 @@ describe('calendar arithmetic', () => {
     expect(addMonthsToMonth('2026-12', 1)).toBe('2027-01');
     expect(addMonthsToMonth('2026-01', -1)).toBe('2025-12');
   });
+});
+
+describe('dates a user may choose', () => {
+  it.each([
+    ['2026-02-28', true],
+    ['2024-02-29', true],
+    ['2023-02-29', false],
+    ['20255-01-15', false],
+    ['0002-01-15', true],
+    ['0000-01-15', false],
+    ['2026-13-01', false],
+    ['2026-1-01', false],
+    ['', false],
+  ])('isValidIsoDate(%j) = %s', (value, ok) => expect(isValidIsoDate(value)).toBe(ok));
+
+  it.each([
+    ['2026-02', true],
+    ['20255-1', false],
+    ['20255-01', false],
+    ['0202-05', true],
+    ['0000-05', false],
+    ['2026-00', false],
+    ['2026-2', false],
+    ['', false],
+  ])('isValidMonth(%j) = %s', (value, ok) => expect(isValidMonth(value)).toBe(ok));
 });

@@ -48,6 +48,23 @@ export function parseIsoMonth(text: unknown): { year: number; month: number } | 
   return { year, month };
 }
 
+/**
+ * A calendar day a date field may hand over: well formed, existing, with a
+ * four-digit year. One more digit typed into the year ("20255") is refused;
+ * the leading-zero years a field reports while a year is typed digit by digit
+ * ("0002", "0020", "0202", "2025") pass, or the year could not be typed.
+ */
+export function isValidIsoDate(value: string): boolean {
+  const p = parseIsoDate(value);
+  return p !== null && p.year >= 1;
+}
+
+/** A month "YYYY-MM" a month field may hand over, with a four-digit year (see isValidIsoDate). */
+export function isValidMonth(value: string): boolean {
+  const p = parseIsoMonth(value);
+  return p !== null && p.year >= 1;
+}
+
 export function daysInMonth(year: number, month: number): number {
   return new Date(Date.UTC(year, month, 0)).getUTCDate();
 }

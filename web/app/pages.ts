@@ -1,26 +1,22 @@
 // Every page is loaded on demand, so the first screen needs only the frame.
-import { lazy } from 'react';
+import { lazyPage } from './lazyPage';
 
-export const SettingsPage = lazy(() => import('../settings/SettingsPage').then((m) => ({ default: m.SettingsPage })));
-export const EmployeesPage = lazy(() => import('../people/EmployeesPage').then((m) => ({ default: m.EmployeesPage })));
-export const PeopleOverviewPage = lazy(() => import('../people/PeopleOverviewPage').then((m) => ({ default: m.PeopleOverviewPage })));
-export const OccurrencesPage = lazy(() => import('../people/OccurrencesPage').then((m) => ({ default: m.OccurrencesPage })));
-export const HrReportsPage = lazy(() => import('../people/HrReportsPage').then((m) => ({ default: m.HrReportsPage })));
-export const EmployeeFormModal = lazy(() => import('../people/EmployeeFormModal').then((m) => ({ default: m.EmployeeFormModal })));
-export const AdministrativeDocumentsPage = lazy(() =>
-  import('../administrative/AdministrativeDocumentsPage').then((m) => ({ default: m.AdministrativeDocumentsPage })),
-);
-export const FinancialReportsPage = lazy(() => import('../finance/FinancialReportsPage').then((m) => ({ default: m.FinancialReportsPage })));
-export const FinancialRegistrationsPage = lazy(() =>
-  import('../finance/FinancialRegistrationsPage').then((m) => ({ default: m.FinancialRegistrationsPage })),
-);
-export const AttendanceBonusPage = lazy(() => import('../finance/AttendanceBonusPage').then((m) => ({ default: m.AttendanceBonusPage })));
-export const TaxGuidesPage = lazy(() => import('../finance/TaxGuidesPage').then((m) => ({ default: m.TaxGuidesPage })));
-export const FinanceDashboardPage = lazy(() => import('../finance/FinanceDashboardPage').then((m) => ({ default: m.FinanceDashboardPage })));
-export const TransitOverviewPage = lazy(() => import('../transit/TransitOverviewPage').then((m) => ({ default: m.TransitOverviewPage })));
-export const RechargeHistoryPage = lazy(() => import('../transit/RechargeHistoryPage').then((m) => ({ default: m.RechargeHistoryPage })));
-export const RechargeCalendarPage = lazy(() => import('../transit/RechargeCalendarPage').then((m) => ({ default: m.RechargeCalendarPage })));
-export const TransitReportsPage = lazy(() => import('../transit/TransitReportsPage').then((m) => ({ default: m.TransitReportsPage })));
-export const RechargeConfirmDialog = lazy(() => import('../transit/RechargeDialogs').then((m) => ({ default: m.RechargeConfirmDialog })));
-export const RechargeEditDialog = lazy(() => import('../transit/RechargeDialogs').then((m) => ({ default: m.RechargeEditDialog })));
-export const LoginScreen = lazy(() => import('../session/LoginScreen').then((m) => ({ default: m.LoginScreen })));
+export const SettingsPage = lazyPage(() => import('../settings/SettingsPage'), (m) => m.SettingsPage);
+export const EmployeesPage = lazyPage(() => import('../people/EmployeesPage'), (m) => m.EmployeesPage);
+export const PeopleOverviewPage = lazyPage(() => import('../people/PeopleOverviewPage'), (m) => m.PeopleOverviewPage);
+export const OccurrencesPage = lazyPage(() => import('../people/OccurrencesPage'), (m) => m.OccurrencesPage);
+export const HrReportsPage = lazyPage(() => import('../people/HrReportsPage'), (m) => m.HrReportsPage);
+export const EmployeeFormModal = lazyPage(() => import('../people/EmployeeFormModal'), (m) => m.EmployeeFormModal);
+export const AdministrativeDocumentsPage = lazyPage(() => import('../administrative/AdministrativeDocumentsPage'), (m) => m.AdministrativeDocumentsPage);
+export const FinancialReportsPage = lazyPage(() => import('../finance/FinancialReportsPage'), (m) => m.FinancialReportsPage);
+export const FinancialRegistrationsPage = lazyPage(() => import('../finance/FinancialRegistrationsPage'), (m) => m.FinancialRegistrationsPage);
+export const AttendanceBonusPage = lazyPage(() => import('../finance/AttendanceBonusPage'), (m) => m.AttendanceBonusPage);
+export const TaxGuidesPage = lazyPage(() => import('../finance/TaxGuidesPage'), (m) => m.TaxGuidesPage);
+export const FinanceDashboardPage = lazyPage(() => import('../finance/FinanceDashboardPage'), (m) => m.FinanceDashboardPage);
+export const TransitOverviewPage = lazyPage(() => import('../transit/TransitOverviewPage'), (m) => m.TransitOverviewPage);
+export const RechargeHistoryPage = lazyPage(() => import('../transit/RechargeHistoryPage'), (m) => m.RechargeHistoryPage);
+export const RechargeCalendarPage = lazyPage(() => import('../transit/RechargeCalendarPage'), (m) => m.RechargeCalendarPage);
+export const TransitReportsPage = lazyPage(() => import('../transit/TransitReportsPage'), (m) => m.TransitReportsPage);
+export const RechargeConfirmDialog = lazyPage(() => import('../transit/RechargeDialogs'), (m) => m.RechargeConfirmDialog);
+export const RechargeEditDialog = lazyPage(() => import('../transit/RechargeDialogs'), (m) => m.RechargeEditDialog);
+export const LoginScreen = lazyPage(() => import('../session/LoginScreen'), (m) => m.LoginScreen);

@@ -95,6 +95,8 @@ export interface PlannedRecharge extends Employee {
   cardAmount: number;
   secondCardAmount?: number;
   amount: number;
+  /** The employee's own recharge day of the month (1–31); `rechargeDate` is that day clamped to the month. */
+  fixedDay?: number;
 }
 
 /** A row of the older one-row-per-month format, read only by the migration. */

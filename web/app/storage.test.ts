@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { KEYS, loadLocalDb, readStores, writeKey, type KeyValueStore } from './storage';
+import { KEYS, employeeKey, loadLocalDb, readStores, writeKey, type KeyValueStore } from './storage';
 
 function memoryStore(initial: Record<string, string> = {}): KeyValueStore & { data: Record<string, string> } {
   const data = { ...initial };
@@ -79,6 +79,33 @@ describe('migration from the one-row-per-month format', () => {
     expect(problem).toBe('unreadable-database');
     expect(store.data[KEYS.dbBackup]).toBe('{"employees": [');
   });
+
+  it.each([
+    ['the storage is full', () => { throw new DOMException('full', 'QuotaExceededError'); }],
+    ['the write is dropped', () => undefined],
+  ])('never overwrites an unreadable database whose copy cannot be kept (%s)', (_case, refuse) => {
+    const data: Record<string, string> = { [KEYS.db]: '{"employees": [' };
+    const full: KeyValueStore = {
+      getItem: (k) => data[k] ?? null,
+      setItem: (k, v) => (k === KEYS.db ? void (data[k] = v) : refuse()),
+      removeItem: (k) => void delete data[k],
+    };
+    const { db, problem } = loadLocalDb(full);
+    expect(db.employees).toEqual([]);
+    expect(problem).toBe('unreadable-database-kept');
+    // The frame's write-through of the empty register must not replace the only copy.
+    expect(writeKey(KEYS.db, JSON.stringify(db), full)).toBe(false);
+    expect(data[KEYS.db]).toBe('{"employees": [');
+  });
+});
+
+describe('person keys', () => {
+  it.each([
+    [{ id: 1, cpf: '111.222.333-44', employee: 'Ana', store: 'Centro' }, '11122233344'],
+    [{ id: 2, cpf: '', employee: ' Ana Souza ', store: 'Centro ' }, 'ana souza|centro'],
+    [{ id: 3, cpf: '', employee: 'Ana' }, '#3'],
+    [{ id: 4 }, '#4'],
+  ])('employeeKey(%j) = %s', (record, key) => expect(employeeKey(record)).toBe(key));
 });
 
 describe('stored slices', () => {

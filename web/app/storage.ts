@@ -24,6 +24,8 @@ export const KEYS = {
   currentModule: 'tarvo_current_module',
   currentPage: 'tarvo_current_page',
   settingsTab: 'tarvo_settings_tab',
+  /** Server mode: the last document shared with the server while this browser holds changes not yet saved. */
+  stateBase: 'tarvo_state_base',
   /** Where an unreadable local database is kept before anything overwrites it. */
   dbBackup: 'fendral_db_v3_backup',
 } as const;
@@ -40,11 +42,13 @@ export interface KeyValueStore {
   removeItem(key: string): void;
 }
 
-export type StorageProblem = 'unreadable-database' | 'migration-failed' | 'write-refused';
+export type StorageProblem = 'unreadable-database' | 'unreadable-database-kept' | 'migration-failed' | 'write-refused';
 
 export const STORAGE_MESSAGES: Record<StorageProblem, string> = {
   'unreadable-database':
     'Os dados salvos neste navegador não puderam ser lidos. Uma cópia deles foi guardada e o sistema começou com um cadastro vazio. Procure o suporte antes de fazer novos lançamentos.',
+  'unreadable-database-kept':
+    'Os dados salvos neste navegador não puderam ser lidos, e não houve espaço para guardar uma cópia deles. Eles foram mantidos sem alteração, e o que for lançado agora não será guardado neste navegador. Procure o suporte antes de fazer novos lançamentos.',
   'migration-failed':
     'Não foi possível converter os dados antigos de recargas deste navegador. Eles foram mantidos sem alteração e o sistema começou com um cadastro vazio. Procure o suporte.',
   'write-refused':
@@ -57,6 +61,20 @@ function browserStore(): KeyValueStore | null {
   } catch {
     return null;
   }
+}
+
+// Keys whose stored text is the only copy of data that could not be read:
+// nothing may overwrite them during this page life.
+const keptKeys = new WeakMap<KeyValueStore, Set<string>>();
+
+function isKept(store: KeyValueStore, key: string): boolean {
+  return keptKeys.get(store)?.has(key) ?? false;
+}
+
+function keepInPlace(store: KeyValueStore, key: string): void {
+  const keys = keptKeys.get(store) ?? new Set<string>();
+  keys.add(key);
+  keptKeys.set(store, keys);
 }
 
 export function readKey(key: string, store: KeyValueStore | null = browserStore()): string | null {
@@ -74,7 +92,7 @@ export function writeKey(
   store: KeyValueStore | null = browserStore(),
   onRefused: (problem: StorageProblem) => void = reportStorageProblem,
 ): boolean {
-  if (!store) return false;
+  if (!store || isKept(store, key)) return false;
   try {
     store.setItem(key, value);
     return true;
@@ -103,13 +121,22 @@ export function reportStorageProblem(problem: StorageProblem): void {
   }
 }
 
-/** Identity of a person across records: CPF digits, else trimmed lower-cased name and store. */
-export function employeeKey(record: Pick<Employee, 'cpf' | 'employee' | 'store'> | Partial<LegacyRechargeRow>): string {
+type KeyedRecord = Pick<Employee, 'cpf' | 'employee' | 'store'> & { id?: unknown };
+
+/** Whether a record names its person: CPF digits, or a name and a store. */
+function hasPersonIdentity(record: Partial<KeyedRecord>): boolean {
+  return Boolean(cpfDigits(record.cpf as string | undefined)) || (typeof record.employee === 'string' && typeof record.store === 'string');
+}
+
+/**
+ * Identity of a person across records: CPF digits, else trimmed lower-cased
+ * name and store. A stored record lacking both (an older or hand-edited one)
+ * is a person of its own, keyed by its id, so it never breaks a page.
+ */
+export function employeeKey(record: Partial<KeyedRecord> | Partial<LegacyRechargeRow>): string {
   const digits = cpfDigits(record.cpf as string | undefined);
   if (digits) return digits;
-  if (typeof record.employee !== 'string' || typeof record.store !== 'string') {
-    throw new Error('row without CPF, name or store');
-  }
+  if (typeof record.employee !== 'string' || typeof record.store !== 'string') return `#${String(record.id ?? '')}`;
   return `${record.employee.trim().toLowerCase()}|${record.store.trim().toLowerCase()}`;
 }
 
@@ -118,6 +145,8 @@ export function migrateLegacyRows(rows: LegacyRechargeRow[]): LocalDatabase {
   if (!Array.isArray(rows)) throw new Error('legacy rows are not a list');
   const groups = new Map<string, LegacyRechargeRow[]>();
   for (const row of rows) {
+    // The older rows always named their person; one that does not means the list is not what it seems.
+    if (!hasPersonIdentity(row)) throw new Error('row without CPF, name or store');
     const key = employeeKey(row);
     const group = groups.get(key);
     if (group) group.push(row);
@@ -163,7 +192,8 @@ function isDatabase(value: unknown): value is LocalDatabase {
 /**
  * Reads the local database, migrating the older rows once when there is none.
  * An unreadable database is copied to a backup key before the caller's
- * write-through replaces it, and the problem is returned so the user is told.
+ * write-through replaces it; when no copy can be written the original stays
+ * and no later write replaces it. The problem is returned so the user is told.
  */
 export function loadLocalDb(store: KeyValueStore | null = browserStore()): LoadedDatabase {
   const empty = (): LocalDatabase => ({ employees: [], events: [] });
@@ -175,8 +205,10 @@ export function loadLocalDb(store: KeyValueStore | null = browserStore()): Loade
     } catch {
       /* handled below */
     }
-    keepBackup(text, store);
-    return { db: empty(), problem: 'unreadable-database' };
+    if (keepBackup(text, store)) return { db: empty(), problem: 'unreadable-database' };
+    // Without a copy the original is the only one: it stays where it is.
+    if (store) keepInPlace(store, KEYS.db);
+    return { db: empty(), problem: 'unreadable-database-kept' };
   }
   const legacy = readKey(KEYS.legacyRows, store);
   try {
@@ -190,10 +222,12 @@ export function loadLocalDb(store: KeyValueStore | null = browserStore()): Loade
   }
 }
 
-function keepBackup(text: string, store: KeyValueStore | null): void {
+/** Copies the unreadable text to a backup key; false when the copy could not be written. */
+function keepBackup(text: string, store: KeyValueStore | null): boolean {
   const existing = readKey(KEYS.dbBackup, store);
-  const key = existing && existing !== text ? `${KEYS.dbBackup}_${Date.now()}` : KEYS.dbBackup;
-  writeKey(key, text, store);
+  if (existing === text) return true;
+  const key = existing ? `${KEYS.dbBackup}_${Date.now()}` : KEYS.dbBackup;
+  return writeKey(key, text, store, () => undefined) && readKey(key, store) === text;
 }
 
 /** A list slice: the JSON list under the key, else the empty list. */

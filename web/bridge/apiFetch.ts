@@ -8,6 +8,10 @@ export interface ApiRequestOptions {
   method?: string;
   headers?: Record<string, string>;
   body?: BodyInit | null;
+  /** Browser path only: ends the request (the host keeps its own deadline). */
+  signal?: AbortSignal;
+  /** Browser path only: the request may outlive the page. */
+  keepalive?: boolean;
 }
 
 /** Arguments of the host command `api_request`. */

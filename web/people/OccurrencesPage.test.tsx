@@ -96,6 +96,22 @@ describe('recording', () => {
     expect(toasts).toEqual(['Feriado trabalhado registrado com sucesso']);
   });
 
+  it('records a late arrival of 45 minutes with the hours left empty, and refuses one of no time', () => {
+    const onItems = vi.fn();
+    render(<Harness onItems={onItems} />);
+    chooseEmployee('Ana Souza');
+    fireEvent.change(screen.getByLabelText('Tipo'), { target: { value: 'Atraso' } });
+    const form = screen.getByRole('form', { name: 'Registrar ocorrência' }) as HTMLFormElement;
+    fireEvent.submit(form);
+    expect(alertSpy).toHaveBeenCalledWith('Informe as horas ou os minutos de atraso.');
+    expect(onItems).not.toHaveBeenCalled();
+    fireEvent.change(screen.getByPlaceholderText('Minutos'), { target: { value: '45' } });
+    // The browser must let the form through: neither field of the pair is required on its own.
+    expect(form.checkValidity()).toBe(true);
+    fireEvent.submit(form);
+    expect(onItems.mock.calls[0][0][0]).toMatchObject({ type: 'Atraso', hours: 0, minutes: 45 });
+  });
+
   it('alerts and records nothing without a chosen employee', () => {
     const onItems = vi.fn();
     render(<Harness onItems={onItems} />);
@@ -150,6 +166,12 @@ describe('the month on screen', () => {
     // She left: she cannot be picked for a new record.
     fireEvent.change(screen.getByPlaceholderText('Pesquisar funcionário...'), { target: { value: 'Carla' } });
     expect(screen.queryByRole('option', { name: /Carla Dias/ })).toBeNull();
+    // Admitted in April: March's list has no place for her, so neither has March's form.
+    fireEvent.change(screen.getByPlaceholderText('Pesquisar funcionário...'), { target: { value: 'Dora' } });
+    expect(screen.queryByRole('option', { name: /Dora Reis/ })).toBeNull();
+    setMonth('2026-04');
+    fireEvent.change(screen.getByPlaceholderText('Pesquisar funcionário...'), { target: { value: 'Dora' } });
+    expect(screen.getByRole('option', { name: /Dora Reis/ })).toBeTruthy();
   });
 
   it('shows seven zero cards and the empty row for a month without occurrences', () => {

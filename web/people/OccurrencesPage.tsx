@@ -11,7 +11,7 @@ import { OccurrenceFilters } from './occurrences/OccurrenceFilters';
 import { OccurrenceRecordForm } from './occurrences/OccurrenceRecordForm';
 import { OccurrenceTable } from './occurrences/OccurrenceTable';
 import { generateMonthlyPdf, generateMonthlyXlsx, type OccurrenceReportKind } from './occurrences/monthlyDocuments';
-import { ALL_STORES, countOfType, employedDuringMonth, inStore, occurrencesOfMonth, storeOptions, summarize } from './occurrences/monthView';
+import { ALL_STORES, countOfType, employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './occurrences/monthView';
 import { buildOccurrence, initialForm, keepForNext, type OccurrenceForm } from './occurrences/recordForm';
 
 
@@ -26,7 +26,7 @@ export function OccurrencesPage({ employees, items, setItems, readOnly, filtered
   // A store whose only staff of the month have left still has to be selectable.
   const stores = useMemo(() => storeOptions([...employees, ...monthStaff]), [employees, monthStaff]);
   const inView = useMemo(() => inStore(monthStaff, store), [monthStaff, store]);
-  const pickable = useMemo(() => inStore(employees, store), [employees, store]);
+  const pickable = useMemo(() => pickableForMonth(employees, store, month), [employees, store, month]);
   const monthItems = useMemo(() => occurrencesOfMonth(items, inView, month), [items, inView, month]);
   const summaries = useMemo(() => summarize(inView, monthItems), [inView, monthItems]);
   const byId = useMemo(() => new Map(monthStaff.map((e) => [e.id, e])), [monthStaff]);

@@ -36,11 +36,11 @@ describe('confirm dialog', () => {
     expect((screen.getByRole('button', { name: 'Confirmar recarga' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
-  it('shows 3 March as the next fixed recharge of a row planned on 31 January', () => {
+  it('shows next month\'s planned day as the next fixed recharge of a day-31 employee', () => {
     const jan = planMonthRecharges([employee({ rechargeDate: '2025-12-31' })], [], '2026-01', '2026-01-31')[0];
     render(<RechargeConfirmDialog record={jan} close={() => {}} confirm={() => {}} />);
     setDay(completion(), '2026-01-31');
-    expect(screen.getByText('Próxima recarga fixa').nextSibling?.textContent).toBe('03/03/2026');
+    expect(screen.getByText('Próxima recarga fixa').nextSibling?.textContent).toBe('28/02/2026');
   });
 });
 

@@ -1,17 +1,31 @@
 import { describe, expect, it } from 'vitest';
 import { confirmFigures, defaultDayCount, editFigures, initialEditFields, type EditFields } from './dialogFigures';
 import { employee } from './testRecords';
+import { planMonthRecharges } from './planning';
 import { moneyInputText } from '../app/records';
 
 const fields = (over: Partial<EditFields>): EditFields => ({ completedDate: '2026-03-07', mode: 'days', days: '0', amount: '', until: '', ...over });
 
 describe('confirm dialog', () => {
+  // The next fixed recharge is the one next month's plan holds: the stored day, clamped to that month.
   it.each([
-    ['2026-01-31', '2026-03-03'],
-    ['2028-01-31', '2028-03-02'],
-    ['2026-01-30', '2026-03-02'],
-  ])('a row planned on %s is next recharged on %s', (planned, next) => {
-    expect(confirmFigures(employee({ rechargeDate: planned }), planned).nextRecharge).toBe(next);
+    ['2026-01', 31, '2026-01-31', '2026-02-28'],
+    ['2028-01', 31, '2028-01-31', '2028-02-29'],
+    ['2026-01', 30, '2026-01-30', '2026-02-28'],
+    ['2026-02', 31, '2026-02-28', '2026-03-31'],
+    ['2026-04', 31, '2026-04-30', '2026-05-31'],
+    ['2026-02', 29, '2026-02-28', '2026-03-29'],
+    ['2026-03', 5, '2026-03-05', '2026-04-05'],
+  ])('in %s a day-%i employee is planned on %s and next on %s, as next month\'s plan', (month, day, planned, next) => {
+    const e = employee({ rechargeDate: `2025-12-${String(day).padStart(2, '0')}` });
+    const row = planMonthRecharges([e], [], month, `${month}-01`)[0];
+    expect(row.rechargeDate).toBe(planned);
+    const f = confirmFigures(row, planned);
+    expect(f.nextRecharge).toBe(next);
+    const following = planMonthRecharges([e], [], next.slice(0, 7), next)[0];
+    expect(following.rechargeDate).toBe(next);
+    // What this recharge covers ends where the next planned one starts: no day paid twice or left out.
+    expect(f.nextCredit).toBe(following.creditDate);
   });
 
   it('covers more days when loaded on or before the planned day than later', () => {

@@ -1,13 +1,13 @@
 // What the recharge dialogs compute from their fields. Pure, so every figure
 // can be checked without rendering a dialog.
 
-import { addDays, addMonths, isIsoDate, type IsoDate } from '../app/dates';
+import { addDays, isIsoDate, type IsoDate } from '../app/dates';
 import { parseMoney, toCents, type Employee } from '../app/records';
 import { faresOf, shareByFares } from './fares';
-import { creditDelayOf } from './planning';
+import { creditDelayOf, nextFixedRecharge } from './planning';
 import { countWorkDays, dayOfNthWorkDay } from './workDays';
 
-export type DialogRecord = Employee & { completedDate?: IsoDate; chargedDays?: number; periodCompletionId?: number };
+export type DialogRecord = Employee & { completedDate?: IsoDate; chargedDays?: number; periodCompletionId?: number; fixedDay?: number };
 
 export interface ConfirmFigures {
   credit: IsoDate | null;
@@ -26,7 +26,7 @@ export interface ConfirmFigures {
 export function confirmFigures(record: DialogRecord, completedDate: IsoDate): ConfirmFigures {
   const advance = creditDelayOf(record);
   const credit = isIsoDate(completedDate) ? addDays(completedDate, advance) : null;
-  const nextRecharge = addMonths(String(record.rechargeDate ?? ''), 1);
+  const nextRecharge = nextFixedRecharge(record);
   const nextCredit = addDays(nextRecharge, advance);
   const fares = faresOf(record);
   const days = credit ? countWorkDays(record, credit, nextCredit) : 0;
@@ -53,7 +53,7 @@ export interface EditFields {
 export function defaultDayCount(record: DialogRecord, completedDate: IsoDate): number {
   if (!isIsoDate(completedDate)) return 0;
   const advance = creditDelayOf(record);
-  const end = addDays(addMonths(String(record.rechargeDate ?? ''), 1), advance);
+  const end = addDays(nextFixedRecharge(record), advance);
   return countWorkDays(record, addDays(completedDate, advance), end);
 }
 
@@ -104,5 +104,5 @@ export function initialEditFields(record: DialogRecord, today: IsoDate, moneyTex
   const recorded = record.chargedDays;
   const days = typeof recorded === 'number' && Number.isFinite(recorded) ? recorded : defaultDayCount(record, completedDate);
   const amount = typeof record.amount === 'number' && record.amount > 0 ? moneyText(record.amount) : '';
-  return { completedDate, mode: 'days', days: String(days), amount, until: addMonths(String(record.rechargeDate ?? ''), 1) };
+  return { completedDate, mode: 'days', days: String(days), amount, until: nextFixedRecharge(record) };
 }

@@ -6,12 +6,12 @@
 // the month it was planned for would stay late and offer the recharge again,
 // while the following month would look recharged although it was not. So the
 // plan counts an event for the month of its planned day (`scheduledDate`)
-// when it was completed less than one month away from that day (on the late
-// side that is exactly what the confirm dialog accepts: a completion whose
-// credit would reach the next month's credit is refused there). Otherwise
-// (a manual recharge of an employee saved long ago, or one done after the
-// next fixed day) the event counts for its `period`. Stored events are never
-// rewritten by this.
+// when it was completed on that day or less than one month after it (that is
+// what the confirm dialog accepts: a completion whose credit would reach the
+// next month's credit is refused there). Otherwise (a recharge done ahead of
+// its day, or one done after the next fixed day) the event counts for its
+// `period`, the month in which it was made. Stored events are never rewritten
+// by this.
 
 import { addMonths, isIsoDate, type IsoMonth } from '../app/dates';
 import type { RechargeEvent } from '../app/records';
@@ -22,7 +22,7 @@ export function planMonthOfEvent(event: RechargeEvent): IsoMonth {
   if (typeof scheduled !== 'string' || scheduled.startsWith(event.period)) return event.period;
   if (isIsoDate(scheduled) && isIsoDate(event.completedDate)) {
     const done = event.completedDate;
-    if (done > addMonths(scheduled, -1) && done < addMonths(scheduled, 1)) return scheduled.slice(0, 7);
+    if (done >= scheduled && done < addMonths(scheduled, 1)) return scheduled.slice(0, 7);
   }
   return event.period;
 }

@@ -8,6 +8,7 @@ import { splitRecordedTotal, faresOf } from './fares';
 import { rechargeAlertCount } from './status';
 import { employee, event } from './testRecords';
 import type { Employee, PlannedRecharge, RechargeEvent } from '../app/records';
+import { addMonthsToMonth, clampedDayOfMonth } from '../app/dates';
 
 const plan = (e: Employee | Employee[], events: RechargeEvent[], month: string, reference: string) =>
   planMonthRecharges(Array.isArray(e) ? e : [e], events, month, reference);
@@ -180,7 +181,7 @@ describe('recharge confirmed across the turn of the month', () => {
   });
 
   it.each([
-    ['a recharge done ahead, in the month before its planned day,', '2026-03', { period: '2026-02', scheduledDate: '2026-03-02', completedDate: '2026-02-27' }],
+    ['a recharge done ahead, in the month before its planned day,', '2026-02', { period: '2026-02', scheduledDate: '2026-03-02', completedDate: '2026-02-27' }],
     ['a manual recharge on a fixed day saved months ago', '2026-03', { period: '2026-03', scheduledDate: '2025-10-05', completedDate: '2026-03-06' }],
     ['a recharge done on or after the next fixed day', '2026-03', { period: '2026-03', scheduledDate: '2026-02-05', completedDate: '2026-03-05' }],
     ['a recharge done within its planned month', '2026-03', { period: '2026-03', scheduledDate: '2026-03-05', completedDate: '2026-03-30' }],
@@ -220,9 +221,21 @@ describe('recording a recharge', () => {
     expect(second[1]).toMatchObject({ period: '2026-03', scheduledDate: '2026-03-05', completedDate: '2026-04-03', chargedDays: 12, totalAmount: 54 });
   });
 
-  it('files a manual recharge under its completion month with the stored recharge day', () => {
-    const manual = employee({ rechargeDate: '2025-11-05' });
-    expect(recordRecharge([], manual, '2026-03-20', 5, 22.5, 3)[0]).toMatchObject({ period: '2026-03', scheduledDate: '2025-11-05' });
+  // A manual recharge starts from the employee record, whose stored day lies in the month it was last saved.
+  it.each([
+    ['saved months ago', '2025-11-05', '2026-03-20', '2026-03-05'],
+    ['saved last month, on a day still ahead this month', '2026-02-20', '2026-03-05', '2026-03-20'],
+    ['on day 31, made in February', '2026-01-31', '2026-02-10', '2026-02-28'],
+  ])('counts a manual recharge of a record %s for the month it was made in', (_case, stored, done, scheduled) => {
+    const e = employee({ rechargeDate: stored });
+    const month = done.slice(0, 7);
+    const previous = addMonthsToMonth(month, -1);
+    const earlier = event({ id: 7, period: previous, scheduledDate: clampedDayOfMonth(previous, Number(stored.slice(8))), completedDate: `${previous}-03` });
+    const events = recordRecharge([earlier], e, done, 5, 22.5, 3);
+    expect(events[1]).toMatchObject({ period: month, scheduledDate: scheduled });
+    expect(onlyRow(e, events, month, done)).toMatchObject({ periodCompletionId: 3 });
+    // The month before keeps its own recharge.
+    expect(onlyRow(e, events, previous, `${previous}-28`)).toMatchObject({ periodCompletionId: 7 });
   });
 
   it('lays the event over the employee for editing', () => {

@@ -2,7 +2,9 @@
 // Pure functions: the frame recomputes the plan from its data on every change
 // and never stores it.
 
-import { addDays, addMonths, clampedDayOfMonth, dayNumber, fromDayNumber, parseIsoDate, type IsoDate, type IsoMonth } from '../app/dates';
+import {
+  addDays, addMonths, addMonthsToMonth, clampedDayOfMonth, dayNumber, fromDayNumber, monthOf, parseIsoDate, type IsoDate, type IsoMonth,
+} from '../app/dates';
 import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/records';
 import type { RechargeRecord } from '../app/pageProps';
 import { isTerminated } from '../people/termination';
@@ -83,6 +85,7 @@ function planRow(employee: Employee, dayOfMonth: number, days: PlanDays, event: 
   const row = { ...employee } as PlannedRecharge;
   for (const field of EVENT_FIELDS) if (field in row) delete row[field];
   row.rechargeDate = plannedDay;
+  row.fixedDay = dayOfMonth;
   row.creditDate = event ? addDays(event.completedDate, advance) : days.text(creditNumber);
   row.status = rechargeStatus(plannedDay, event?.completedDate, referenceDate);
   row.cardAmount = event?.cardAmount ?? planned1;
@@ -112,6 +115,38 @@ export function planMonthRecharges(employees: Employee[], events: RechargeEvent[
   return rows;
 }
 
+/** The recharge day of the month a dialog's row stands for: the employee's own day, not the clamped one. */
+export function fixedDayOf(row: Pick<RechargeRecord, 'rechargeDate'> & { fixedDay?: number }): number | null {
+  const day = Number(row.fixedDay);
+  if (Number.isInteger(day) && day >= 1 && day <= 31) return day;
+  return parseIsoDate(row.rechargeDate)?.day ?? null;
+}
+
+/**
+ * The fixed recharge after the one planned on the row's `rechargeDate`: the
+ * employee's day in the next month, clamped as the plan clamps it (a day-31
+ * employee planned on 31 January is next planned on 28 February).
+ */
+export function nextFixedRecharge(row: Pick<RechargeRecord, 'rechargeDate'> & { fixedDay?: number }): IsoDate {
+  const day = fixedDayOf(row);
+  const planned = String(row.rechargeDate ?? '');
+  if (day === null || !parseIsoDate(planned)) return '';
+  return clampedDayOfMonth(addMonthsToMonth(monthOf(planned), 1), day);
+}
+
+/**
+ * The planned day a new event is recorded for. A plan row knows it; a manual
+ * recharge opened on the employee record only knows the stored day, whose
+ * month is when the record was last saved, so it is planned on that day of
+ * the month in which the recharge was made.
+ */
+function scheduledDayOf(row: RechargeRecord, completedDate: IsoDate): IsoDate {
+  if ('fixedDay' in row && row.fixedDay !== undefined) return String(row.rechargeDate ?? '');
+  const day = fixedDayOf(row);
+  if (day === null || !parseIsoDate(completedDate)) return String(row.rechargeDate ?? '');
+  return clampedDayOfMonth(monthOf(completedDate), day);
+}
+
 /**
  * The events list after recording a dialog's answer for `row`. A row opened
  * on a recorded event replaces that event in place, keeping its id, its month
@@ -134,7 +169,7 @@ export function recordRecharge(
     id: replaced ? replaced.id : now,
     employeeId: row.id,
     period: replaced ? replaced.period : String(row.completedDate || completedDate).slice(0, 7),
-    scheduledDate: replaced ? replaced.scheduledDate : String(row.rechargeDate ?? ''),
+    scheduledDate: replaced ? replaced.scheduledDate : scheduledDayOf(row, completedDate),
     completedDate,
     chargedDays,
     cardAmount: amounts.cardAmount,
@@ -149,6 +184,7 @@ export function recordRecharge(
 
 /** The row the edit dialog opens with to correct a recorded event: the employee with the event's values. */
 export function rowForEventEdit(employee: Employee, event: RechargeEvent): RechargeRecord {
+  const fixedDay = fixedDayOf(employee);
   return {
     ...employee,
     completedDate: event.completedDate,
@@ -158,6 +194,7 @@ export function rowForEventEdit(employee: Employee, event: RechargeEvent): Recha
     amount: event.totalAmount,
     periodCompletionId: event.id,
     rechargeDate: event.scheduledDate,
+    ...(fixedDay !== null ? { fixedDay } : {}),
     status: 'Recarregado',
   };
 }

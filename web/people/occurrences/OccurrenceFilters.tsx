@@ -2,6 +2,7 @@ import { FileDown, FileSpreadsheet } from 'lucide-react';
 import { FormField } from '../../app/shell/FormField';
 import type { OccurrenceReportKind } from './monthlyDocuments';
 import { CONTROL } from './controlClass';
+import { isValidMonth } from '../../app/dates';
 
 export interface OccurrenceFiltersProps {
   kind: OccurrenceReportKind;
@@ -26,7 +27,7 @@ export function OccurrenceFilters({ kind, setKind, month, setMonth, store, setSt
       </FormField>
       <FormField label="Mês">
         {/* An emptied month field keeps the month shown so far. */}
-        <input className={CONTROL} type="month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
+        <input className={CONTROL} type="month" value={month} onChange={(e) => isValidMonth(e.target.value) && setMonth(e.target.value)} />
       </FormField>
       <FormField label="Loja">
         <select className={CONTROL} value={store} onChange={(e) => setStore(e.target.value)}>

@@ -61,8 +61,8 @@ function TypeInput({ form, change }: Pick<OccurrenceRecordFormProps, 'form' | 'c
     return (
       <FormField label="Atraso">
         <div className="grid grid-cols-2 gap-2">
-          <input className={CONTROL} type="number" required min={0} step={1} placeholder="Horas" title="Horas de atraso" value={form.hours} onChange={(e) => change({ hours: e.target.value })} />
-          <input className={CONTROL} type="number" required min={0} max={59} step={1} placeholder="Minutos" title="Minutos de atraso" value={form.minutes} onChange={(e) => change({ minutes: e.target.value })} />
+          <input className={CONTROL} type="number" min={0} step={1} placeholder="Horas" title="Horas de atraso" value={form.hours} onChange={(e) => change({ hours: e.target.value })} />
+          <input className={CONTROL} type="number" min={0} max={59} step={1} placeholder="Minutos" title="Minutos de atraso" value={form.minutes} onChange={(e) => change({ minutes: e.target.value })} />
         </div>
       </FormField>
     );

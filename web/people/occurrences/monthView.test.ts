@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { employedDuringMonth, inStore, occurrencesOfMonth, storeOptions, summarize } from './monthView';
+import { employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './monthView';
 import { employee, occurrence } from './testData';
 
 describe('employedDuringMonth', () => {
@@ -15,6 +15,22 @@ describe('employedDuringMonth', () => {
     ['without an admission date', { hiredAt: '' }, true],
   ])('%s', (_case, fields, expected) => {
     expect(employedDuringMonth(employee(1, fields), '2026-03')).toBe(expected);
+  });
+});
+
+describe('whom the recording form offers', () => {
+  it('offers only employees of the store employed during the month, so a recorded occurrence shows in its list', () => {
+    const staff = [
+      employee(1),
+      employee(2, { hiredAt: '2026-04-01' }),
+      employee(3, { hiredAt: '2026-03-31' }),
+      employee(4, { store: 'Loja Norte' }),
+      employee(5, { terminationDate: '2026-02-27' }),
+    ];
+    expect(pickableForMonth(staff, 'Todas', '2026-03').map((e) => e.id)).toEqual([1, 3, 4]);
+    expect(pickableForMonth(staff, 'Loja Centro', '2026-03').map((e) => e.id)).toEqual([1, 3]);
+    expect(pickableForMonth(staff, 'Todas', '2026-04').map((e) => e.id)).toEqual([1, 2, 3, 4]);
+    for (const e of pickableForMonth(staff, 'Todas', '2026-03')) expect(employedDuringMonth(e, '2026-03')).toBe(true);
   });
 });
 

@@ -27,6 +27,15 @@ export function inStore(employees: Employee[], store: string): Employee[] {
 }
 
 /**
+ * Whom the recording form offers: the given employees of the store who were
+ * employed during the month, so that what is recorded shows in the month's
+ * list (someone admitted after the month has no place in it).
+ */
+export function pickableForMonth(employees: Employee[], store: string, month: IsoMonth): Employee[] {
+  return inStore(employees, store).filter((e) => employedDuringMonth(e, month));
+}
+
+/**
  * The month's occurrences of the given employees, latest first; equal dates
  * keep their recorded order.
  */

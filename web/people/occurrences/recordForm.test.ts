@@ -10,6 +10,8 @@ describe('buildOccurrence', () => {
     ['Falta', {}, { type: 'Falta' }],
     ['Atestado', { type: 'Atestado', days: '3' }, { type: 'Atestado', days: 3 }],
     ['Atraso', { type: 'Atraso', hours: '1', minutes: '' }, { type: 'Atraso', hours: 1, minutes: 0 }],
+    ['Atraso', { type: 'Atraso', hours: '', minutes: '45' }, { type: 'Atraso', hours: 0, minutes: 45 }],
+    ['Atraso', { type: 'Atraso', hours: '0', minutes: '5' }, { type: 'Atraso', hours: 0, minutes: 5 }],
     ['Aviso', { type: 'Aviso', endDate: '2026-04-15' }, { type: 'Aviso', endDate: '2026-04-15' }],
     ['Férias', { type: 'Férias', endDate: '2026-03-30' }, { type: 'Férias', endDate: '2026-03-30' }],
     ['Feriado trabalhado', { type: 'Feriado trabalhado' }, { type: 'Feriado trabalhado' }],
@@ -28,6 +30,9 @@ describe('buildOccurrence', () => {
     ['a sick note with unreadable days', { type: 'Atestado', days: 'x' }, ALERTS.noDays],
     ['an advance of zero', { type: 'Vale', amount: '0,00' }, ALERTS.noAmount],
     ['an advance without amount', { type: 'Vale', amount: '' }, ALERTS.noAmount],
+    ['a late arrival without hours and minutes', { type: 'Atraso', hours: '', minutes: '' }, ALERTS.noDelay],
+    ['a late arrival of 0 h 0 min', { type: 'Atraso', hours: '0', minutes: '0' }, ALERTS.noDelay],
+    ['a late arrival of negative minutes', { type: 'Atraso', hours: '1', minutes: '-5' }, ALERTS.noDelay],
   ])('refuses %s', (_case, fields, alert) => {
     expect(buildOccurrence(form(fields), offered, 1)).toEqual({ alert });
   });

@@ -26,6 +26,7 @@ export const ALERTS = {
   noEmployee: 'Selecione o funcionário e informe a data.',
   noDays: 'Informe pelo menos 1 dia de atestado.',
   noAmount: 'Informe um valor de vale maior que zero.',
+  noDelay: 'Informe as horas ou os minutos de atraso.',
 } as const;
 
 export const hasEndDate = (type: OccurrenceType) => type === 'Aviso' || type === 'Férias';
@@ -58,10 +59,15 @@ export function buildOccurrence(
       record.amount = amount;
       break;
     }
-    case 'Atraso':
-      record.hours = numberOrZero(form.hours);
-      record.minutes = numberOrZero(form.minutes);
+    case 'Atraso': {
+      // Either field may stay empty (45 minutes need no hours), but one must say how late.
+      const hours = numberOrZero(form.hours);
+      const minutes = numberOrZero(form.minutes);
+      if (!(hours >= 0 && minutes >= 0 && hours + minutes > 0)) return { alert: ALERTS.noDelay };
+      record.hours = hours;
+      record.minutes = minutes;
       break;
+    }
     case 'Aviso':
     case 'Férias':
       if (form.endDate) record.endDate = form.endDate;

@@ -1,0 +1,153 @@
+// Small controls the finance pages share.
+import { useState, type ReactNode } from 'react';
+import { ChevronDown } from 'lucide-react';
+import { PageHeader } from '../app/shell/PageHeader';
+import { isValidMonth, type IsoMonth } from '../app/dates';
+import type { Setter } from '../app/pageProps';
+import { amountInputText, readAmountInput } from './payroll';
+
+const CONTROL = 'rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm text-slate-800 outline-none focus:border-slate-400';
+
+/**
+ * The month input of a page header. An emptied or half-typed month never
+ * reaches the frame: the period stays as it was.
+ */
+export function MonthField({ label, period, setPeriod }: { label: string; period: IsoMonth; setPeriod: Setter<IsoMonth> }) {
+  return (
+    <label className="flex flex-col gap-1 text-xs font-semibold text-slate-500">
+      {label}
+      <input
+        type="month"
+        className={CONTROL}
+        value={period}
+        onChange={(e) => {
+          if (isValidMonth(e.target.value)) setPeriod(e.target.value);
+        }}
+      />
+    </label>
+  );
+}
+
+/** The page header of a finance page, with the month input beside the title. */
+export function MonthHeader({
+  title, sub, label = 'Mês de referência', period, setPeriod,
+}: { title: string; sub: string; label?: string; period: IsoMonth; setPeriod: Setter<IsoMonth> }) {
+  return <PageHeader title={title} sub={sub} action={<MonthField label={label} period={period} setPeriod={setPeriod} />} />;
+}
+
+/**
+ * A payroll amount: shows nothing for 0. While the user types, the typed text
+ * is kept, so "0" on the way to "0,50" does not vanish when it is stored as 0.
+ * A text input with the decimal keyboard rather than type="number": a number
+ * input refuses the decimal comma wherever its engine does not follow the
+ * Brazilian locale (the desktop's WebKitGTK among them) and reports "0,50" as
+ * empty.
+ */
+export function AmountInput({ value, onChange, label }: { value: number; onChange: (value: number) => void; label: string }) {
+  const [draft, setDraft] = useState<string | null>(null);
+  const stored = amountInputText(value);
+  const shown = draft !== null && readAmountInput(draft) === value ? draft : stored;
+  return (
+    <input
+      type="text"
+      inputMode="decimal"
+      autoComplete="off"
+      placeholder="R$ 0,00"
+      aria-label={label}
+      className={`${CONTROL} w-full`}
+      value={shown}
+      onChange={(e) => {
+        setDraft(e.target.value);
+        onChange(readAmountInput(e.target.value));
+      }}
+      onBlur={() => setDraft(null)}
+    />
+  );
+}
+
+/** A figure card that opens nothing. */
+export function FigureCard({ title, value, tone = 'text-slate-900', note, icon }: { title: string; value: ReactNode; tone?: string; note?: ReactNode; icon?: ReactNode }) {
+  return (
+    <div className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
+      <div className="flex items-center justify-between">
+        <p className="text-sm font-semibold text-slate-600">{title}</p>
+        {icon}
+      </div>
+      <p className={`mt-2 text-2xl font-bold ${tone}`}>{value}</p>
+      {note ? <p className="mt-1 text-xs text-slate-500">{note}</p> : null}
+    </div>
+  );
+}
+
+export interface CheckOption {
+  key: string;
+  label: string;
+}
+
+/** A drop-down of check boxes with an optional "all" box on top. */
+export function CheckDropdown({
+  summary, options, chosen, setChosen, allLabel,
+}: { summary: string; options: CheckOption[]; chosen: string[]; setChosen: (keys: string[]) => void; allLabel?: string }) {
+  const all = options.length > 0 && options.every((o) => chosen.includes(o.key));
+  const toggle = (key: string, on: boolean) => {
+    const set = new Set(chosen);
+    if (on) set.add(key);
+    else set.delete(key);
+    setChosen(options.map((o) => o.key).filter((k) => set.has(k)));
+  };
+  return (
+    <details className="relative">
+      <summary className={`${CONTROL} flex cursor-pointer list-none items-center gap-2 font-semibold`}>
+        {summary} <ChevronDown size={16} className="text-slate-400" />
+      </summary>
+      <div className="absolute z-20 mt-2 min-w-[240px] space-y-1 rounded-2xl border border-slate-200 bg-white p-3 shadow-soft">
+        {allLabel ? (
+          <label className="flex items-center gap-2 border-b border-slate-100 pb-2 text-sm font-semibold text-slate-700">
+            <input type="checkbox" checked={all} onChange={(e) => setChosen(e.target.checked ? options.map((o) => o.key) : [])} />
+            {allLabel}
+          </label>
+        ) : null}
+        {options.map((o) => (
+          <label key={o.key} className="flex items-center gap-2 py-0.5 text-sm text-slate-700">
+            <input type="checkbox" checked={chosen.includes(o.key)} onChange={(e) => toggle(o.key, e.target.checked)} />
+            {o.label}
+          </label>
+        ))}
+      </div>
+    </details>
+  );
+}
+
+/** A store's table on screen: the dark band, the head, the rows and the footer total. */
+export function StoreBlock({
+  store, head, widths, children, footer, empty,
+}: { store: string; head: string[]; /** Column widths, so the tables of all stores line up. */ widths: string[]; children: ReactNode; footer: ReactNode; empty?: string }) {
+  return (
+    <section className="overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
+      <h3 className="bg-slate-800 px-5 py-3 text-center text-sm font-bold uppercase tracking-wide text-white">{store}</h3>
+      <div className="overflow-x-auto">
+        <table className="w-full min-w-[640px] table-fixed text-sm">
+          <thead>
+            <tr className="bg-slate-100 text-left text-xs font-bold uppercase text-slate-600">
+              {head.map((h, i) => (
+                <th key={h} className={`px-4 py-2.5 ${widths[i] ?? ''} ${i === head.length - 1 ? 'text-right' : ''}`}>{h}</th>
+              ))}
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-slate-100">
+            {empty ? (
+              <tr>
+                <td colSpan={head.length} className="px-4 py-4 text-center text-slate-500">{empty}</td>
+              </tr>
+            ) : (
+              children
+            )}
+          </tbody>
+          <tfoot>
+            <tr className="bg-slate-100 font-bold text-slate-800">{footer}</tr>
+          </tfoot>
+        </table>
+      </div>
+    </section>
+  );
+}

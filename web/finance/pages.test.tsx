@@ -1,0 +1,206 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { useState } from 'react';
+import type { Employee, FinancialEntry, TaxGuide } from '../app/records';
+import { FinancialRegistrationsPage } from './FinancialRegistrationsPage';
+import { FinancialReportsPage } from './FinancialReportsPage';
+import { TaxGuidesPage } from './TaxGuidesPage';
+import { FinanceDashboardPage } from './FinanceDashboardPage';
+import { employee, entry, guide } from './testRecords';
+
+const toasts: string[] = [];
+const onToast = (e: Event) => toasts.push((e as CustomEvent).detail);
+let alertSpy: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(new Date(2025, 2, 20, 23, 0)); // 20 March 2025, 23:00 local time
+  alertSpy = vi.spyOn(window, 'alert').mockImplementation(() => {});
+  vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+  window.addEventListener('tarvo:toast', onToast);
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  window.removeEventListener('tarvo:toast', onToast);
+  toasts.length = 0;
+});
+
+const monthInput = () => document.querySelector('input[type="month"]') as HTMLInputElement;
+
+describe('month input of the finance pages', () => {
+  it.each(['', '2025', '12345-01', '2025-13'])('ignores %j instead of setting the period', (value) => {
+    const setPeriod = vi.fn();
+    render(<FinanceDashboardPage employees={[]} entries={[]} setEntries={vi.fn()} period="2025-03" setPeriod={setPeriod} />);
+    fireEvent.change(monthInput(), { target: { value } });
+    expect(setPeriod).not.toHaveBeenCalled();
+  });
+
+  it('passes a whole month on', () => {
+    const setPeriod = vi.fn();
+    render(<FinanceDashboardPage employees={[]} entries={[]} setEntries={vi.fn()} period="2025-03" setPeriod={setPeriod} />);
+    fireEvent.change(monthInput(), { target: { value: '2025-04' } });
+    expect(setPeriod).toHaveBeenCalledWith('2025-04');
+  });
+});
+
+function Registrations({ staff, initial = [], onEntries }: { staff: Employee[]; initial?: FinancialEntry[]; onEntries?: (e: FinancialEntry[]) => void }) {
+  const [entries, setEntries] = useState(initial);
+  return (
+    <FinancialRegistrationsPage
+      employees={staff}
+      entries={entries}
+      setEntries={(next) => {
+        onEntries?.(next);
+        setEntries(next);
+      }}
+      period="2025-03"
+      setPeriod={vi.fn()}
+    />
+  );
+}
+
+describe('payroll cards', () => {
+  const staff = [employee(1, { employee: 'Ana Souza' }), employee(2, { employee: 'Bruno Lima', terminationDate: '2025-03-05' })];
+
+  it('keeps a typed "0" on the way to 0,50 although 0 shows blank', () => {
+    let last: FinancialEntry[] = [];
+    render(<Registrations staff={staff} onEntries={(e) => (last = e)} />);
+    const input = screen.getByLabelText('Salário mensal de Ana Souza') as HTMLInputElement;
+    fireEvent.change(input, { target: { value: '0' } });
+    expect(input.value).toBe('0');
+    fireEvent.change(input, { target: { value: '0,' } });
+    expect(input.value).toBe('0,');
+    fireEvent.change(input, { target: { value: '0,5' } });
+    expect(input.value).toBe('0,5');
+    expect(last.at(-1)).toMatchObject({ employeeId: 1, salary: 0.5, noPayments: false });
+    fireEvent.blur(input);
+    expect(input.value).toBe('0,5');
+    fireEvent.change(input, { target: { value: '' } });
+    fireEvent.blur(input);
+    expect(input.value).toBe('');
+    expect(last.at(-1)?.salary).toBe(0);
+  });
+
+  it('"Salvar e ocultar" removes the card at once; only terminated employees offer it', () => {
+    render(<Registrations staff={staff} />);
+    expect(screen.getAllByRole('button', { name: 'Salvar e ocultar' })).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Salvar e ocultar' }));
+    expect(screen.queryByRole('article', { name: 'Bruno Lima' })).toBeNull();
+    expect(screen.getByText('Mostrando 1 de 2 funcionário(s)')).toBeTruthy();
+  });
+
+  it('"Aplicar a todos" dates the searched cards and says how many', () => {
+    let last: FinancialEntry[] = [];
+    render(<Registrations staff={staff} onEntries={(e) => (last = e)} />);
+    const apply = screen.getByRole('button', { name: 'Aplicar a todos: Data do salário' }) as HTMLButtonElement;
+    expect(apply.disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Pesquisar funcionário pelo nome'), { target: { value: 'bruno' } });
+    fireEvent.change(screen.getByLabelText('Data do salário'), { target: { value: '2025-03-05' } });
+    fireEvent.click(apply);
+    expect(alertSpy).toHaveBeenCalledWith('Data aplicada para 1 funcionário(s).');
+    expect(last).toEqual([expect.objectContaining({ employeeId: 2, salaryPaidAt: '2025-03-05', salary: 0 })]);
+  });
+});
+
+function Taxes({ initial = [] }: { initial?: TaxGuide[] }) {
+  const [entries, setEntries] = useState(initial);
+  const [period, setPeriod] = useState('2025-03');
+  return (
+    <>
+      <TaxGuidesPage entries={entries} setEntries={setEntries} companies={['Loja Sul']} period={period} setPeriod={setPeriod} />
+      <output data-testid="guides">{JSON.stringify(entries)}</output>
+    </>
+  );
+}
+const storedGuides = () => JSON.parse(screen.getByTestId('guides').textContent ?? '[]') as TaxGuide[];
+
+describe('tax guide page', () => {
+  it('deleting the guide being edited ends the editing, so the next save adds a guide', () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    render(<Taxes initial={[guide(1, { description: 'DARF', category: 'Loja Sul' })]} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Editar guia' }));
+    expect(screen.getByRole('heading', { name: 'Editar guia' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Excluir guia' }));
+    expect(window.confirm).toHaveBeenCalledWith('Excluir a guia DARF?');
+    expect(screen.getByRole('heading', { name: 'Cadastrar nova guia' })).toBeTruthy();
+    const form = screen.getByRole('form', { name: 'Guia de imposto' });
+    fireEvent.change(within(form).getByPlaceholderText('Ex.: DARF, FGTS, ICMS'), { target: { value: 'FGTS' } });
+    fireEvent.change(within(form).getByRole('combobox'), { target: { value: 'Loja Sul' } });
+    fireEvent.change(within(form).getByPlaceholderText('0,00'), { target: { value: '12345' } });
+    fireEvent.submit(form);
+    expect(toasts).toEqual(['Guia cadastrada']);
+    expect(storedGuides()).toEqual([expect.objectContaining({ description: 'FGTS', amount: 123.45, dueDate: '2025-03-10' })]);
+  });
+
+  it('an edit moved to another month is saved there; "Guia já paga" at 23:00 takes that calendar day', () => {
+    render(<Taxes initial={[guide(1, { description: 'DARF' })]} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Editar guia' }));
+    fireEvent.change(monthInput(), { target: { value: '2025-04' } });
+    fireEvent.click(screen.getByLabelText('Guia já paga'));
+    expect((screen.getByLabelText('Data do pagamento') as HTMLInputElement).value).toBe('2025-03-20');
+    fireEvent.submit(screen.getByRole('form', { name: 'Guia de imposto' }));
+    expect(toasts).toEqual(['Guia atualizada']);
+    expect(storedGuides()).toEqual([expect.objectContaining({ id: 1, period: '2025-04', paid: true, paidAt: '2025-03-20' })]);
+  });
+
+  it('the export button is off when the filter finds nothing; the search narrows only the table', () => {
+    render(<Taxes initial={[guide(1, { description: 'DARF', amount: 100 }), guide(2, { description: 'FGTS', amount: 50 })]} />);
+    fireEvent.change(screen.getByLabelText('Pesquisar guia'), { target: { value: 'fgts' } });
+    expect(screen.getAllByRole('row').filter((r) => within(r).queryByText('DARF'))).toHaveLength(0);
+    expect(screen.getByText('TOTAL DO MÊS').parentElement?.textContent).toContain('150,00');
+    const exportButton = screen.getByRole('button', { name: /Gerar planilha Excel/ }) as HTMLButtonElement;
+    expect(exportButton.disabled).toBe(false);
+    fireEvent.change(screen.getByRole('combobox', { name: /Exportar/ }), { target: { value: 'Pagos' } });
+    expect(exportButton.disabled).toBe(true);
+  });
+});
+
+describe('financial report store choice', () => {
+  const sul = employee(1, { store: 'Loja Sul' });
+  const norte = employee(2, { store: 'Loja Norte' });
+  const centro = employee(3, { store: 'Loja Centro' });
+  const summary = () => screen.getByText(/^Lojas:/).textContent?.trim();
+  const page = (employees: Employee[]) => (
+    <FinancialReportsPage employees={employees} entries={[entry(1, '2025-03', { salary: 10 })]} period="2025-03" setPeriod={vi.fn()} />
+  );
+
+  it('keeps the chosen stores that remain and falls back to all when none does', () => {
+    const { rerender } = render(page([sul, norte, centro]));
+    expect(summary()).toBe('Lojas: Todas');
+    fireEvent.click(screen.getByLabelText('Loja Norte'));
+    expect(summary()).toBe('Lojas: 2 selecionada(s)');
+    rerender(page([sul, norte]));
+    expect(summary()).toBe('Lojas: 1 selecionada(s)');
+    expect(screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent)).toEqual(['Loja Sul']);
+    fireEvent.click(screen.getByLabelText('Todas as lojas'));
+    fireEvent.click(screen.getByLabelText('Todas as lojas'));
+    expect(summary()).toBe('Lojas: 0 selecionada(s)');
+    expect(screen.queryAllByRole('heading', { level: 3 })).toHaveLength(0);
+    rerender(page([norte]));
+    expect(summary()).toBe('Lojas: Todas');
+  });
+});
+
+describe('dashboard drill-down', () => {
+  const staff = [employee(1, { employee: 'Ana Souza', store: 'Loja Sul', role: 'Caixa' }), employee(2, { employee: 'Bruno Lima' })];
+  // Paid today, pending tomorrow: at 23:00 the date of tomorrow is still pending.
+  const entries = [entry(1, '2025-03', { salary: 2000, salaryPaidAt: '2025-03-20', advance: 500, advancePaidAt: '2025-03-21' })];
+
+  it('lists the pending items of an employee and closes by the backdrop or Escape, not by a press inside', () => {
+    render(<FinanceDashboardPage employees={staff} entries={entries} setEntries={vi.fn()} period="2025-03" setPeriod={vi.fn()} />);
+    fireEvent.click(screen.getByRole('button', { name: /Pendente\s*Saída prevista/ }));
+    const dialog = screen.getByRole('dialog', { name: 'Pendente' });
+    expect(within(dialog).getByText('Março de 2025 · 1 funcionário(s)')).toBeTruthy();
+    expect(within(dialog).getByText('Adiantamento: R$ 500,00 · 21 de mar')).toBeTruthy();
+    expect(within(dialog).queryByText(/Salário:/)).toBeNull();
+    fireEvent.mouseDown(within(dialog).getByText('Ana Souza'));
+    expect(screen.queryByRole('dialog')).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: /Total já pago/ }));
+    fireEvent.mouseDown(screen.getByRole('dialog', { name: 'Total já pago' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
