@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Host benchmarks (medians and ratios): the byte-array reader on a 10 MiB
 # document, start-up to the page's load event against a bare WebKitGTK window
-# with resident memory, and api_request through the window against curl.
+# with resident memory, api_request through the window against curl, and the
+# main loop's longest gap while a 20 MiB answer reaches the page.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVO_HOST_BUILD_DIR:-$repo/build-host}"
@@ -23,3 +24,5 @@ echo "-- start-up and memory"
 "${xvfb[@]}" "$bench/bench_startup" "$bench/bench_startup_child" "$runs"
 echo "-- api_request round trip"
 "${xvfb[@]}" "$bench/bench_api_round_trip"
+echo "-- main loop during a 20 MiB answer"
+"${xvfb[@]}" "$bench/bench_answer_gap"

@@ -44,7 +44,7 @@ if [[ "$fuzz_seconds" != "0" ]]; then
         cmake --build "$fuzz_build" -j"$jobs"
         work="$(mktemp -d)"
         trap 'rm -rf "$work"' EXIT
-        for target in byte_array api_origin minisign; do
+        for target in byte_array api_origin minisign answer_encoder; do
             mkdir -p "$work/$target"
             (cd "$work" && "$fuzz_build/tests/host/fuzz_$target" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" -seed="$fuzz_seed" -max_len=1024 \
                 -print_final_stats=1 "$work/$target" "$repo/tests/host/fuzz/corpus/$target" 2>"$work/$target.log") || {

@@ -100,6 +100,17 @@ std::string content_type_for(const fs::path& path, const std::string& bytes) {
     return looks_like_text(bytes) ? "text/plain" : "application/octet-stream";
 }
 
+// The configuration names the command channel of the other platform's web
+// view ("ipc:" and the http and https forms of ipc.localhost). This host's
+// channel is a script message handler and never fetches them, and here
+// *.localhost reaches local services on the loopback: the policy leaves them out.
+std::vector<std::string> without_foreign_ipc(std::vector<std::string> sources) {
+    std::erase_if(sources, [](const std::string& source) {
+        return source == "ipc:" || source == "http://ipc.localhost" || source == "https://ipc.localhost";
+    });
+    return sources;
+}
+
 std::string csp_hash(const std::string& text) {
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -296,7 +307,7 @@ int main(int argc, char** argv) {
         out << "    context.window." << field << " = " << (w.at(key).get<bool>() ? "true" : "false") << ";\n";
     for (const auto& [name, sources] : config.at("app").at("security").at("csp").items())
         out << "    context.csp.push_back({" << cpp_string(name) << ", "
-            << cpp_strings(sources.get<std::vector<std::string>>()) << "});\n";
+            << cpp_strings(without_foreign_ipc(sources.get<std::vector<std::string>>())) << "});\n";
     out << "    context.page_script_hashes = " << cpp_strings(page_hashes) << ";\n";
     out << "    context.script_hashes = " << cpp_strings(script_hashes) << ";\n";
     const auto& updates = config.at("updates");

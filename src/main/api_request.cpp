@@ -19,9 +19,14 @@ void api_request_command(CommandCall& call) {
     auto body = read_optional_string(*args.value, kName, "body");
     if (!body.ok()) return call.responder.reject(body.error);
 
-    auto response = (*api.value)->request(*path.value, *method.value, *body.value);
-    if (!response.ok()) return call.responder.reject(response.error);
-    call.responder.resolve(to_json(*response.value));
+    // The worker is free again at once: the client's I/O thread runs the
+    // exchange and answers with the reply already encoded.
+    auto responder = std::make_shared<Responder>(std::move(call.responder));
+    (*api.value)->forward(*path.value, *method.value, std::move(*body.value), call.arrived,
+                          [responder](Result<std::string> answer) {
+                              if (answer.ok()) responder->resolve(std::move(*answer.value));
+                              else responder->reject(std::move(answer.error));
+                          });
 }
 
 }  // namespace tarvo

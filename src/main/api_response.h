@@ -1,5 +1,6 @@
 #pragma once
 // The answer of a forwarded API request, whatever its status.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,25 @@ std::string to_json(const ApiResponse& response);
 
 // A JSON string literal escaped as above.
 std::string json_string(std::string_view text);
+
+// Builds the JSON form of an ApiResponse while its body arrives: each chunk
+// is decoded (lossy UTF-8) and escaped in one pass straight into the answer
+// text, so the raw body is never held and the answer is encoded only once.
+// The result equals to_json of the whole answer.
+class AnswerEncoder {
+public:
+    // `expected` (the announced body size, when known) sizes the buffer once.
+    void start(int status, std::size_t expected = 0);
+    void append(std::string_view chunk);  // start() first
+    std::string finish(std::string_view content_type);
+    bool started() const { return started_; }
+    std::size_t body_bytes() const { return body_bytes_; }
+
+private:
+    std::string out_;
+    std::string carry_;  // a sequence cut by the end of the last chunk
+    std::size_t body_bytes_ = 0;
+    bool started_ = false;
+};
 
 }  // namespace tarvo

@@ -43,6 +43,9 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
     // fetch() reads Content-Type from the headers, not from the response's type.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", with_charset(served->content_type).c_str());
+    // Every file is taken only as the type it is served as: the index
+    // fallback or a text file never runs as a script.
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     if (served->policy) soup_message_headers_append(headers, "Content-Security-Policy", served->policy->c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());

@@ -2,13 +2,23 @@
 // The scripts injected into the application's pages: a relay in the page's
 // own world and the channel end in an isolated world, which alone can reach
 // the host's message handler.
+#include <cstddef>
 #include <string_view>
 
 namespace tarvo {
 
 inline constexpr std::string_view kBridgeWorld = "tarvo-bridge";
 inline constexpr std::string_view kBridgeHandler = "tarvo";
+// The isolated world's request for the next part of a long answer, which the
+// host hands over in parts so that no part holds its main loop for long.
+inline constexpr std::string_view kReplyNext = "reply|next";
+// Likewise a long call comes in parts: "call|part\n<token>\n<1 when last>\n<text>".
+inline constexpr std::string_view kCallPart = "call|part";
+// The size of one part, in bytes of the host's answer text and in UTF-16
+// units of the page's call text.
+inline constexpr std::size_t kMessagePart = 512 * 1024;
 
+// Both texts end in a NUL (they go to WebKit as C strings).
 std::string_view page_relay_script();
 std::string_view isolated_channel_script();
 

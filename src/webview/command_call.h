@@ -1,5 +1,6 @@
 #pragma once
 // One command call from the page, as the command handler receives it.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ struct CommandCall {
     Responder responder;
     const ManagedState* state = nullptr;
     TaskRuntime* tasks = nullptr;
+    // When the call reached the host: deadlines count from here, not from
+    // when a worker took the task.
+    std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
 };
 
 // The application's one command handler: true when it took the call.

@@ -1,12 +1,15 @@
 #include "webview/main_window.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sodium.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "main/api_response.h"
 #include "webview/app_scheme.h"
 #include "webview/bridge_scripts.h"
+#include "webview/data_folders.h"
 #include "webview/file_service.h"
 #include "webview/gobject_ptr.h"
 #include "webview/main_thread.h"
@@ -16,6 +19,8 @@
 
 namespace tarvo {
 
+// The press that a drag of the window may start from; it stops counting
+// when its button is released.
 struct LastPress {
     bool valid = false;
     gint button = 0;
@@ -35,26 +40,96 @@ struct MainWindow::Parts {
     GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     LastPress press;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // false once the window is gone
+    // Long answers being handed over part by part, by token (main thread only).
+    struct LongReply {
+        std::string text;
+        std::size_t offset = 0;  // where the next part starts
+    };
+    std::unordered_map<std::string, LongReply> long_replies;
+    // Long calls being received part by part, by the page's token.
+    std::unordered_map<std::string, std::string> long_calls;
 };
 
 namespace {
 
-void deliver_reply(WebKitScriptMessageReply* reply, JSCContext* js, const CommandAnswer& answer) {
-    if (answer.ok) {
+// Long answers and calls cross in parts of kMessagePart, one per turn of the
+// main loop: turning a text into a script value, or back, costs the main
+// thread time in proportion to its length.
+constexpr std::size_t kReplyPart = kMessagePart;
+// What a call may grow to in parts: the largest document (100 MiB) written
+// as a JSON array of byte values, with room to spare.
+constexpr std::size_t kMaxCallText = 512 * 1024 * 1024;
+
+std::string fresh_token() {
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token.push_back(kHex[b >> 4]);
+        token.push_back(kHex[b & 0xF]);
+    }
+    return token;
+}
+
+// Answers {part, next} with the part of `text` from `offset` (cut at a
+// character boundary) and the token for the rest ("" when it is the last).
+std::size_t reply_part(WebKitScriptMessageReply* reply, JSCContext* js, const std::string& text, std::size_t offset,
+                       const std::string& next) {
+    std::size_t end = std::min(text.size(), offset + kReplyPart);
+    while (end < text.size() && end > offset + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    GObjectPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
+    const std::string part = text.substr(offset, end - offset);
+    GObjectPtr<JSCValue> part_value(jsc_value_new_string(js, part.c_str()));
+    GObjectPtr<JSCValue> next_value(jsc_value_new_string(js, end == text.size() ? "" : next.c_str()));
+    jsc_value_object_set_property(object.get(), "part", part_value.get());
+    jsc_value_object_set_property(object.get(), "next", next_value.get());
+    webkit_script_message_reply_return_value(reply, object.get());
+    return end;
+}
+
+void deliver_reply(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JSCContext* js,
+                   CommandAnswer& answer) {
+    if (!answer.ok || (!parts && answer.payload.size() > kReplyPart)) {
+        // An error, or a long answer for a window that is gone.
+        webkit_script_message_reply_return_error_message(
+            reply, answer.ok ? std::string(kDroppedAnswer).c_str() : answer.payload.c_str());
+    } else if (answer.payload.size() <= kReplyPart) {
         GObjectPtr<JSCValue> value(jsc_value_new_string(js, answer.payload.c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
     } else {
-        webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
+        const std::string token = fresh_token();
+        MainWindow::Parts::LongReply& pending = parts->long_replies[token];
+        pending.text = std::move(answer.payload);
+        pending.offset = reply_part(reply, js, pending.text, 0, token);
     }
 }
 
+// The isolated world asks for the next part of a long answer.
+void deliver_next_part(MainWindow::Parts& parts, std::string_view token, WebKitScriptMessageReply* reply,
+                       JSCContext* js) {
+    const std::string key(token);
+    auto found = parts.long_replies.find(key);
+    if (found == parts.long_replies.end()) {
+        webkit_script_message_reply_return_error_message(reply, std::string(kDroppedAnswer).c_str());
+        return;
+    }
+    MainWindow::Parts::LongReply& pending = found->second;
+    pending.offset = reply_part(reply, js, pending.text, pending.offset, key);
+    if (pending.offset == pending.text.size()) parts.long_replies.erase(found);
+}
+
 // Answers go back on the main thread, where WebKit objects may be touched.
-Responder make_responder(WebKitScriptMessageReply* reply, JSCContext* js) {
+// An answer that comes after the window is gone finds `alive` false and
+// leaves the window's parts alone.
+Responder make_responder(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JSCContext* js) {
     auto shared_reply = std::make_shared<ScriptReplyPtr>(webkit_script_message_reply_ref(reply));
     auto shared_js = std::make_shared<GObjectPtr<JSCContext>>(ref_object(js));
-    return Responder([shared_reply, shared_js](CommandAnswer answer) {
-        run_on_main_thread([shared_reply, shared_js, answer = std::move(answer)] {
-            deliver_reply(shared_reply->get(), shared_js->get(), answer);
+    auto alive = parts->alive;
+    return Responder([parts, alive, shared_reply, shared_js](CommandAnswer answer) {
+        run_on_main_thread([parts, alive, shared_reply, shared_js, answer = std::move(answer)]() mutable {
+            deliver_reply(*alive ? parts : nullptr, shared_reply->get(), shared_js->get(), answer);
         });
     });
 }
@@ -83,9 +158,43 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto* parts = static_cast<MainWindow::Parts*>(data);
-    parts->press = {true, static_cast<gint>(event->button), static_cast<gint>(event->x_root),
-                    static_cast<gint>(event->y_root), event->time};
+    if (event->type == GDK_BUTTON_PRESS)
+        parts->press = {true, static_cast<gint>(event->button), static_cast<gint>(event->x_root),
+                        static_cast<gint>(event->y_root), event->time};
     return FALSE;
+}
+
+// A drag starts only while the pressing button is still down: started from a
+// released click, the window would follow the pointer until the next click.
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* parts = static_cast<MainWindow::Parts*>(data);
+    if (parts->press.valid && static_cast<gint>(event->button) == parts->press.button) parts->press.valid = false;
+    return FALSE;
+}
+
+gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<MainWindow::Parts*>(data)->press.valid = false;
+    return FALSE;
+}
+
+// The page writes no file of its own: documents are saved only through the
+// save dialog of save_document, so every download of the web view is cancelled.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* d, gchar*, gpointer) -> gboolean {
+                         webkit_download_cancel(d);
+                         return TRUE;  // decided: no destination
+                     }),
+                     nullptr);
+    webkit_download_cancel(download);
+}
+
+// A new document has no use for the parts of answers to the one before.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* parts = static_cast<MainWindow::Parts*>(data);
+    parts->long_replies.clear();
+    parts->long_calls.clear();
 }
 
 // Window operations and the version: host operations the page reaches
@@ -112,40 +221,78 @@ void run_host_operation(MainWindow::Parts& parts, std::string_view name, Respond
         if (!parts.press.valid) return responder.reject("Não há clique para arrastar a janela.");
         gtk_window_begin_move_drag(window, parts.press.button, parts.press.x_root, parts.press.y_root,
                                    parts.press.time);
+        parts.press.valid = false;  // one drag per press
         return responder.resolve("null");
     }
     responder.reject("Comando \"" + std::string(name) + "\" não encontrado.");
 }
 
+// One whole call "name\nargs" from the page.
+void handle_call(MainWindow::Parts& parts, std::string_view message, Responder responder) {
+    const auto cut = message.find('\n');
+    if (cut == std::string_view::npos) return responder.reject("Chamada de comando inválida.");
+    const std::string_view name = message.substr(0, cut);
+    const char* page = webkit_web_view_get_uri(parts.view);
+    if (auto refusal = refuse_call(*parts.context, name, parts.context->window.label, page ? page : ""))
+        return responder.reject(*refusal);
+    if (name.find('|') != std::string_view::npos) return run_host_operation(parts, name, responder);
+    CommandCall call{std::string(name), std::string(message.substr(cut + 1)), parts.context->window.label,
+                     std::move(responder), parts.state, parts.tasks};
+    if (!parts.handler || !parts.handler(call))
+        call.responder.reject("Comando \"" + call.name + "\" não encontrado.");
+}
+
+// One part "token\nlast\ntext" of a long call; the last part completes it.
+void receive_call_part(MainWindow::Parts& parts, std::string_view part, WebKitScriptMessageReply* reply,
+                       JSCContext* js) {
+    const auto token_end = part.find('\n');
+    if (token_end == std::string_view::npos || part.size() < token_end + 3 || part[token_end + 2] != '\n') {
+        make_responder(&parts, reply, js).reject("Chamada de comando inválida.");
+        return;
+    }
+    const std::string token(part.substr(0, token_end));
+    const bool last = part[token_end + 1] == '1';
+    std::string& text = parts.long_calls[token];
+    const std::string_view piece = part.substr(token_end + 3);
+    if (text.size() + piece.size() > kMaxCallText) {
+        parts.long_calls.erase(token);
+        make_responder(&parts, reply, js).reject("Chamada de comando grande demais.");
+        return;
+    }
+    text.append(piece);
+    if (!last) {
+        GObjectPtr<JSCValue> ok(jsc_value_new_null(js));
+        webkit_script_message_reply_return_value(reply, ok.get());
+        return;
+    }
+    const std::string whole = std::move(text);
+    parts.long_calls.erase(token);
+    handle_call(parts, whole, make_responder(&parts, reply, js));
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto& parts = *static_cast<MainWindow::Parts*>(data);
-    Responder responder = make_responder(reply, jsc_value_get_context(value));
+    JSCContext* js = jsc_value_get_context(value);
     if (!parts.window || !jsc_value_is_string(value)) {
-        responder.reject("Chamada de comando inválida.");
+        make_responder(&parts, reply, js).reject("Chamada de comando inválida.");
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(value));
     const std::string_view message(text.get());
     const auto cut = message.find('\n');
-    if (cut == std::string_view::npos) {
-        responder.reject("Chamada de comando inválida.");
-        return TRUE;
-    }
     const std::string_view name = message.substr(0, cut);
-    const char* page = webkit_web_view_get_uri(parts.view);
-    if (auto refusal = refuse_call(*parts.context, name, parts.context->window.label, page ? page : "")) {
-        responder.reject(*refusal);
+    // The bridge's own messages for long answers and calls: tokens known only
+    // to the isolated world that holds the channel.
+    if (cut != std::string_view::npos && name == kReplyNext) {
+        deliver_next_part(parts, message.substr(cut + 1), reply, js);
         return TRUE;
     }
-    if (name.find('|') != std::string_view::npos) {
-        run_host_operation(parts, name, responder);
+    if (cut != std::string_view::npos && name == kCallPart) {
+        receive_call_part(parts, message.substr(cut + 1), reply, js);
         return TRUE;
     }
-    CommandCall call{std::string(name), std::string(message.substr(cut + 1)), parts.context->window.label,
-                     std::move(responder), parts.state, parts.tasks};
-    if (!parts.handler || !parts.handler(call))
-        call.responder.reject("Comando \"" + call.name + "\" não encontrado.");
+    handle_call(parts, message, make_responder(&parts, reply, js));
     return TRUE;
 }
 
@@ -166,12 +313,11 @@ void set_window_icon(GtkWindow* window, const AppContext& context) {
 
 GObjectPtr<WebKitWebContext> make_web_context(const AppContext& context, bool ephemeral) {
     if (ephemeral) return GObjectPtr<WebKitWebContext>(webkit_web_context_new_ephemeral());
-    // Local storage holds the page's mirror of the data: keep it in the
-    // application's own folder.
-    GCharPtr data(g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), "webview", nullptr));
-    GCharPtr cache(g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), "webview", nullptr));
+    // Local storage holds the page's mirror of the data (personnel records):
+    // keep it in the application's own folders, private to the user.
+    const PrivateFolders folders = prepare_private_folders(context.identifier);
     GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-        "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
+        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr));
     return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
@@ -203,6 +349,7 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     parts->options = options;
     parts->web = make_web_context(context, options.ephemeral);
     register_app_scheme(parts->web.get(), context);
+    g_signal_connect(parts->web.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
 
     parts->content.reset(webkit_user_content_manager_new());
     const std::string handler_name(kBridgeHandler);
@@ -218,6 +365,9 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     if (options.keep_on_origin)
         g_signal_connect(parts->view, "decide-policy", G_CALLBACK(on_decide_policy), parts.get());
     g_signal_connect(parts->view, "button-press-event", G_CALLBACK(on_button_press), parts.get());
+    g_signal_connect(parts->view, "button-release-event", G_CALLBACK(on_button_release), parts.get());
+    g_signal_connect(parts->view, "grab-broken-event", G_CALLBACK(on_grab_broken), parts.get());
+    g_signal_connect(parts->view, "load-changed", G_CALLBACK(on_load_changed), parts.get());
 
     const WindowConfig& config = context.window;
     parts->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -259,6 +409,7 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
 MainWindow::MainWindow(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 MainWindow::~MainWindow() {
+    *parts_->alive = false;
     g_signal_handlers_disconnect_by_data(parts_->content.get(), parts_.get());
     if (parts_->window) gtk_widget_destroy(parts_->window);
 }

@@ -10,6 +10,8 @@ export interface DoubleOptions {
   key?: string;
   /** A built site served on the same origin, with index.html for unknown paths. */
   staticDir?: string;
+  /** Answer the static files with the headers of the site's "_headers" rules. */
+  siteHeaders?: boolean;
 }
 
 export type SwitchMode = 'none' | 'delay' | 'fail' | 'redirect' | 'html500' | 'no-content-type' | 'stall-after-headers';

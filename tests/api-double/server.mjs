@@ -10,6 +10,7 @@
 //   POST /__double/expire-sessions   every session ends (the next request answers 401)
 //   GET  /__double/log      [{method, path, headers, body}, ...]
 
+import { headersFor, loadHeaderRules } from './siteHeaders.mjs';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -19,7 +20,10 @@ import { tmpdir } from 'node:os';
 import { extname, join, resolve, sep } from 'node:path';
 
 export const SESSION_COOKIE = 'tarvo_session';
-export const SWITCH_MODES = ['none', 'delay', 'fail', 'redirect', 'html500', 'no-content-type', 'stall-after-headers'];
+export const SWITCH_MODES = [
+  'none', 'delay', 'fail', 'redirect', 'html500', 'no-content-type', 'stall-after-headers', 'gate',
+  'trailer-content-type', 'large',
+];
 
 const ALL_MODULES = ['people', 'finance', 'transit', 'administrative'];
 
@@ -107,13 +111,15 @@ export const WARNING_REASON =
 
 /**
  * Starts the double. Options: port (0 = any), host ("127.0.0.1"), https with
- * cert and key (file paths or PEM text), staticDir (a built site).
+ * cert and key (file paths or PEM text), staticDir (a built site), siteHeaders
+ * (answer static files with the headers of the site's "_headers" rules).
  * Resolves with {url, close, control, server}.
  */
 export async function startDouble(opts = {}) {
   const host = opts.host ?? '127.0.0.1';
   const useHttps = Boolean(opts.https);
   const staticDir = opts.staticDir ? resolve(opts.staticDir) : null;
+  const headerRules = staticDir && opts.siteHeaders ? loadHeaderRules(join(staticDir, '_headers')) : [];
 
   let users;
   let nextUserId;
@@ -315,6 +321,7 @@ export async function startDouble(opts = {}) {
       'Content-Type': MIME[extname(file).toLowerCase()] ?? 'application/octet-stream',
       'Content-Length': bytes.length,
       'Cache-Control': 'no-cache',
+      ...headersFor(headerRules, path),
     });
     res.end(req.method === 'HEAD' ? undefined : bytes);
   }
@@ -356,6 +363,38 @@ export async function startDouble(opts = {}) {
         res.writeHead(200);
         res.end('{"ok":true}');
         return true;
+      case 'gate': {
+        // Holds each request until `count` of them wait at once, then lets
+        // them all go on: it opens only for a client that keeps that many in flight.
+        sw.waiting ??= [];
+        await new Promise((done) => {
+          sw.waiting.push(done);
+          if (sw.waiting.length >= Number(sw.count ?? 2)) sw.waiting.splice(0).forEach((go) => go());
+        });
+        return false;
+      }
+      case 'trailer-content-type':
+        res.writeHead(200, { Trailer: 'Content-Type' });
+        res.write('{"ok":true}');
+        res.addTrailers({ 'Content-Type': 'text/html' });
+        res.end();
+        return true;
+      case 'large': {
+        // `bytes` of body, chunked (no Content-Length announces the size).
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        const piece = Buffer.alloc(1024 * 1024, 0x61);
+        let left = Number(sw.bytes ?? 0);
+        const pump = () => {
+          while (left > 0) {
+            const part = piece.subarray(0, Math.min(left, piece.length));
+            left -= part.length;
+            if (!res.write(part)) return void res.once('drain', pump);
+          }
+          res.end();
+        };
+        pump();
+        return true;
+      }
       case 'stall-after-headers':
         res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
         res.flushHeaders();

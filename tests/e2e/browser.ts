@@ -41,8 +41,11 @@ export async function launchBrowser(allowedOrigins: string[]): Promise<Browser> 
     locale: 'pt-BR',
   });
   await context.route('**/*', (route) => {
-    const origin = new URL(route.request().url()).origin;
-    return allowedOrigins.includes(origin) ? route.continue() : route.abort('blockedbyclient');
+    const url = new URL(route.request().url());
+    // The browser's built-in PDF viewer loads its own pages and resources; none reaches the network.
+    const builtIn = url.protocol === 'chrome-extension:' || url.protocol === 'chrome:';
+    const allowed = builtIn || allowedOrigins.includes(url.origin);
+    return allowed ? route.continue() : route.abort('blockedbyclient');
   });
   const page = context.pages()[0] ?? (await context.newPage());
   return {
@@ -73,8 +76,8 @@ export interface ServedSite {
  * (and must send no API request); on 127.0.0.2, another loopback address, the
  * same build runs in server mode against the double on its own origin.
  */
-export async function serveSite(mode: 'local' | 'server'): Promise<ServedSite> {
+export async function serveSite(mode: 'local' | 'server', options: { siteHeaders?: boolean } = {}): Promise<ServedSite> {
   ensureBuilt();
-  const double = await startDouble({ host: mode === 'local' ? '127.0.0.1' : '127.0.0.2', staticDir: DIST });
+  const double = await startDouble({ host: mode === 'local' ? '127.0.0.1' : '127.0.0.2', staticDir: DIST, siteHeaders: options.siteHeaders });
   return { url: double.url, double, close: () => double.close() };
 }

@@ -12,6 +12,8 @@ export interface E2eApp {
 export interface E2eOptions {
   /** Puts the API double back to its seeded state before each test. */
   resetDouble?: boolean;
+  /** Serves the site with the headers of its "_headers" rules, as a deployment would. */
+  siteHeaders?: boolean;
 }
 
 /** Registers the hooks; read `site` and `page` inside tests and later hooks. */
@@ -19,7 +21,7 @@ export function useApp(mode: 'local' | 'server', options: E2eOptions = {}): E2eA
   let site: ServedSite;
   let browser: Browser;
   beforeAll(async () => {
-    site = await serveSite(mode);
+    site = await serveSite(mode, { siteHeaders: options.siteHeaders });
   });
   afterAll(() => site?.close());
   beforeEach(async () => {

@@ -122,6 +122,11 @@ describe('apiFetch in the desktop shell', () => {
     expect(await response.text()).toBe('{"error":"Conflito"}');
   });
 
+  it.each([101, 199, 600, 999])('status %i is a failed request with the read sentence', async (status) => {
+    inDesktop({ status, body: '{}', contentType: 'application/json' });
+    await expect(apiFetch('/api/state')).rejects.toBe('Não foi possível ler a resposta da API.');
+  });
+
   it('passes the host\'s rejection on as the same plain text', async () => {
     inDesktop(() => Promise.reject('Não foi possível conectar à API. Verifique sua conexão.'));
     await expect(apiFetch('/api/state')).rejects.toBe('Não foi possível conectar à API. Verifique sua conexão.');

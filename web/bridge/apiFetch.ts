@@ -37,6 +37,8 @@ export const INVALID_ENDPOINT = 'Endpoint inválido.';
 export const API_UNAVAILABLE = 'A API do sistema ainda não está disponível nesta versão. Atualize a página com Ctrl+F5.';
 export const INVALID_FORMAT = 'O servidor respondeu em um formato inválido. Atualize a página e tente novamente.';
 export const OPERATION_FAILED = 'Não foi possível concluir a operação.';
+/** The host's sentence for an answer that could not be read. */
+export const READ_FAILED = 'Não foi possível ler a resposta da API.';
 
 // Statuses whose responses must not carry a body (the Response constructor refuses one).
 const NULL_BODY_STATUSES = new Set([204, 205, 304]);
@@ -57,6 +59,10 @@ export async function apiFetch(path: string, options: ApiRequestOptions = {}): P
     body: typeof options.body === 'string' ? options.body : null,
   };
   const answer = await invokeCommand<ApiResponse>('api_request', { ...args });
+  // A page response can only carry a status from 200 to 599: any other (an
+  // interim 1xx, or a server's invented code) is a failed request, rejected
+  // like the host's own failures with its plain sentence.
+  if (!Number.isInteger(answer.status) || answer.status < 200 || answer.status > 599) throw READ_FAILED;
   return new Response(NULL_BODY_STATUSES.has(answer.status) ? null : answer.body, {
     status: answer.status,
     headers: { 'Content-Type': answer.contentType },

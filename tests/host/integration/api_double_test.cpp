@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -97,6 +100,7 @@ TEST_F(ApiDoubleTest, SendsOnlyItsOwnHeaders) {
     EXPECT_EQ(log[0]["body"], R"({"username":"admin","password":"wrong"})");
     const json& logout = log[1]["headers"];
     EXPECT_FALSE(logout.contains("content-type")) << logout;
+    EXPECT_EQ(logout.value("content-length", ""), "0") << "a POST without body says so";
     EXPECT_EQ(log[1]["body"], "");
     for (const auto& entry : log)
         for (const auto& [name, value] : entry["headers"].items())
@@ -151,6 +155,122 @@ TEST_F(ApiDoubleTest, SlowHeadersOrNoServerFailWithTheConnectSentence) {
     // Certificates are checked: without the test CA the server is not trusted.
     const ApiClient untrusting = client(kShortDeadline, false);
     EXPECT_EQ(untrusting.request("/api/auth/status", "GET", std::nullopt).error, kConnectFailed);
+}
+
+TEST_F(ApiDoubleTest, ContentTypeComesOnlyFromTheHeaderBlock) {
+    const ApiClient api = client();
+    server_->set_switch({{"path", "/api/health"}, {"mode", "trailer-content-type"}});
+    auto r = api.request("/api/health", "GET", std::nullopt);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.value->body, R"({"ok":true})");
+    EXPECT_EQ(r.value->content_type, "text/plain") << "a trailer set the type";
+}
+
+TEST_F(ApiDoubleTest, ProxySettingsOfTheEnvironmentAreIgnored) {
+    const ApiClient api = client();
+    const char* names[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+    for (const char* name : names) setenv(name, "http://127.0.0.1:9", 1);
+    auto r = api.request("/api/health", "GET", std::nullopt);
+    for (const char* name : names) unsetenv(name);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.value->status, 200);
+}
+
+// Runs api_request through the command switch and collects the answers,
+// which may outlive the test body (the client answers them when it ends).
+struct Calls {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<CommandAnswer> answers;
+
+    Responder responder() {
+        return Responder([this](CommandAnswer a) {
+            std::lock_guard lock(mutex);
+            answers.push_back(std::move(a));
+            changed.notify_all();
+        });
+    }
+    bool wait_for(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return answers.size() >= count; });
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return answers.size();
+    }
+};
+
+void call_api(ManagedState& state, TaskRuntime& tasks, Calls& calls, const std::string& path) {
+    CommandCall call{"api_request", R"({"path":")" + path + R"(","method":"GET"})", "main", calls.responder(),
+                     &state, &tasks};
+    ASSERT_TRUE(dispatch_command(call));
+}
+
+TEST_F(ApiDoubleTest, TwoHundredCallsAreInFlightAtOnce) {
+    // The double answers none of them until all 200 wait at the same time.
+    server_->set_switch({{"path", "/api/health"}, {"mode", "gate"}, {"count", 200}});
+    auto calls = std::make_shared<Calls>();
+    {
+        ManagedState state;
+        state.manage(std::make_shared<ApiClient>(client(std::chrono::seconds(30))));
+        TaskRuntime tasks(2);
+        for (int i = 0; i < 200; ++i) call_api(state, tasks, *calls, "/api/health");
+        ASSERT_TRUE(calls->wait_for(200));
+    }
+    for (const CommandAnswer& a : calls->answers) {
+        ASSERT_TRUE(a.ok) << a.payload;
+        EXPECT_EQ(json::parse(a.payload)["status"], 200);
+    }
+}
+
+TEST_F(ApiDoubleTest, HungCallsDoNotDelayAnother) {
+    server_->set_switch({{"path", "/api/users"}, {"mode", "stall-after-headers"}});
+    auto hung = std::make_shared<Calls>();
+    auto healthy = std::make_shared<Calls>();
+    ManagedState state;
+    state.manage(std::make_shared<ApiClient>(client(std::chrono::seconds(60))));
+    TaskRuntime tasks(2);
+    for (int i = 0; i < 8; ++i) call_api(state, tasks, *hung, "/api/users");
+    call_api(state, tasks, *healthy, "/api/health");
+    ASSERT_TRUE(healthy->wait_for(1));
+    EXPECT_TRUE(healthy->answers[0].ok) << healthy->answers[0].payload;
+    EXPECT_EQ(hung->count(), 0u) << "the stalled calls are still open";
+}
+
+TEST_F(ApiDoubleTest, DeadlineCountsFromTheCallsArrival) {
+    ManagedState state;
+    state.manage(std::make_shared<ApiClient>(client(kShortDeadline)));
+    TaskRuntime tasks(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    tasks.spawn([released] { released.wait(); });  // the only worker is busy
+    auto calls = std::make_shared<Calls>();
+    call_api(state, tasks, *calls, "/api/health");
+    std::this_thread::sleep_for(kShortDeadline + std::chrono::milliseconds(200));
+    release.set_value();
+    ASSERT_TRUE(calls->wait_for(1));
+    EXPECT_EQ(calls->answers[0].payload, kConnectFailed);
+    EXPECT_TRUE(server_->log().empty()) << "nothing is sent after the deadline";
+}
+
+TEST_F(ApiDoubleTest, AnswersAboveTheCapFailAndBelowItArriveWhole) {
+    ManagedState state;
+    state.manage(std::make_shared<ApiClient>(client(std::chrono::seconds(60))));
+    TaskRuntime tasks(2);
+    for (const std::size_t bytes : {std::size_t{21} * 1024 * 1024, kMaxApiAnswer + 1}) {
+        server_->set_switch({{"path", "/api/health"}, {"mode", "large"}, {"bytes", bytes}});
+        auto calls = std::make_shared<Calls>();
+        call_api(state, tasks, *calls, "/api/health");
+        ASSERT_TRUE(calls->wait_for(1));
+        const CommandAnswer& a = calls->answers[0];
+        if (bytes > kMaxApiAnswer) {
+            EXPECT_FALSE(a.ok);
+            EXPECT_EQ(a.payload, kReadFailed);
+        } else {
+            ASSERT_TRUE(a.ok) << a.payload.substr(0, 200);
+            EXPECT_EQ(json::parse(a.payload)["body"].get<std::string>().size(), bytes);
+        }
+    }
 }
 
 TEST_F(ApiDoubleTest, ApiRequestCommandAnswersTheJsonForm) {

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <memory>
+
 namespace tarvo::testing {
 
 using json = nlohmann::json;
@@ -26,31 +28,35 @@ json run_js(WebKitWebView* view, const std::string& body) {
         "try { const value = await (async () => { " + body +
         " })(); return JSON.stringify({ value: value === undefined ? null : value }); }"
         " catch (e) { return JSON.stringify({ error: typeof e === 'string' ? e : 'object:' + String(e && e.message) }); }";
+    // On the heap and shared with the callback: after a timeout the answer
+    // may still come, and must not land in this returned frame.
     struct Out {
         bool done = false;
         std::string text;
-    } out;
+    };
+    auto out = std::make_shared<Out>();
     webkit_web_view_call_async_javascript_function(
         view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* o = static_cast<Out*>(data);
+            std::unique_ptr<std::shared_ptr<Out>> owned(static_cast<std::shared_ptr<Out>*>(data));
+            Out& o = **owned;
             GError* error = nullptr;
             JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
             if (value) {
                 gchar* text = jsc_value_to_string(value);
-                o->text = text;
+                o.text = text;
                 g_free(text);
                 g_object_unref(value);
             } else {
-                o->text = json{{"script_failure", error ? error->message : "?"}}.dump();
+                o.text = json{{"script_failure", error ? error->message : "?"}}.dump();
                 if (error) g_error_free(error);
             }
-            o->done = true;
+            o.done = true;
         },
-        &out);
-    if (!spin_until([&] { return out.done; })) return json{{"script_failure", "timeout"}};
-    return json::parse(out.text);
+        new std::shared_ptr<Out>(out));
+    if (!spin_until([&] { return out->done; })) return json{{"script_failure", "timeout"}};
+    return json::parse(out->text);
 }
 
 bool wait_loaded(WebKitWebView* view) {

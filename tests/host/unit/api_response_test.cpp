@@ -44,5 +44,20 @@ TEST(ApiResponseJson, KeyOrderAndMinimalEscaping) {
     EXPECT_EQ(to_json({204, "", "text/plain"}), R"({"status":204,"body":"","contentType":"text/plain"})");
 }
 
+// Chunks cut inside characters and escapes give the one-shot encoding.
+TEST(AnswerEncoder, ChunksCutAnywhereGiveTheWholeEncoding) {
+    const std::string body = "{\"nome\":\"Jo\xC3\xA3o\"}\n\xF0\x9F\x98\x80 \xE2\x82 \xFF\xC3";
+    const std::string expected = to_json({200, lossy_utf8(body), "application/json"});
+    for (std::size_t size = 1; size <= body.size(); ++size) {
+        AnswerEncoder encoder;
+        encoder.start(200, body.size());
+        for (std::size_t at = 0; at < body.size(); at += size) encoder.append(std::string_view(body).substr(at, size));
+        EXPECT_EQ(encoder.finish("application/json"), expected) << "chunks of " << size;
+    }
+    AnswerEncoder empty;
+    empty.start(204);
+    EXPECT_EQ(empty.finish("text/plain"), to_json({204, "", "text/plain"}));
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -18,17 +18,27 @@ namespace {
 
 using json = nlohmann::json;
 
-TEST(AppWindow, OpensOnTheSignInScreen) {
-    const AppContext context = build_context();
+// The real window over the embedded build, with an API origin nobody answers.
+struct AppWindowRun {
+    AppContext context = build_context();
     ManagedState state;
-    HttpClientSettings settings;
-    settings.deadline = std::chrono::milliseconds(2000);
-    state.manage(std::make_shared<ApiClient>(
-        ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
-    TaskRuntime tasks(2);
-    WindowOptions options;
-    options.ephemeral = true;
-    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    TaskRuntime tasks{2};
+    std::unique_ptr<MainWindow> window;
+
+    AppWindowRun() {
+        HttpClientSettings settings;
+        settings.deadline = std::chrono::milliseconds(2000);
+        state.manage(std::make_shared<ApiClient>(
+            ApiClient{*check_api_origin("https://127.0.0.1:1").value, *build_http_client(settings).value}));
+        WindowOptions options;
+        options.ephemeral = true;
+        window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    }
+};
+
+TEST(AppWindow, OpensOnTheSignInScreen) {
+    AppWindowRun run;
+    auto& window = run.window;
     ASSERT_TRUE(testing::wait_loaded(window->view()));
     json page;
     const bool shown = testing::spin_until([&] {
@@ -57,6 +67,33 @@ TEST(AppWindow, OpensOnTheSignInScreen) {
         const nonces = [...doc.querySelectorAll('style[nonce]')].map((s) => s.getAttribute('nonce'));
         return [missing, nonces.length > 0 && nonces.every((n) => /^[0-9]+$/.test(n) && csp.includes("'nonce-" + n + "'"))];)JS");
     EXPECT_EQ(policy["value"], json::parse(R"([[],true])")) << policy;
+}
+
+// The cash-office page shows the two blank forms in frames of the page: the
+// window's policy must let its own origin frame them.
+TEST(AppWindow, FramesTheBlankFormsOfItsOwnOrigin) {
+    AppWindowRun run;
+    auto& window = run.window;
+    ASSERT_TRUE(testing::wait_loaded(window->view()));
+    // A form shown inside a frame: WebKit puts its PDF viewer into the framed
+    // document, which a policy that refused the frame would never load.
+    const json framed = testing::run_js(window->view(), R"JS(
+        const violations = [];
+        document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+        const shown = async (path) => {
+          const frame = document.createElement('iframe');
+          frame.src = path + '#page=1&toolbar=0&navpanes=0&scrollbar=0';
+          document.body.appendChild(frame);
+          for (let i = 0; i < 150; i++) {
+            await new Promise((r) => setTimeout(r, 100));
+            const doc = frame.contentDocument;
+            if (doc && doc.location.pathname === path && doc.contentType === 'application/pdf' &&
+                doc.querySelector('iframe[src^="webkit-pdfjs-viewer:"]')) return true;
+          }
+          return false;
+        };
+        return [await shown('/sangria-e-despesa.pdf'), await shown('/fechamento-geral-caixa.pdf'), violations];)JS");
+    EXPECT_EQ(framed["value"], json::parse(R"([true,true,[]])")) << framed;
 }
 
 TEST(AppWindow, TitleBarShowsTheVersionChecksAndReceivesProgressEvents) {

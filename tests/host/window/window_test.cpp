@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <nlohmann/json.hpp>
 
 #include "main/api_client.h"
+#include "main/api_response.h"
 #include "api_double.h"
 #include "page_driver.h"
 #include "test_ca.h"
@@ -77,13 +81,19 @@ TEST_F(WindowTest, PolicyBlocksUnhashedInlineScriptsAndForeignFetches) {
     EXPECT_EQ(inline_script["value"][0], true) << inline_script;
     EXPECT_EQ(inline_script["value"][1].get<std::string>().rfind("script-src", 0), 0u) << inline_script;
 
-    const json fetch_other = run_js(window->view(), R"JS(
-        const violated = new Promise((r) => document.addEventListener('securitypolicyviolation',
-            (e) => r(e.violatedDirective), { once: true }));
-        let outcome = 'fetched';
-        try { await fetch('http://127.0.0.1:9/api/health'); } catch (_) { outcome = 'failed'; }
-        return [outcome, await violated];)JS");
-    EXPECT_EQ(fetch_other["value"], json::parse(R"(["failed","connect-src"])")) << fetch_other;
+    // The other platform's IPC origins are not admitted either: *.localhost
+    // is the loopback here.
+    for (const char* address : {"http://127.0.0.1:9/api/health", "http://ipc.localhost/", "https://ipc.localhost/"}) {
+        const json fetch_other = run_js(window->view(), std::string(R"JS(
+            const violated = new Promise((r) => {
+              document.addEventListener('securitypolicyviolation', (e) => r(e.violatedDirective), { once: true });
+              setTimeout(() => r('no violation'), 3000);
+            });
+            let outcome = 'fetched';
+            try { await fetch(')JS") + address + R"JS(', { method: 'POST', body: 'x' }); } catch (_) { outcome = 'failed'; }
+            return [outcome, await violated];)JS");
+        EXPECT_EQ(fetch_other["value"], json::parse(R"(["failed","connect-src"])")) << address << " " << fetch_other;
+    }
 }
 
 TEST_F(WindowTest, OwnFilesAndFallbacksCarryTheirTypes) {
@@ -95,6 +105,114 @@ TEST_F(WindowTest, OwnFilesAndFallbacksCarryTheirTypes) {
                 script.headers.get('content-type'), page.headers.get('content-security-policy') !== null];)JS");
     EXPECT_EQ(r["value"], json::parse(R"([200,"text/html; charset=utf-8",true,"text/javascript; charset=utf-8",true])"))
         << r;
+}
+
+TEST_F(WindowTest, ServedFilesAreNeverSniffedIntoScripts) {
+    auto window = open();
+    const json r = run_js(window->view(), R"JS(
+        const load = (src) => new Promise((r) => {
+          const s = document.createElement('script');
+          s.src = src;
+          s.onload = () => r('ran');
+          s.onerror = () => r('blocked');
+          document.head.appendChild(s);
+        });
+        const headers = await Promise.all(['/_redirects', '/index.html', '/assets/app.js'].map(
+            async (path) => (await fetch(path)).headers.get('x-content-type-options')));
+        return [await load('/_redirects'), await load('/no/such/script.js'), headers];)JS");
+    EXPECT_EQ(r["value"], json::parse(R"(["blocked","blocked",["nosniff","nosniff","nosniff"]])")) << r;
+}
+
+TEST_F(WindowTest, PageDownloadsWriteNothing) {
+    auto window = open();
+    struct Seen {
+        int started = 0;
+        int destinations = 0;
+    } seen;
+    WebKitWebContext* web = webkit_web_view_get_context(window->view());
+    const gulong id = g_signal_connect(web, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer data) {
+        auto* s = static_cast<Seen*>(data);
+        ++s->started;
+        g_signal_connect(d, "created-destination", G_CALLBACK(+[](WebKitDownload*, gchar*, gpointer data) {
+            ++static_cast<Seen*>(data)->destinations;
+        }), s);
+    }), &seen);
+    run_js(window->view(), R"JS(
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(new Blob(['dados pessoais'], { type: 'text/plain' }));
+        a.download = 'pagina-baixou.txt';
+        document.body.appendChild(a);
+        a.click();
+        return 1;)JS");
+    EXPECT_TRUE(spin_until([&] { return seen.started > 0; }, std::chrono::seconds(10))) << "no download started";
+    spin_for(std::chrono::milliseconds(1500));
+    g_signal_handler_disconnect(web, id);
+    EXPECT_EQ(seen.destinations, 0);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(g_get_home_dir(), ignored))
+        EXPECT_EQ(entry.path().filename().string().find("pagina-baixou"), std::string::npos) << entry.path();
+}
+
+// A button event on the view, as GTK would deliver it.
+void send_button(WebKitWebView* view, GdkEventType type) {
+    GtkWidget* widget = GTK_WIDGET(view);
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+    event->button.button = 1;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = event->button.y = 5;
+    event->button.x_root = event->button.y_root = 5;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+}
+
+TEST_F(WindowTest, DraggingFromAReleasedClickIsRefused) {
+    auto window = open();
+    send_button(window->view(), GDK_BUTTON_PRESS);
+    send_button(window->view(), GDK_BUTTON_RELEASE);
+    spin_for(std::chrono::milliseconds(100));
+    const json r = run_js(window->view(), "return await __TARVO_IPC__.window.startDragging()");
+    ASSERT_TRUE(r.contains("error")) << "a drag started after the button was released: " << r;
+}
+
+TEST_F(WindowTest, LongAnswersArriveWholeAndOversizeRequestsStopInThePage) {
+    // A text of multi-byte characters a few parts long, so that parts end
+    // inside characters unless they are cut at boundaries.
+    const std::string unit = "ação \"x\" \\ 😀 ";
+    const std::size_t count = 3 * 1024 * 1024 / unit.size() + 7;
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += unit;
+    const std::string payload = json_string(text);
+    int calls = 0;
+    std::string last_body;
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(*context_, state_, tasks_, [&](CommandCall& call) {
+        ++calls;
+        last_body = json::parse(call.args).value("body", "");
+        call.responder.resolve(payload);
+        return true;
+    }, options);
+    ASSERT_TRUE(wait_loaded(window->view()));
+    const json r = run_js(window->view(), "const unit = 'ação \"x\" \\\\ 😀 ';"
+                                          "const value = await __TARVO_IPC__.invoke('api_request', {});"
+                                          "return [value === unit.repeat(" + std::to_string(count) + "), value.length];");
+    EXPECT_EQ(r["value"][0], true) << r;
+    EXPECT_EQ(calls, 1);
+
+    const json big = run_js(window->view(), R"JS(
+        const body = 'ç'.repeat(10 * 1024 * 1024 + 1);  // 20 MiB + 2 bytes of UTF-8
+        const edge = 'ç😀'.repeat(Math.floor(20 * 1024 * 1024 / 6));  // at the limit, parts cut near pairs
+        const outcome = await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'PUT', body })
+            .then(() => 'sent', (e) => e);
+        await __TARVO_IPC__.invoke('api_request', { path: '/api/state', method: 'PUT', body: edge });
+        return outcome;)JS");
+    EXPECT_EQ(big["value"], std::string(kBodyTooLarge)) << big;
+    EXPECT_EQ(calls, 2) << "the oversize request crossed the bridge, or the one at the limit did not";
+    std::string edge;
+    for (std::size_t i = 0; i < 20 * 1024 * 1024 / 6; ++i) edge += "ç😀";
+    EXPECT_TRUE(last_body == edge) << "the long call arrived changed (" << last_body.size() << " bytes)";
 }
 
 TEST_F(WindowTest, CommandsAnswerValuesOrPlainStrings) {
@@ -225,6 +343,44 @@ TEST_F(WindowTest, WindowOperationsAnswerAndCloseDestroysTheWindow) {
     EXPECT_TRUE(spin_until([&] { return window->window() == nullptr; }, std::chrono::seconds(5)));
 }
 
+TEST(WindowDataTest, ApplicationFoldersAndFilesArePrivate) {
+    const AppContext context = build_context();
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(g_get_user_data_dir()) / context.identifier;
+    // What an earlier version left behind is narrowed too.
+    fs::create_directories(data / "webview");
+    fs::permissions(data, fs::perms(0755));
+    { std::ofstream(data / "older-file") << "x"; }
+    fs::permissions(data / "older-file", fs::perms(0644));
+    ManagedState state;
+    TaskRuntime tasks(1);
+    WindowOptions options;
+    options.ephemeral = false;
+    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    ASSERT_TRUE(wait_loaded(window->view()));
+    run_js(window->view(), "localStorage.setItem('fendral_db_v3', 'x'.repeat(10000)); return 1");
+    const auto files_under = [&](const fs::path& root) {
+        std::vector<fs::path> files;
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+            if (entry.is_regular_file() && entry.path().filename() != "older-file") files.push_back(entry.path());
+        return files;
+    };
+    ASSERT_TRUE(spin_until([&] { return !files_under(data / "webview").empty(); }, std::chrono::seconds(20)))
+        << "the web view stored nothing";
+    window.reset();
+    spin_for(std::chrono::milliseconds(300));
+    for (const fs::path& root : {data, fs::path(g_get_user_cache_dir()) / context.identifier}) {
+        EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms(0700)) << root;
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
+            if (entry.is_symlink()) continue;
+            const auto mode = entry.status().permissions() & fs::perms::all;
+            EXPECT_EQ(mode & fs::perms(077), fs::perms::none) << entry.path() << " is readable by others";
+        }
+    }
+}
+
 TEST(WindowApiTest, SignsInThroughApiRequestAgainstTheDouble) {
     auto server = testing::ApiDouble::start(TARVO_NODE, TARVO_API_DOUBLE_CLI, kTestServerCert, kTestServerKey, kTestCaPem);
     if (!server) GTEST_SKIP() << "the API double is not available";
@@ -279,9 +435,18 @@ TEST_F(WindowTest, WindowHasItsSizeAndMinimumAndNoDecorations) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // A home of its own: what the window stores or downloads stays in it.
+    char home[] = "/tmp/tarvo-window-test-XXXXXX";
+    if (!mkdtemp(home)) return 1;
+    setenv("HOME", home, 1);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        setenv(name, (std::string(home) + "/" + name).c_str(), 1);
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return failed;
 }

@@ -1,0 +1,235 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Employee } from '../app/records';
+import { canReadPdf } from '../documents/testSupport';
+import { initialAdministrativeState, type AdministrativeState } from './pageState';
+
+// The logos are cached for the page's life: each test loads the builders afresh.
+async function fresh() {
+  vi.resetModules();
+  return import('./documents');
+}
+
+const PUBLIC = join(__dirname, '../public');
+function serveLogos(available: boolean) {
+  vi.stubGlobal('fetch', vi.fn(async (url: string) => {
+    if (!available) return new Response('', { status: 404 });
+    return new Response(readFileSync(join(PUBLIC, url.replace(/^\//, ''))), { headers: { 'content-type': 'image/png' } });
+  }));
+}
+
+beforeEach(() => vi.spyOn(console, 'warn').mockImplementation(() => {}));
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+// Each test loads the PDF library afresh and runs pdftotext: slow on a loaded machine.
+const SLOW = { timeout: 60_000 };
+
+interface Word { text: string; x: number; y: number }
+const MM = 25.4 / 72;
+const out = process.env.PDF_OUT;
+
+/** The words of page 1 with their left edge and bottom (mm), as pdftotext -bbox reads them. */
+function words(bytes: ArrayBuffer, name: string): Word[] {
+  const dir = mkdtempSync(join(tmpdir(), 'tarvo-admin-'));
+  const file = join(out ?? dir, `${name}.pdf`);
+  writeFileSync(file, new Uint8Array(bytes));
+  const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
+  const found: Word[] = [];
+  for (const m of html.matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g)) {
+    found.push({ text: m[3].replace(/&amp;/g, '&').replace(/&quot;/g, '"'), x: Number(m[1]) * MM, y: Number(m[2]) * MM });
+  }
+  return found;
+}
+const lineText = (ws: Word[]) => ws.map((w) => w.text).join(' ');
+/** The words standing on the line of the first word equal to `first` (the same bottom within 0.5 mm). */
+function lineOf(ws: Word[], first: string): { text: string; x: number; y: number } {
+  const start = ws.find((w) => w.text === first);
+  if (!start) throw new Error(`"${first}" not found in: ${lineText(ws)}`);
+  const line = ws.filter((w) => Math.abs(w.y - start.y) < 0.5);
+  return { text: lineText(line), x: Math.min(...line.map((w) => w.x)), y: start.y };
+}
+
+const employees: Employee[] = [
+  { id: 1, employee: 'Ana Beatriz Souza', cpf: '123.456.789-09', gender: 'Feminino', role: 'Caixa', store: 'Loja Centro', hiredAt: '2024-01-01' },
+  { id: 2, employee: 'Bruno Lima', role: 'Repositor', store: 'Loja Sul', hiredAt: '2024-01-01' },
+];
+const cnpjs = { 'Loja Centro': '11.222.333/0001-44', 'Dravik Gestão de Pessoal Ltda.': '12.345.678/0001-90' };
+
+function salaryState(over: (s: AdministrativeState) => void = () => {}): AdministrativeState {
+  const s = initialAdministrativeState(new Date(2026, 2, 5, 9));
+  s.receipt = { ...s.receipt, employeeId: '1', company: 'Loja Centro' };
+  s.pay = { ...s.pay, grossText: '1.000,35', dayCount: '19' };
+  over(s);
+  return s;
+}
+
+// Helvetica's descender puts the bottom of a word's box this far below the
+// baseline at 11 pt; positions are checked within this tolerance.
+const near = (actual: number, baseline: number) => expect(Math.abs(actual - baseline)).toBeLessThan(1.6);
+
+describe.skipIf(!canReadPdf)('salary and advance receipts', SLOW, () => {
+  it.each([
+    ['logo drawn: the first set of heights', true, { company: 45, cnpj: 53, title: 74, person: 87, p1: 108 }],
+    ['logo missing: the second set, and the receipt is still produced', false, { company: 22, cnpj: 30, title: 55, person: 68, p1: 89 }],
+  ])('%s', async (_case, logo, y) => {
+    serveLogos(logo);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const checked = checkPayReceipt(salaryState(), { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    expect(checked.fileName).toBe('Salário - Ana Souza 05.03.pdf');
+    const ws = words((await buildPayReceipt(checked.data)).output('arraybuffer'), `salary-${logo ? 'logo' : 'nologo'}`);
+    near(lineOf(ws, 'LOJA').y, y.company);
+    near(lineOf(ws, '11.222.333/0001-44').y, y.cnpj);
+    near(lineOf(ws, 'RECIBO').y, y.title);
+    expect(lineOf(ws, 'Empregado(a):')).toMatchObject({ text: 'Empregado(a): Ana Beatriz Souza' });
+    near(lineOf(ws, 'Empregado(a):').y, y.person);
+    near(lineOf(ws, 'Recebi').y, y.p1);
+    // Gross 1.000,35 for 19 days is 633,555: one rounding, figure and words agree.
+    const text = lineText(ws);
+    expect(text).toContain('R$ 633,56 (seiscentos e trinta e três reais e cinquenta e seis centavos),');
+    expect(lineOf(ws, '+').text).toBe('+ Saldo de salário - 19 dias trabalhados 633,56');
+    expect(lineOf(ws, 'Total').text).toBe('Total recebido 633,56');
+    // The lower block starts at 184 mm whatever the logo did.
+    near(lineOf(ws, 'Declaro').y, 194);
+    expect(lineOf(ws, 'Ostrelha,').text).toBe('Ostrelha, 05 de março de 2026.');
+    expect(console.warn).toHaveBeenCalledTimes(logo ? 0 : 1);
+  });
+
+  it('prints "CNPJ não informado", the advance line, the Varnela place and keeps the employer name off', async () => {
+    serveLogos(false);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const advance = salaryState((s) => {
+      s.kind = 'advance';
+      s.receipt.company = 'Mercado Varnela';
+      s.pay.advanceText = '400,00';
+    });
+    const checked = checkPayReceipt(advance, { employees, companyCnpjs: { ...cnpjs, 'Mercado Varnela': '' } });
+    if ('problem' in checked) throw new Error(checked.problem);
+    expect(checked.fileName).toBe('Adiantamento - Ana Souza 05.03.pdf');
+    const ws = words((await buildPayReceipt(checked.data)).output('arraybuffer'), 'advance');
+    expect(lineOf(ws, 'CNPJ').text).toBe('CNPJ não informado');
+    expect(lineOf(ws, 'MERCADO').text).toBe('MERCADO VARNELA');
+    expect(lineText(ws)).toContain('referente ao adiantamento salarial da competência 03/2026.');
+    expect(lineOf(ws, '+').text).toBe('+ Adiantamento salarial 20/03 400,00');
+    expect(lineOf(ws, 'Varnela,').text).toBe('Varnela, 05 de março de 2026.');
+
+    const employer = checkPayReceipt(salaryState((s) => (s.receipt.company = 'Dravik Gestão de Pessoal Ltda.')), { employees, companyCnpjs: cnpjs });
+    if ('problem' in employer) throw new Error(employer.problem);
+    const employerWords = words((await buildPayReceipt(employer.data)).output('arraybuffer'), 'salary-employer');
+    // Only in "Recebi da empresa DRAVIK …", not as a heading.
+    expect(employerWords.filter((w) => w.text === 'DRAVIK')).toHaveLength(1);
+    near(lineOf(employerWords, '12.345.678/0001-90').y, 30);
+  });
+
+  it('prints text Helvetica cannot encode without garbling the line', async () => {
+    serveLogos(false);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const manual = salaryState((s) => Object.assign(s.receipt, { source: 'manual', manualName: 'Łukasz Zoë Øre', manualCpf: '111.222.333-44' }));
+    const checked = checkPayReceipt(manual, { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    const ws = words((await buildPayReceipt(checked.data)).output('arraybuffer'), 'salary-unicode');
+    expect(lineOf(ws, 'Empregado(a):').text).toBe('Empregado(a): Lukasz Zoë Øre');
+  });
+});
+
+describe('what a receipt needs', SLOW, () => {
+  const sources = { employees, companyCnpjs: cnpjs };
+  it.each<[string, (s: AdministrativeState) => void, string | null]>([
+    ['a registered employee with CPF', () => {}, null],
+    ['a registered employee without CPF', (s) => (s.receipt.employeeId = '2'), 'incomplete'],
+    ['a manual person with name and CPF', (s) => Object.assign(s.receipt, { source: 'manual', manualName: ' Carla Dias ', manualCpf: '111.222.333-44' }), null],
+    ['a manual person without CPF', (s) => Object.assign(s.receipt, { source: 'manual', manualName: 'Carla Dias' }), 'incomplete'],
+    ['the registered choice does not count in manual mode', (s) => Object.assign(s.receipt, { source: 'manual' }), 'incomplete'],
+    ['no company', (s) => (s.receipt.company = ''), 'incomplete'],
+    ['net 0', (s) => (s.pay.advanceText = '9.000,00'), 'incomplete'],
+    ['period end before start', (s) => Object.assign(s.pay, { periodStart: '2026-03-10', periodEnd: '2026-03-09' }), 'period'],
+    ['the advance receipt ignores the period', (s) => Object.assign(s.pay, { periodEnd: '', advanceText: '100,00' }, (s.kind = 'advance') && {}), null],
+  ])('%s', async (_case, change, problem) => {
+    const { checkPayReceipt } = await fresh();
+    const { RECEIPT_INCOMPLETE, PERIOD_INVALID } = await import('./receipt');
+    const result = checkPayReceipt(salaryState(change), sources);
+    const expected = problem === 'incomplete' ? RECEIPT_INCOMPLETE : problem === 'period' ? PERIOD_INVALID : undefined;
+    expect('problem' in result ? result.problem : undefined).toBe(expected);
+  });
+
+  it('the manual person is named by the trimmed name on the receipt and in the file name', async () => {
+    const { checkPayReceipt } = await fresh();
+    const result = checkPayReceipt(salaryState((s) => Object.assign(s.receipt, { source: 'manual', manualName: '  Carla  Maria Dias ', manualCpf: '111.222.333-44' })), sources);
+    if ('problem' in result) throw new Error(result.problem);
+    expect(result.data).toMatchObject({ name: 'Carla  Maria Dias', cpf: '111.222.333-44' });
+    expect(result.fileName).toBe('Salário - Carla Dias 05.03.pdf');
+  });
+});
+
+describe.skipIf(!canReadPdf)('simple receipt', SLOW, () => {
+  it.each([[true, { title: 54, person: 98, declaration: 114, place: 165 }], [false, { title: 28, person: 72, declaration: 88, place: 128 }]])(
+    'logo %s: blocks at their heights',
+    async (logo, y) => {
+      serveLogos(logo);
+      const { checkSimpleReceipt, SIMPLE_INCOMPLETE } = await fresh();
+      const { buildSimpleReceipt } = await import('./simpleReceiptPdf');
+      const state = salaryState((s) => (s.simple = { amountText: '150,00', reference: ' reembolso de material ', improving: false }));
+      const checked = checkSimpleReceipt(state, { employees, companyCnpjs: cnpjs });
+      if ('problem' in checked) throw new Error(checked.problem);
+      expect(checked.fileName).toBe('Recibo - Ana Souza 05.03.pdf');
+      const ws = words((await buildSimpleReceipt(checked.data)).output('arraybuffer'), `simple-${logo}`);
+      near(lineOf(ws, 'RECIBO').y, y.title);
+      expect(lineOf(ws, 'EU,').text).toBe('EU, ANA BEATRIZ SOUZA, CPF 123.456.789-09,');
+      near(lineOf(ws, 'EU,').y, y.person);
+      near(lineOf(ws, 'DECLARO').y, y.declaration);
+      expect(lineText(ws)).toContain('a importância de R$ 150,00 (cento e cinquenta reais), referente a reembolso de material.');
+      near(lineOf(ws, 'Ostrelha,').y, y.place);
+      const zero = checkSimpleReceipt(salaryState((s) => (s.simple.amountText = '0,00')), { employees, companyCnpjs: cnpjs });
+      expect(zero).toEqual({ problem: SIMPLE_INCOMPLETE });
+    },
+  );
+});
+
+describe.skipIf(!canReadPdf)('warning letter', SLOW, () => {
+  it.each([true, false])('with the logo %s the blocks stay where they are', async (logo) => {
+    serveLogos(logo);
+    const { checkWarningLetter } = await fresh();
+    const { buildWarningLetter } = await import('./warningLetterPdf');
+    const state = salaryState((s) => {
+      s.warning = { ...s.warning, employeeId: '1', offenceDates: ['2026-03-04', '', '2026-03-02', '2026-03-04'], reason: 'Foi constatado que o funcionário faltou ao trabalho na data informada.' };
+    });
+    const checked = checkWarningLetter(state, { employees, companyCnpjs: {} }, { name: 'Dravik Gestão de Pessoal Ltda.', cnpj: '12.345.678/0001-90' });
+    if ('problem' in checked) throw new Error(checked.problem);
+    expect(checked.fileName).toBe('Advertência - Ana Souza 05.03.pdf');
+    const ws = words((await buildWarningLetter(checked.data)).output('arraybuffer'), `warning-${logo}`);
+    near(lineOf(ws, '12.345.678/0001-90').y, 47);
+    near(lineOf(ws, 'ADVERTÊNCIA').y, 61);
+    expect(lineOf(ws, 'Colaboradora:').text).toBe('Colaboradora: Ana Beatriz Souza');
+    near(lineOf(ws, 'Colaboradora:').y, 75);
+    near(lineOf(ws, 'Vimos,').y, 99);
+    expect(lineText(ws)).toContain('foi apurado que, nos dias 02 de março de 2026 e 04 de março de 2026, a colaboradora mencionada faltou ao trabalho. Tal conduta');
+    // Paragraph 2 and the place follow paragraph 1 by its number of lines.
+    const lineBottoms = (from: number, to: number) => new Set(ws.filter((w) => w.y > from - 0.5 && w.y < to - 0.5).map((w) => Math.round(w.y))).size;
+    const p2 = lineOf(ws, 'Esclarecemos,').y;
+    const place = lineOf(ws, 'Ostrelha,').y;
+    near(p2, 99 + 6.2 * lineBottoms(lineOf(ws, 'Vimos,').y, p2) + 8);
+    near(place, Math.max(158, p2 + 6.2 * lineBottoms(p2, place) + 16));
+    expect(lineOf(ws, 'Testemunhas').y).toBeGreaterThan(245);
+    expect(lineOf(ws, 'Nome').text).toBe('Nome CPF');
+  });
+
+  it('needs a gender: a registered employee without one cannot be warned', async () => {
+    const { checkWarningLetter } = await fresh();
+    const { WARNING_INCOMPLETE } = await import('./warning');
+    const noGender = salaryState((s) => (s.warning = { ...s.warning, employeeId: '2' }));
+    expect(checkWarningLetter(noGender, { employees: [{ ...employees[1], cpf: '1' }], companyCnpjs: {} })).toEqual({ problem: WARNING_INCOMPLETE });
+    const manual = salaryState((s) => (s.warning = { ...s.warning, source: 'manual', manualName: 'Davi Rocha', manualCpf: '111.222.333-44', manualGender: 'Masculino' }));
+    expect('problem' in checkWarningLetter(manual, { employees, companyCnpjs: {} })).toBe(false);
+    const noDates = salaryState((s) => (s.warning = { ...s.warning, employeeId: '1', offenceDates: [''] }));
+    expect(checkWarningLetter(noDates, { employees, companyCnpjs: {} })).toEqual({ problem: WARNING_INCOMPLETE });
+  });
+});

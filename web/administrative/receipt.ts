@@ -1,0 +1,177 @@
+// The salary and advance receipts' arithmetic. Nothing is rounded until it is
+// printed; what is printed is rounded once, to whole cents, so a figure and
+// its words always agree.
+import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../app/dates';
+import { formatDecimal, moneyInputText, parseMoney, toCents, type FinancialEntry } from '../app/records';
+
+export type ReceiptKind = 'salary' | 'advance';
+export type DayCountMode = 'worked' | 'missing';
+export type AdjustmentMode = 'value' | 'percent';
+
+export interface ReceiptLine {
+  id: number;
+  name: string;
+  mode: AdjustmentMode;
+  value: string;
+}
+
+export interface ReceiptFigures {
+  kind: ReceiptKind;
+  month: IsoMonth;
+  periodStart: IsoDate;
+  periodEnd: IsoDate;
+  dayMode: DayCountMode;
+  dayCount: string;
+  grossText: string;
+  advanceText: string;
+  additions: ReceiptLine[];
+  discounts: ReceiptLine[];
+}
+
+/** Every amount in cents, not yet rounded: a fraction of a cent stays until printing. */
+export interface ReceiptTotals {
+  /** Days typed, 0-30. */
+  typedDays: number;
+  paidDays: number;
+  gross: number;
+  proportional: number;
+  additionsTotal: number;
+  discountsTotal: number;
+  advance: number;
+  net: number;
+  /** What the receipt pays: the net (salary) or the advance. */
+  total: number;
+  periodDays: number;
+}
+
+/** The day count as typed, 0 when it is not a number, limited to 0-30 (fractions stay). */
+export function typedDays(text: string): number {
+  const n = Number(String(text ?? '').trim() === '' ? 0 : text);
+  if (!Number.isFinite(n)) return 0;
+  return Math.min(30, Math.max(0, n));
+}
+
+/** Days of the period from start to end, both included, at most 30; 0 for an invalid period. */
+export function periodDays(start: IsoDate, end: IsoDate): number {
+  if (!isIsoDate(start) || !isIsoDate(end)) return 0;
+  const days = daysBetween(start, end);
+  if (days < 0) return 0;
+  return Math.min(30, days + 1);
+}
+
+/** A percentage typed into a line: digits, "," and "." only, at most 6 characters. */
+export function percentInput(text: string): string {
+  return text.replace(/[^\d,.]/g, '').slice(0, 6);
+}
+
+const moneyCents = (text: string) => toCents(parseMoney(text));
+
+/** A line's amount in cents; every percentage is taken of the proportional salary, whatever the label says. */
+export function lineAmount(line: ReceiptLine, proportionalCents: number): number {
+  return line.mode === 'percent' ? (proportionalCents * parseMoney(line.value)) / 100 : moneyCents(line.value);
+}
+
+const sum = (lines: ReceiptLine[], proportional: number) => lines.reduce((acc, line) => acc + lineAmount(line, proportional), 0);
+
+// Amounts are kept in cents so that a half cent ("1.000,35 ÷ 30 × 19" is
+// 63.355,5 cents) is exactly a half and rounds up, as it would on paper.
+export function receiptTotals(f: ReceiptFigures): ReceiptTotals {
+  const n = typedDays(f.dayCount);
+  const paidDays = f.dayMode === 'worked' ? n : 30 - n;
+  const gross = moneyCents(f.grossText);
+  const proportional = (gross * paidDays) / 30;
+  const additionsTotal = sum(f.additions, proportional);
+  const discountsTotal = sum(f.discounts, proportional);
+  const advance = moneyCents(f.advanceText);
+  const net = Math.max(0, proportional + additionsTotal - discountsTotal - advance);
+  return {
+    typedDays: n,
+    paidDays,
+    gross,
+    proportional,
+    additionsTotal,
+    discountsTotal,
+    advance,
+    net,
+    total: f.kind === 'salary' ? net : advance,
+    periodDays: periodDays(f.periodStart, f.periodEnd),
+  };
+}
+
+/**
+ * Whole cents of an amount in cents, halves up. The tiny nudge only undoes
+ * binary representation error: real amounts here are multiples of 1/3000 cent.
+ */
+export function wholeCents(cents: number): number {
+  return Math.round(cents + 1e-6);
+}
+
+/** Reais as printed: a whole number of cents, so a figure and its words agree. */
+export const printedReais = (cents: number) => wholeCents(cents) / 100;
+
+/** A value-column figure: "1.234,56". */
+export function columnValue(cents: number): string {
+  return formatDecimal(printedReais(cents));
+}
+
+const percentFormat = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 3 });
+const numberFormat = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 20, useGrouping: false });
+
+function lineLabel(line: ReceiptLine, fallback: string): string {
+  const name = line.name.trim() || fallback;
+  return line.mode === 'percent' ? `${name} (${percentFormat.format(parseMoney(line.value))}% do bruto)` : name;
+}
+
+/** The month's number, two digits, as the receipts print it ("03"). */
+export function monthDigits(month: IsoMonth): string {
+  return month.slice(5, 7);
+}
+
+/** The item lines of a receipt: label and value column. */
+export function receiptItems(f: ReceiptFigures, t: ReceiptTotals = receiptTotals(f)): Array<[label: string, value: string]> {
+  const mm = monthDigits(f.month);
+  if (f.kind === 'advance') return [[`+ Adiantamento salarial 20/${mm}`, columnValue(t.advance)]];
+  const items: Array<[string, string]> = [];
+  const n = numberFormat.format(t.typedDays);
+  if (f.dayMode === 'worked') {
+    items.push([`+ Saldo de salário - ${n} dias trabalhados`, columnValue(t.proportional)]);
+  } else {
+    items.push(['+ Salário base - 30 dias', columnValue(t.gross)]);
+    if (t.typedDays > 0) items.push([`- ${n} dias faltantes`, columnValue(t.gross - t.proportional)]);
+  }
+  for (const line of f.additions) {
+    const amount = lineAmount(line, t.proportional);
+    if (amount !== 0) items.push([`+ ${lineLabel(line, 'Valor adicional')}`, columnValue(amount)]);
+  }
+  for (const line of f.discounts) items.push([`- ${lineLabel(line, 'Desconto')}`, columnValue(lineAmount(line, t.proportional))]);
+  if (t.advance > 0) items.push([`- Adiantamento 20/${mm}`, columnValue(t.advance)]);
+  return items;
+}
+
+/** The period of a month: its first and last day, 30 days worked. */
+export function monthDefaults(month: IsoMonth): { periodStart: IsoDate; periodEnd: IsoDate; dayMode: DayCountMode; dayCount: string } | null {
+  if (!parseIsoMonth(month)) return null;
+  return { periodStart: firstDayOfMonth(month), periodEnd: lastDayOfMonth(month), dayMode: 'worked', dayCount: '30' };
+}
+
+/**
+ * What the month's payroll entry of the chosen employee puts into the form:
+ * the gross salary, and the advance on the advance receipt (emptied on the
+ * salary receipt, where it is the advance already paid). Null: nothing changes.
+ */
+export function payrollPrefill(
+  entries: FinancialEntry[],
+  employeeId: string,
+  month: IsoMonth,
+  kind: ReceiptKind,
+): { grossText?: string; advanceText: string } | null {
+  const entry = employeeId === '' ? undefined : entries.find((e) => e.employeeId === Number(employeeId) && e.period === month);
+  if (!entry) return kind === 'salary' ? { advanceText: '' } : null;
+  return {
+    grossText: moneyInputText(Number(entry.salary ?? 0) || 0),
+    advanceText: kind === 'advance' ? moneyInputText(Number(entry.advance ?? 0) || 0) : '',
+  };
+}
+
+export const RECEIPT_INCOMPLETE = 'Selecione um funcionário ou informe nome e CPF, além da empresa, competência, data e valores.';
+export const PERIOD_INVALID = 'Informe uma data inicial e uma data final válidas para o período do recibo.';
