@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 npm run build >/dev/null
 echo "== web: initial script and time to the module picker"
 node bench/web/run.mjs
+echo "== web: people pages with 40 and 1,000 employees (keystroke, change, write-through, overview)"
+node bench/web/interaction.mjs
 echo "== transit: month plan for 1,000 and 5,000 employees"
 node bench/transit/run.mjs
 echo "== reports: 2,000 rows as PDF and XLSX"

@@ -25,9 +25,11 @@ const employees = [
 const occurrences = [{ id: 10, employeeId: 2, type: 'Falta', date: firstDay, note: '' }];
 
 beforeEach(async () => {
-  await app.page.goto(`${app.site.url}/`);
-  await app.page.evaluate(
+  // Stored before the page's own scripts run, once per test (a reload keeps what the page wrote).
+  await app.page.addInitScript(
     ([db, items]) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
       localStorage.setItem('fendral_db_v3', db);
       localStorage.setItem('fendral_hr_occurrences', items);
       localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro', 'Loja Sul']));
@@ -36,7 +38,7 @@ beforeEach(async () => {
     },
     [JSON.stringify({ employees, events: [] }), JSON.stringify(occurrences)],
   );
-  await app.page.reload();
+  await app.page.goto(`${app.site.url}/`);
   await app.page.getByRole('heading', { name: 'Ocorrências mensais' }).waitFor();
 });
 

@@ -10,14 +10,16 @@ const sidebar = () => app.page.getByRole('complementary', { name: 'Menu lateral'
 const NAME = 'Júlia Conceição Teste';
 
 async function openEmployeesPage() {
-  await app.page.goto(`${app.site.url}/`);
-  await app.page.evaluate(() => {
+  // Stored before the page's own scripts run, once per test.
+  await app.page.addInitScript(() => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
     localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro']));
     localStorage.setItem('fendral_positions', JSON.stringify(['Gerente']));
     localStorage.setItem('tarvo_current_module', 'people');
     localStorage.setItem('tarvo_current_page', 'Funcionários');
   });
-  await app.page.reload();
+  await app.page.goto(`${app.site.url}/`);
   await app.page.getByRole('heading', { name: 'Funcionários', level: 1 }).waitFor();
 }
 
@@ -45,8 +47,8 @@ describe('people module', () => {
     const row = app.page.getByRole('row', { name: new RegExp(NAME) });
     await row.waitFor();
     expect(await row.textContent()).toContain('123.456.789-01');
-    const [saved] = await storedEmployees();
-    expect(saved).toMatchObject({ employee: NAME, cardDailyFare: 12.4, store: 'Loja Centro', gender: 'Feminino' });
+    // The write-through is coalesced: storage follows shortly after each change.
+    await expect.poll(async () => (await storedEmployees())[0]).toMatchObject({ employee: NAME, cardDailyFare: 12.4, store: 'Loja Centro', gender: 'Feminino' });
 
     await row.getByRole('button', { name: 'Demitir funcionário' }).click();
     const dialog = app.page.getByRole('dialog', { name: 'Demitir funcionário' });
@@ -67,8 +69,7 @@ describe('people module', () => {
     });
     await terminated.getByRole('button', { name: 'Reverter desligamento' }).click();
     await app.page.getByText('Nenhum funcionário desligado.').waitFor();
-    const [restored] = await storedEmployees();
-    expect(restored).toMatchObject({ active: true, employmentStatus: 'Ativo', terminationDate: '' });
+    await expect.poll(async () => (await storedEmployees())[0]).toMatchObject({ active: true, employmentStatus: 'Ativo', terminationDate: '' });
 
     await sidebar().getByRole('button', { name: 'Funcionários' }).click();
     await app.page.getByRole('row', { name: new RegExp(NAME) }).waitFor();

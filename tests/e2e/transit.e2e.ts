@@ -48,7 +48,10 @@ describe('transit module', () => {
     expect(await rowOf('Ana Souza').getByRole('button', { name: 'Marcar recarga' }).count()).toBe(0);
     await expect.poll(() => pill().textContent()).toBe('1');
 
-    const stored = await app.page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{}').events);
+    // The write-through is coalesced: it reaches storage shortly after the change.
+    const storedEvents = () => app.page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{}').events);
+    await expect.poll(storedEvents).toHaveLength(1);
+    const stored = await storedEvents();
     expect(stored).toEqual([
       expect.objectContaining({ employeeId: 1, period: '2026-03', scheduledDate: '2026-03-05', completedDate: '2026-03-07', chargedDays: 21, cardAmount: 94.5, totalAmount: 94.5 }),
     ]);

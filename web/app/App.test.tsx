@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { KEYS } from './storage';
@@ -62,7 +62,7 @@ describe('frame in local mode', () => {
     localStorage.setItem(KEYS.taxCompanies, JSON.stringify(['B', 'C']));
     render(<App />);
     await screen.findByText('O que você deseja acessar?');
-    expect(JSON.parse(localStorage.getItem(KEYS.stores) as string)).toEqual(['A', 'B', 'C']);
+    await waitFor(() => expect(JSON.parse(localStorage.getItem(KEYS.stores) as string)).toEqual(['A', 'B', 'C']));
     expect(JSON.parse(localStorage.getItem(KEYS.taxCompanies) as string)).toEqual(['A', 'B', 'C']);
   });
 });

@@ -2,8 +2,9 @@ import { Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } f
 import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, type IsoMonth } from './dates';
 import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './records';
 import {
-  KEYS, loadLocalDb, readCompanyCnpjs, readKey, readList, readStores, removeKey, reportStorageProblem, writeJson, writeKey, writeStores,
+  KEYS, loadLocalDb, readCompanyCnpjs, readKey, readList, readStores, removeKey, reportStorageProblem, writeJson, writeKey,
 } from './storage';
+import { useWriteThrough } from './writeThrough';
 import {
   ALL, MODULE_START_PAGE, administrativePageOf, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf, routeOf,
 } from './derived';
@@ -44,8 +45,8 @@ function initialDatabase() {
 }
 
 /** Writes a slice through to storage whenever it changes, and once at mount. */
-function useWriteThrough<T>(key: string, value: T) {
-  useEffect(() => writeJson(key, value), [key, value]);
+function useSliceWrite<T>(schedule: (key: string, value: T) => void, key: string, value: T) {
+  useEffect(() => schedule(key, value), [schedule, key, value]);
 }
 
 export function App() {
@@ -98,16 +99,18 @@ export function App() {
   useModalScrollLock();
 
   // ---- write-through ----------------------------------------------------
+  const scheduleWrite = useWriteThrough(writeJson);
   const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
-  useWriteThrough(KEYS.db, dbValue);
+  useSliceWrite(scheduleWrite, KEYS.db, dbValue);
   // The store list lives under two keys.
-  useEffect(() => writeStores(stores), [stores]);
-  useWriteThrough(KEYS.positions, positions);
-  useWriteThrough(KEYS.unregisteredReasons, unregisteredReasons);
-  useWriteThrough(KEYS.occurrences, occurrences);
-  useWriteThrough(KEYS.financialEntries, financialEntries);
-  useWriteThrough(KEYS.taxEntries, taxEntries);
-  useWriteThrough(KEYS.companyCnpjs, companyCnpjs);
+  useSliceWrite(scheduleWrite, KEYS.stores, stores);
+  useSliceWrite(scheduleWrite, KEYS.taxCompanies, stores);
+  useSliceWrite(scheduleWrite, KEYS.positions, positions);
+  useSliceWrite(scheduleWrite, KEYS.unregisteredReasons, unregisteredReasons);
+  useSliceWrite(scheduleWrite, KEYS.occurrences, occurrences);
+  useSliceWrite(scheduleWrite, KEYS.financialEntries, financialEntries);
+  useSliceWrite(scheduleWrite, KEYS.taxEntries, taxEntries);
+  useSliceWrite(scheduleWrite, KEYS.companyCnpjs, companyCnpjs);
 
   useEffect(() => {
     document.documentElement.classList.toggle('dark', dark);
@@ -172,9 +175,10 @@ export function App() {
   const today = todayIso();
   const activeEmployees = useMemo(() => filteredEmployees.filter((e) => !isTerminated(e, today)), [filteredEmployees, today]);
   const financeEmployees = useMemo(() => financeEmployeesOf(filteredEmployees, period), [filteredEmployees, period]);
+  // Only the transit module shows the plan; other modules skip its cost on every change.
   const monthPlan = useMemo(
-    () => planMonthRecharges(accessibleEmployees, events, period, referenceDate),
-    [accessibleEmployees, events, period, referenceDate],
+    () => (module === 'transit' ? planMonthRecharges(accessibleEmployees, events, period, referenceDate) : []),
+    [module, accessibleEmployees, events, period, referenceDate],
   );
   const planned = useMemo(
     () => monthPlan.filter((row) => passesHeaderFilters(row, selectedStore, selectedRole)),

@@ -280,12 +280,6 @@ export function writeJson(key: string, value: unknown, store: KeyValueStore | nu
   writeKey(key, JSON.stringify(value), store);
 }
 
-export function writeStores(stores: string[], store: KeyValueStore | null = browserStore()): void {
-  const text = JSON.stringify(stores);
-  writeKey(KEYS.stores, text, store);
-  writeKey(KEYS.taxCompanies, text, store);
-}
-
 /** The default credit delay for new employees ("fendral_advance", 3 when absent). */
 export function readDefaultAdvance(store: KeyValueStore | null = browserStore()): number {
   const n = Number(readKey(KEYS.advance, store));

@@ -3,6 +3,7 @@ import { todayIso, type IsoDate } from '../app/dates';
 import type { Employee, Occurrence, RechargeStatus } from '../app/records';
 import { showToast } from '../app/shell/toast';
 import { ModalLayer } from '../app/shell/ModalLayer';
+import { MoreItems, useIncrementalRows } from '../app/shell/incrementalRows';
 import { DialogHeader } from './DialogHeader';
 import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
 
@@ -24,7 +25,7 @@ const STATUS_TONE: Record<RechargeStatus, string> = {
 };
 
 function CountdownText({ countdown }: { countdown: Countdown }) {
-  const colour = countdown.tone === 'red' ? 'text-red-600' : 'text-amber-600';
+  const colour = countdown.tone === 'red' ? 'text-red-600 dark:text-red-300' : 'text-amber-700 dark:text-amber-300';
   return <p className={`text-sm ${countdown.strong || countdown.tone === 'red' ? 'font-bold' : 'font-semibold'} ${colour}`}>{countdown.text}</p>;
 }
 
@@ -53,6 +54,7 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
   // A settled employee leaves the open list at once.
   const [settled, setSettled] = useState<number[]>([]);
   const visible = useMemo(() => rows.filter((r) => !settled.includes(r.id)), [rows, settled]);
+  const incremental = useIncrementalRows(visible);
 
   const settle = (row: Employee) => {
     if (!onSettlementChange) return;
@@ -67,14 +69,14 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
   };
 
   return (
-    <ModalLayer label={title}>
+    <ModalLayer label={title} close={close} dirty={Object.keys(paidAt).length > 0}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
         <DialogHeader title={title} sub={`${visible.length} funcionário(s)`} close={close} />
         <div className="space-y-3 overflow-auto p-6">
           {visible.length === 0 ? (
             <p className="rounded-2xl border border-dashed border-slate-200 p-6 text-center text-sm text-slate-500">Nenhum funcionário nesta categoria.</p>
           ) : (
-            visible.map((row) => {
+            incremental.shown.map((row) => {
               const detail = categoryDetail(kind, row, today, occurrences);
               return (
                 <div key={row.id} className="flex flex-col gap-3 rounded-2xl border border-slate-200 p-4 sm:flex-row sm:items-center sm:justify-between">
@@ -91,7 +93,13 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
                   <div className="flex flex-col gap-2 sm:items-end">
                     <DetailBlock detail={detail} />
                     {detail.kind === 'settlement' && onSettlementChange ? (
-                      <div className="flex items-center gap-2">
+                      <form
+                        className="flex items-center gap-2"
+                        onSubmit={(event) => {
+                          event.preventDefault();
+                          settle(row);
+                        }}
+                      >
                         <input
                           type="date"
                           max={today}
@@ -100,16 +108,17 @@ export function CategoryListModal({ title, rows, occurrences = [], onSettlementC
                           onChange={(e) => setPaidAt((m) => ({ ...m, [row.id]: e.target.value }))}
                           className="rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm outline-none focus:border-slate-400"
                         />
-                        <button type="button" onClick={() => settle(row)} className="rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800">
+                        <button type="submit" className="rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800">
                           Dar baixa
                         </button>
-                      </div>
+                      </form>
                     ) : null}
                   </div>
                 </div>
               );
             })
           )}
+          <MoreItems rows={incremental} />
         </div>
       </div>
     </ModalLayer>

@@ -81,3 +81,30 @@ describe('saving is refused', () => {
     expect(save.disabled).toBe(false);
   });
 });
+
+describe('Escape', () => {
+  const stored: Employee = { id: 5, employee: 'Rita Alves', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', workDays: [1, 2, 3] };
+
+  it('closes a new form at once, its draft keeping what was typed', () => {
+    const ask = vi.spyOn(window, 'confirm');
+    const { close } = open();
+    fireEvent.change(field('Nome do funcionário'), { target: { value: 'Rita' } });
+    fireEvent.keyDown(field('Nome do funcionário'), { key: 'Escape' });
+    expect(ask).not.toHaveBeenCalled();
+    expect(close).toHaveBeenCalledTimes(1);
+    ask.mockRestore();
+  });
+
+  it('asks before dropping changes to an edited employee, and not when nothing changed', () => {
+    const ask = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    const { close } = open(stored);
+    fireEvent.keyDown(field('Nome do funcionário'), { key: 'Escape' });
+    expect(ask).not.toHaveBeenCalled();
+    expect(close).toHaveBeenCalledTimes(1);
+    fireEvent.change(field('Nome do funcionário'), { target: { value: 'Rita A. Alves' } });
+    fireEvent.keyDown(field('Nome do funcionário'), { key: 'Escape' });
+    expect(ask).toHaveBeenCalledTimes(1);
+    expect(close).toHaveBeenCalledTimes(1);
+    ask.mockRestore();
+  });
+});

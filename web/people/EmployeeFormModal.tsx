@@ -67,6 +67,11 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
     Array.isArray(initial?.workDays) ? (initial!.workDays as number[]) : readWorkdaysDraft(readKey(KEYS.workdaysDraft)),
   );
 
+  // Editing: Escape asks before dropping changes. Creating keeps its draft, so nothing is lost.
+  const snapshot = () => JSON.stringify([draft, scheduleType, firstShift, workDays]);
+  const [opened] = useState(snapshot);
+  const dirty = !creating && snapshot() !== opened;
+
   // While creating, nothing typed is lost when the dialog is closed.
   useEffect(() => {
     if (creating) writeKey(KEYS.employeeDraft, JSON.stringify(draft));
@@ -126,7 +131,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
   );
 
   return (
-    <ModalLayer labelledBy="employee-form-title" className="overflow-y-auto">
+    <ModalLayer labelledBy="employee-form-title" className="overflow-y-auto" close={close} dirty={dirty}>
       <div className="fade-in mx-auto my-4 w-full max-w-4xl rounded-3xl bg-white shadow-soft">
         <DialogHeader title={creating ? 'Novo funcionário' : 'Editar funcionário'} sub="Cadastro, escala de trabalho e cálculo do benefício" titleId="employee-form-title" close={close} />
 

@@ -75,6 +75,47 @@ describe('EmployeeSearch', () => {
   it('follows a selection made from outside', () => {
     const { rerender } = render(<EmployeeSearch employees={[person(7, 'Rita')]} value="" onChange={() => {}} />);
     rerender(<EmployeeSearch employees={[person(7, 'Rita')]} value="7" onChange={() => {}} />);
-    expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('Rita');
+    expect((screen.getByRole('combobox') as HTMLInputElement).value).toBe('Rita');
+  });
+
+  it('moves through the suggestions with the arrow keys and picks one with Enter instead of submitting', () => {
+    const onChange = vi.fn();
+    const onSubmit = vi.fn((event: Event) => event.preventDefault());
+    render(
+      <form onSubmit={(e) => onSubmit(e.nativeEvent)}>
+        <Harness onChange={onChange} />
+      </form>,
+    );
+    const box = screen.getByRole('combobox') as HTMLInputElement;
+    fireEvent.change(box, { target: { value: 'jos' } });
+    const active = () => screen.getAllByRole('option').findIndex((o) => o.getAttribute('aria-selected') === 'true');
+    expect(active()).toBe(0);
+    fireEvent.keyDown(box, { key: 'ArrowDown' });
+    fireEvent.keyDown(box, { key: 'ArrowDown' });
+    expect(active()).toBe(1);
+    expect(box.getAttribute('aria-activedescendant')).toBe(screen.getAllByRole('option')[1].id);
+    fireEvent.keyDown(box, { key: 'ArrowUp' });
+    fireEvent.keyDown(box, { key: 'ArrowDown' });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onChange).toHaveBeenLastCalledWith('2');
+    expect(box.value).toBe('Josefa Lima');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(onSubmit).not.toHaveBeenCalled();
+  });
+
+  it('closes the list with Escape without letting the key reach a dialog around it', () => {
+    const outer = vi.fn();
+    render(
+      <div onKeyDown={outer}>
+        <Harness onChange={() => {}} />
+      </div>,
+    );
+    const box = screen.getByRole('combobox');
+    fireEvent.change(box, { target: { value: 'jos' } });
+    fireEvent.keyDown(box, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(outer).not.toHaveBeenCalled();
+    fireEvent.keyDown(box, { key: 'ArrowDown' });
+    expect(screen.getByRole('listbox')).toBeTruthy();
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Search, X } from 'lucide-react';
 import type { Employee } from '../app/records';
 import { matchEmployees, searchQuery } from './employeeSearch';
@@ -45,6 +45,18 @@ export function EmployeeSearch({
 
   const matches = useMemo(() => matchEmployees(employees, text), [employees, text]);
   const showList = open && searchQuery(text) !== '';
+  // The suggestion the arrow keys point at; Enter picks it. The first one until the user moves.
+  const [active, setActive] = useState(0);
+  useEffect(() => setActive(0), [matches]);
+  const listId = useId();
+  const optionId = (index: number) => `${listId}-${index}`;
+  const listRef = useRef<HTMLUListElement>(null);
+  useEffect(() => {
+    if (!showList) return;
+    const option = listRef.current?.querySelector(`[id="${optionId(active)}"]`);
+    if (option && typeof option.scrollIntoView === 'function') option.scrollIntoView({ block: 'nearest' });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [active, showList]);
 
   const type = (next: string) => {
     setText(next);
@@ -58,6 +70,27 @@ export function EmployeeSearch({
     setText(String(employee.employee ?? ''));
     setOpen(false);
     onChange(String(employee.id));
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+      event.preventDefault();
+      if (!showList) {
+        setOpen(true);
+        return;
+      }
+      const step = event.key === 'ArrowDown' ? 1 : -1;
+      setActive((i) => Math.min(Math.max(i + step, 0), Math.max(matches.length - 1, 0)));
+    } else if (event.key === 'Enter' && showList && matches.length > 0) {
+      // Picks the suggestion instead of submitting the surrounding form.
+      event.preventDefault();
+      choose(matches[Math.min(active, matches.length - 1)]);
+    } else if (event.key === 'Escape' && showList) {
+      // Closes the list only, not a dialog around it.
+      event.preventDefault();
+      event.stopPropagation();
+      setOpen(false);
+    }
   };
 
   const clear = () => {
@@ -74,6 +107,12 @@ export function EmployeeSearch({
         required={required}
         placeholder={placeholder}
         autoComplete="off"
+        role="combobox"
+        aria-autocomplete="list"
+        aria-expanded={showList}
+        aria-controls={showList ? listId : undefined}
+        aria-activedescendant={showList && matches.length > 0 ? optionId(active) : undefined}
+        onKeyDown={onKeyDown}
         onChange={(e) => type(e.target.value)}
         onFocus={(e) => {
           setOpen(true);
@@ -93,18 +132,22 @@ export function EmployeeSearch({
       ) : null}
       {showList ? (
         <ul
+          ref={listRef}
+          id={listId}
           role="listbox"
           className="absolute left-0 right-0 top-full z-30 mt-1 max-h-72 overflow-auto rounded-xl border border-slate-200 bg-white py-1 shadow-soft"
         >
           {matches.length === 0 ? (
             <li className="px-3 py-2 text-sm text-slate-500">Nenhum funcionário encontrado.</li>
           ) : (
-            matches.map((e) => (
-              <li key={e.id} role="option" aria-selected={String(e.id) === value}>
+            matches.map((e, index) => (
+              <li key={e.id} id={optionId(index)} role="option" aria-selected={index === active}>
                 <button
                   type="button"
+                  tabIndex={-1}
                   onClick={() => choose(e)}
-                  className="block w-full px-3 py-2 text-left text-sm hover:bg-slate-50"
+                  onMouseEnter={() => setActive(index)}
+                  className={`block w-full px-3 py-2 text-left text-sm ${index === active ? 'bg-slate-100' : 'hover:bg-slate-50'}`}
                 >
                   <span className="block font-semibold text-slate-800">{e.employee}</span>
                   <span className="block text-xs text-slate-500">{[e.store, e.role].filter(Boolean).join(' · ')}</span>

@@ -40,7 +40,7 @@ export function EmployeeSheetModal({ employee: e, close }: EmployeeSheetModalPro
     ['Desligamento', shortOr(e.terminationDate, 'Não informado')],
   ];
   return (
-    <ModalLayer labelledBy="employee-sheet-title" onBackdropPress={close}>
+    <ModalLayer labelledBy="employee-sheet-title" onBackdropPress={close} close={close}>
       <div className="fade-in max-h-[90vh] w-full max-w-2xl overflow-auto rounded-3xl bg-white shadow-soft">
         <DialogHeader title={e.employee} sub="Ficha completa do funcionário" titleId="employee-sheet-title" close={close} />
         <div className="p-6">

@@ -22,7 +22,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
   const [dismissing, setDismissing] = useState<Employee | null>(null);
   const [viewing, setViewing] = useState<Employee | null>(null);
   const stores = useMemo(() => registerStores(rows), [rows]);
-  const shown = filterRegister(rows, search, store);
+  const shown = useMemo(() => filterRegister(rows, search, store), [rows, search, store]);
 
   return (
     <div className="fade-in">
@@ -58,20 +58,21 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
 
       <RegisterTable
         columns={COLUMNS}
-        minWidth="min-w-[900px]"
+        minWidth="min-w-[760px]"
         rows={shown}
+        resetKey={`${search}|${store}`}
         empty="Nenhum funcionário encontrado."
         row={(e) => {
           const critical = e.experienceCritical === true;
           const situation = situationOf(e);
           return (
-            <tr key={e.id} className={critical ? 'bg-red-50/60 dark:bg-red-500/10' : ''}>
+            <tr key={e.id} className={critical ? 'critical-row bg-red-50/60 dark:bg-red-500/10' : ''}>
               <IdentityCells employee={e} />
-              <td className="px-4 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
-              <PillCell tone={situation === PENDING_TERMINATION ? AMBER_PILL : 'bg-emerald-50 text-emerald-700'}>{situation}</PillCell>
+              <td className="px-3 py-3 text-slate-700">{formatDateBR(e.hiredAt) || '-'}</td>
+              <PillCell wrap tone={situation === PENDING_TERMINATION ? AMBER_PILL : 'bg-emerald-50 text-emerald-700'}>{situation}</PillCell>
               <PillCell tone={critical ? RED_PILL : 'bg-slate-100 text-slate-600'}>{critical ? 'Crítico' : 'Normal'}</PillCell>
-              <td className="px-4 py-3">
-                <div className="flex flex-wrap gap-1.5">
+              <td className="px-3 py-3">
+                <div className="flex min-w-[12.75rem] flex-wrap gap-1.5">
                   <button type="button" className={actionClass} onClick={() => setViewing(e)}>Visualizar</button>
                   {toggleCritical ? (
                     <button type="button" className={actionClass} onClick={() => toggleCritical(e)}>

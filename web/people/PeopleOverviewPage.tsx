@@ -1,16 +1,16 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Bell, Clock3, TriangleAlert, Umbrella, UserRound, Users, type LucideIcon } from 'lucide-react';
 import { formatDateBR, monthLabel, todayIso } from '../app/dates';
 import type { PeopleOverviewPageProps } from '../app/pageProps';
-import { formatShortDate, isFormallyEmployed, type Employee } from '../app/records';
+import { isFormallyEmployed, type Employee } from '../app/records';
 import { PageHeader } from '../app/shell/PageHeader';
 import { CategoryListModal } from './CategoryListModal';
-import { situationOf } from './employeeDisplay';
 import { experienceDeadlines } from './experience';
 import {
   activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
   staffPerStore, storesOf, upcomingBirthdays, withoutFormalEmployment, type RankingLine,
 } from './overview';
+import { StaffControlTable } from './StaffControlTable';
 import { StatCardButton } from './StatCardButton';
 
 interface OpenList {
@@ -19,7 +19,6 @@ interface OpenList {
 }
 
 const panel = 'rounded-2xl border border-slate-200 bg-white p-5 shadow-soft';
-const shortOrDash = (date: string | undefined) => (date ? formatShortDate(date) : '-');
 
 function PanelHead({ title, sub }: { title: string; sub?: string }) {
   return (
@@ -60,13 +59,24 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
   const today = todayIso();
   const month = monthLabel(today.slice(0, 7));
 
-  const active = activeEmployees(rows, today);
-  const experiences = experiencesEnding(active, today);
-  const notice = servingNotice(rows, occurrences, today);
-  const pending = pendingSettlements(rows, financialEntries, today);
-  const unregistered = withoutFormalEmployment(active);
-  const critical = criticalEmployees(active);
-  const vacation = onVacation(active, occurrences, today);
+  // Recomputed only when the data or the day change, not when a list opens or closes.
+  const figures = useMemo(() => {
+    const active = activeEmployees(rows, today);
+    return {
+      active,
+      experiences: experiencesEnding(active, today),
+      notice: servingNotice(rows, occurrences, today),
+      pending: pendingSettlements(rows, financialEntries, today),
+      unregistered: withoutFormalEmployment(active),
+      critical: criticalEmployees(active),
+      vacation: onVacation(active, occurrences, today),
+      staff: staffPerStore(active),
+      birthdays: upcomingBirthdays(active, today),
+      faults: frequencyRanking(rows, occurrences, 'Falta', today),
+      certificates: frequencyRanking(rows, occurrences, 'Atestado', today),
+    };
+  }, [rows, occurrences, financialEntries, today]);
+  const { active, experiences, notice, pending, unregistered, critical, vacation, staff, birthdays } = figures;
 
   const cards: Array<{ title: string; rows: Employee[]; sub: string; modal: string; icon: LucideIcon }> = [
     { title: 'Funcionários ativos', rows: active, sub: `${storesOf(active).length} lojas`, modal: 'Funcionários ativos', icon: Users },
@@ -79,8 +89,6 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
   ];
 
   const boardExperiences = experiences.filter((x) => x.employee.experienceCritical !== true);
-  const staff = staffPerStore(active);
-  const birthdays = upcomingBirthdays(active, today);
 
   return (
     <div className="fade-in space-y-6">
@@ -95,8 +103,8 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
       <section className={panel}>
         <PanelHead title="Indicadores de frequência" sub={`Funcionários com mais ocorrências em ${month}`} />
         <div className="grid gap-4 md:grid-cols-2">
-          <Ranking title="Mais faltas" lines={frequencyRanking(rows, occurrences, 'Falta', today)} one="falta" many="faltas" />
-          <Ranking title="Mais atestados" lines={frequencyRanking(rows, occurrences, 'Atestado', today)} one="atestado" many="atestados" />
+          <Ranking title="Mais faltas" lines={figures.faults} one="falta" many="faltas" />
+          <Ranking title="Mais atestados" lines={figures.certificates} one="atestado" many="atestados" />
         </div>
       </section>
 
@@ -181,66 +189,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
 
       <section className={panel}>
         <PanelHead title="Controle do quadro" sub="Edite a situação de RH de cada funcionário." />
-        <div className="overflow-x-auto">
-          <table className="w-full min-w-[1040px] text-left text-sm">
-            <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
-              <tr>
-                {['Funcionário', 'Loja', 'Admissão', 'Períodos de experiência', 'Aniversário', 'Situação', 'Aviso / rescisão', 'Carteira', ...(onEdit ? ['Ação'] : [])].map((h) => (
-                  <th key={h} className="px-3 py-3 font-semibold">{h}</th>
-                ))}
-              </tr>
-            </thead>
-            <tbody className="divide-y divide-slate-100 dark:divide-[#343a43]">
-              {active.map((e) => {
-                const d = experienceDeadlines(e);
-                return (
-                  <tr key={e.id}>
-                    <td className="px-3 py-3">
-                      <p className="font-semibold text-slate-900">{e.employee}</p>
-                      <p className="text-xs text-slate-500">{e.role}</p>
-                    </td>
-                    <td className="px-3 py-3 text-slate-700">{e.store}</td>
-                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">{shortOrDash(e.hiredAt)}</td>
-                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">
-                      {d ? (
-                        <>
-                          <p>30 dias: {formatDateBR(d.first)}</p>
-                          <p>60 dias: {formatDateBR(d.extension)}</p>
-                        </>
-                      ) : (
-                        '-'
-                      )}
-                      {e.experienceCritical ? <p className="text-xs font-bold text-red-600">CRÍTICO</p> : null}
-                    </td>
-                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">{shortOrDash(e.birthDate)}</td>
-                    <td className="px-3 py-3">
-                      <span className="inline-block whitespace-nowrap rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">{situationOf(e, today)}</span>
-                    </td>
-                    <td className="whitespace-nowrap px-3 py-3 text-slate-700">
-                      {e.noticeEnd ? <p>Aviso até {formatShortDate(e.noticeEnd)}</p> : null}
-                      {e.terminationDate ? <p className="text-red-600">Rescisão: {formatShortDate(e.terminationDate)}</p> : null}
-                      {!e.noticeEnd && !e.terminationDate ? '-' : null}
-                    </td>
-                    <td className="px-3 py-3">
-                      {isFormallyEmployed(e) ? (
-                        <span className="inline-block whitespace-nowrap rounded-full bg-emerald-50 px-2.5 py-1 text-xs font-bold text-emerald-700">Carteira assinada</span>
-                      ) : (
-                        <span className="inline-block whitespace-nowrap rounded-full bg-amber-100 px-2.5 py-1 text-xs font-bold text-amber-800 dark:bg-amber-500/15 dark:text-amber-300">Sem carteira</span>
-                      )}
-                    </td>
-                    {onEdit ? (
-                      <td className="px-3 py-3">
-                        <button type="button" onClick={() => onEdit(e)} className="whitespace-nowrap rounded-lg border border-slate-200 bg-white px-3 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50">
-                          Editar RH
-                        </button>
-                      </td>
-                    ) : null}
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
+        <StaffControlTable rows={active} today={today} onEdit={onEdit} />
       </section>
 
       {open ? (

@@ -13,7 +13,8 @@ export interface TerminationDialogProps {
 }
 
 export function TerminationDialog({ employee, close, confirm }: TerminationDialogProps) {
-  const [date, setDate] = useState(todayIso());
+  const [opened] = useState(todayIso);
+  const [date, setDate] = useState(opened);
   const [withNotice, setWithNotice] = useState(false);
   const experience = experienceTermination(employee, date);
   const notice = !experience && withNotice;
@@ -27,7 +28,7 @@ export function TerminationDialog({ employee, close, confirm }: TerminationDialo
   };
 
   return (
-    <ModalLayer labelledBy="termination-title">
+    <ModalLayer labelledBy="termination-title" close={close} dirty={date !== opened || withNotice}>
       <form onSubmit={submit} className="fade-in w-full max-w-lg rounded-3xl bg-white shadow-soft">
         <DialogHeader title="Demitir funcionário" sub={employee.employee} titleId="termination-title" close={close} />
         <div className="space-y-4 p-6">

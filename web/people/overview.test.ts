@@ -102,6 +102,10 @@ describe('birthdays', () => {
 
   it('runs over the end of the year', () => {
     expect(upcomingBirthdays([e(1, { birthDate: '1990-01-05' })], '2025-12-20')[0].date).toBe('2026-01-05');
+    // A 29 February birthday is found from a window that holds 1 March, not only 28 February.
+    expect(upcomingBirthdays([e(1, { birthDate: '2000-02-29' })], '2025-03-01').map((b) => b.date)).toEqual(['2025-03-01']);
+    expect(upcomingBirthdays([e(1, { birthDate: '2000-02-29' })], '2025-02-01').map((b) => b.date)).toEqual(['2025-03-01']);
+    expect(upcomingBirthdays([e(1, { birthDate: '2000-02-29' })], '2025-01-30')).toEqual([]);
   });
 });
 

@@ -1,7 +1,7 @@
 // Figures of the people overview, always for the given day (today).
 import { addDays, daysBetween, isIsoDate, isoFromParts, parseIsoDate, type IsoDate } from '../app/dates';
 import { isFormallyEmployed, isExperienceCritical, type Employee, type FinancialEntry, type Occurrence } from '../app/records';
-import { experienceEndingInMonth, type ExperienceEnding } from './experience';
+import { EXTENSION_LAST_DAY, experienceEndingInMonth, type ExperienceEnding } from './experience';
 import { isSettlementPending } from './settlement';
 import { isTerminated } from './termination';
 
@@ -20,8 +20,12 @@ export interface EmployeeExperience extends ExperienceEnding {
 
 /** Experiences whose deadline falls in today's month, today or later. */
 export function experiencesEnding(active: Employee[], today: IsoDate): EmployeeExperience[] {
+  // A deadline (admission + 89 days at the latest) in this month needs an admission on or
+  // after the 1st minus 89 days: a text comparison skips the date arithmetic for everyone else.
+  const earliestHire = addDays(`${today.slice(0, 7)}-01`, -EXTENSION_LAST_DAY);
   const out: EmployeeExperience[] = [];
   for (const employee of active) {
+    if (typeof employee.hiredAt === 'string' && employee.hiredAt < earliestHire) continue;
     const ending = experienceEndingInMonth(employee, today, true);
     if (ending) out.push({ employee, ...ending });
   }
@@ -121,9 +125,14 @@ export const BIRTHDAY_WINDOW_DAYS = 30;
 
 export function upcomingBirthdays(active: Employee[], today: IsoDate): Birthday[] {
   const last = addDays(today, BIRTHDAY_WINDOW_DAYS - 1);
+  // Month and day of every day of the window ("02-29" too where 28 Feb or 1 Mar is in it):
+  // only birthdays on one of them need the full computation.
+  const window = new Set<string>();
+  for (let i = 0; i < BIRTHDAY_WINDOW_DAYS; i++) window.add(addDays(today, i).slice(5));
+  if (window.has('02-28') || window.has('03-01')) window.add('02-29');
   const out: Birthday[] = [];
   for (const employee of active) {
-    if (!isIsoDate(employee.birthDate)) continue;
+    if (!isIsoDate(employee.birthDate) || !window.has(employee.birthDate.slice(5))) continue;
     const date = nextBirthday(employee.birthDate, today);
     if (date && date <= last) out.push({ employee, date });
   }

@@ -45,7 +45,7 @@ export function NameListCard({ title, text, placeholder, empty, icon: Icon, list
                 <Icon size={16} className="shrink-0 text-slate-500" />
                 <span className="truncate">{name}</span>
               </span>
-              <button type="button" onClick={() => setList(removeName(list, name))} className="text-sm font-semibold text-red-600 hover:underline">
+              <button type="button" onClick={() => setList(removeName(list, name))} className="text-sm font-semibold text-red-600 hover:underline dark:text-red-300">
                 Excluir
               </button>
             </li>

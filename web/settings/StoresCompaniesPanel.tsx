@@ -63,7 +63,7 @@ export function StoresCompaniesPanel({ stores, setStores, companyCnpjs, setCompa
               <p className="text-sm text-slate-500">CNPJ: {companyCnpjs[store] || 'não informado'}</p>
               <div className="mt-2 flex gap-4 text-sm font-semibold">
                 <button type="button" onClick={() => edit(store)} className="text-slate-700 hover:underline">Editar</button>
-                <button type="button" onClick={() => apply(removeStore(stores, companyCnpjs, store))} className="text-red-600 hover:underline">Excluir</button>
+                <button type="button" onClick={() => apply(removeStore(stores, companyCnpjs, store))} className="text-red-600 hover:underline dark:text-red-300">Excluir</button>
               </div>
             </div>
           </div>

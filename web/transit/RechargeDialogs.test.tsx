@@ -26,6 +26,20 @@ describe('confirm dialog', () => {
     expect(confirm).toHaveBeenCalledWith('2026-03-07', 21, 94.5);
   });
 
+  it('confirms with Enter in the day field, and Escape asks before dropping a changed day', () => {
+    const confirm = vi.fn();
+    const close = vi.fn();
+    const ask = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    render(<RechargeConfirmDialog record={row} close={close} confirm={confirm} />);
+    setDay(completion(), '2026-03-07');
+    fireEvent.keyDown(completion(), { key: 'Escape' });
+    expect(ask).toHaveBeenCalledTimes(1);
+    expect(close).not.toHaveBeenCalled();
+    fireEvent.submit(completion().form as HTMLFormElement);
+    expect(confirm).toHaveBeenCalledWith('2026-03-07', 21, 94.5);
+    ask.mockRestore();
+  });
+
   it('shows the message and refuses a day whose credit reaches the next one', () => {
     render(<RechargeConfirmDialog record={row} close={() => {}} confirm={() => {}} />);
     setDay(completion(), '2026-04-05');

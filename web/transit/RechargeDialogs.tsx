@@ -1,4 +1,4 @@
-import { useMemo, useState, type ReactNode } from 'react';
+import { useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
 import { formatCurrency, maskMoney, moneyInputText } from '../app/records';
@@ -10,10 +10,25 @@ import { faresOf } from './fares';
 
 const dayText = (day: IsoDate | null) => (day ? formatDateBR(day) || '—' : '—');
 
-function DialogFrame({ title, name, close, children }: { title: string; name: string; close: () => void; children: ReactNode }) {
+interface DialogFrameProps {
+  title: string;
+  name: string;
+  close: () => void;
+  /** Something was typed: Escape asks before closing. */
+  dirty: boolean;
+  /** Enter or the confirm button; only called while the recharge can be confirmed. */
+  submit: () => void;
+  children: ReactNode;
+}
+
+function DialogFrame({ title, name, close, dirty, submit, children }: DialogFrameProps) {
+  const onSubmit = (event: FormEvent) => {
+    event.preventDefault();
+    submit();
+  };
   return (
-    <ModalLayer label={title} className="grid place-items-center overflow-y-auto">
-      <div className="fade-in w-full max-w-lg rounded-3xl border border-slate-200 bg-white p-6 shadow-soft">
+    <ModalLayer label={title} className="grid place-items-center overflow-y-auto" close={close} dirty={dirty}>
+      <form onSubmit={onSubmit} className="fade-in w-full max-w-lg rounded-3xl border border-slate-200 bg-white p-6 shadow-soft">
         <div className="mb-5 flex items-start justify-between gap-4">
           <div className="min-w-0">
             <h2 className="text-xl font-bold text-slate-900">{title}</h2>
@@ -24,7 +39,7 @@ function DialogFrame({ title, name, close, children }: { title: string; name: st
           </button>
         </div>
         {children}
-      </div>
+      </form>
     </ModalLayer>
   );
 }
@@ -56,16 +71,15 @@ function CompletionField({ value, onChange }: { value: IsoDate; onChange: (day: 
   );
 }
 
-function Buttons({ close, confirmLabel, disabled, onConfirm }: { close: () => void; confirmLabel: string; disabled: boolean; onConfirm: () => void }) {
+function Buttons({ close, confirmLabel, disabled }: { close: () => void; confirmLabel: string; disabled: boolean }) {
   return (
     <div className="mt-6 flex justify-end gap-3">
       <button type="button" onClick={close} className="rounded-xl border border-slate-200 px-4 py-2.5 text-sm font-semibold text-slate-700 hover:bg-slate-50">
         Cancelar
       </button>
       <button
-        type="button"
+        type="submit"
         disabled={disabled}
-        onClick={onConfirm}
         className="rounded-xl bg-forest-900 px-4 py-2.5 text-sm font-semibold text-white hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-40"
       >
         {confirmLabel}
@@ -76,10 +90,14 @@ function Buttons({ close, confirmLabel, disabled, onConfirm }: { close: () => vo
 
 /** Confirms the planned recharge of a plan row; the amount runs from this credit to the next month's. */
 export function RechargeConfirmDialog({ record, close, confirm }: RechargeDialogProps) {
-  const [completedDate, setCompletedDate] = useState<IsoDate>(() => todayIso());
+  const [opened] = useState<IsoDate>(() => todayIso());
+  const [completedDate, setCompletedDate] = useState<IsoDate>(opened);
   const f = confirmFigures(record, completedDate);
+  const submit = () => {
+    if (f.canConfirm) confirm(completedDate, f.days, f.total);
+  };
   return (
-    <DialogFrame title="Confirmar recarga" name={String(record.employee ?? '')} close={close}>
+    <DialogFrame title="Confirmar recarga" name={String(record.employee ?? '')} close={close} dirty={completedDate !== opened} submit={submit}>
       <CompletionField value={completedDate} onChange={setCompletedDate} />
       <div className="mt-5 space-y-2.5 rounded-2xl border border-slate-200 bg-slate-50 p-4">
         <SummaryLine label="Crédito desta recarga" value={dayText(f.credit)} />
@@ -96,7 +114,7 @@ export function RechargeConfirmDialog({ record, close, confirm }: RechargeDialog
         </p>
         {f.tooLate ? <p className="text-sm font-semibold text-red-600">A data informada ultrapassa a liberação da próxima recarga.</p> : null}
       </div>
-      <Buttons close={close} confirmLabel="Confirmar recarga" disabled={!f.canConfirm} onConfirm={() => confirm(completedDate, f.days, f.total)} />
+      <Buttons close={close} confirmLabel="Confirmar recarga" disabled={!f.canConfirm} />
     </DialogFrame>
   );
 }
@@ -135,12 +153,21 @@ function ModeField({ fields, set }: { fields: EditFields; set: (change: Partial<
 /** Records a recharge with a free day count, amount or end day: a manual recharge or the correction of a recorded one. */
 export function RechargeEditDialog({ record, close, confirm }: RechargeDialogProps) {
   const row = record as DialogRecord;
-  const [fields, setFields] = useState<EditFields>(() => initialEditFields(row, todayIso(), moneyInputText));
+  const [opened] = useState<EditFields>(() => initialEditFields(row, todayIso(), moneyInputText));
+  const [fields, setFields] = useState<EditFields>(opened);
   const set = (change: Partial<EditFields>) => setFields((old) => ({ ...old, ...change }));
   const f = useMemo(() => editFigures(row, fields), [row, fields]);
   const editing = Boolean(row.completedDate);
   return (
-    <DialogFrame title={editing ? 'Editar recarga' : 'Confirmar recarga'} name={String(row.employee ?? '')} close={close}>
+    <DialogFrame
+      title={editing ? 'Editar recarga' : 'Confirmar recarga'}
+      name={String(row.employee ?? '')}
+      close={close}
+      dirty={JSON.stringify(fields) !== JSON.stringify(opened)}
+      submit={() => {
+        if (f.canConfirm) confirm(fields.completedDate, f.days, f.total);
+      }}
+    >
       <CompletionField value={fields.completedDate} onChange={(completedDate) => set({ completedDate })} />
       <div className="mt-4 grid grid-cols-3 gap-1 rounded-xl bg-slate-100 p-1" role="group" aria-label="Forma de cálculo">
         {MODES.map(([mode, label]) => (
@@ -172,7 +199,6 @@ export function RechargeEditDialog({ record, close, confirm }: RechargeDialogPro
         close={close}
         confirmLabel={editing ? 'Salvar alterações' : 'Confirmar recarga'}
         disabled={!f.canConfirm}
-        onConfirm={() => confirm(fields.completedDate, f.days, f.total)}
       />
     </DialogFrame>
   );

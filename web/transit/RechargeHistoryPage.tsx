@@ -8,6 +8,7 @@ import { EmployeeSearch } from '../people/EmployeeSearch';
 import { awaitingRows, cardTypesText, historyLines } from './pageRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { TransitTable } from './TransitTable';
+import { MoreItems, useIncrementalRows } from '../app/shell/incrementalRows';
 
 const COLUMNS = ['Data', 'Funcionário', 'Loja / cartão', 'Dias', 'Rodalto / 1º cartão', 'Ótimo / 2º cartão', 'Total', 'Ações'];
 const money = (value: number | undefined) => formatCurrency(value ?? 0);
@@ -19,6 +20,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
   const chosen = candidates.find((e) => String(e.id) === chosenId);
   const lines = useMemo(() => historyLines(events, employees, search), [events, employees, search]);
   const waiting = useMemo(() => awaitingRows(planned, search), [planned, search]);
+  const waitingRows = useIncrementalRows(waiting, search);
 
   return (
     <div>
@@ -62,6 +64,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
           minWidth="min-w-[900px]"
           headCell="px-4 py-3"
           rows={lines}
+          resetKey={search}
           empty="Nenhuma recarga realizada."
           row={({ event, employee }) => (
             <tr key={event.id} className="border-t border-slate-100">
@@ -94,7 +97,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
         <section className="mt-6 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
           <h2 className="text-lg font-bold text-slate-900">Aguardando baixa</h2>
           <ul className="mt-4">
-            {waiting.map((row) => (
+            {waitingRows.shown.map((row) => (
               <li key={row.id} className="flex flex-col gap-3 border-t border-slate-100 py-3 first:border-t-0 sm:flex-row sm:items-center sm:justify-between">
                 <div className="min-w-0">
                   <p className="font-semibold text-slate-900">{row.employee}</p>
@@ -109,6 +112,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
               </li>
             ))}
           </ul>
+          <MoreItems rows={waitingRows} />
         </section>
       ) : null}
     </div>

@@ -169,6 +169,7 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
           minWidth="min-w-[1000px]"
           headCell="px-3 py-3"
           rows={shown}
+          resetKey={`${search}|${status}`}
           empty="Nenhuma recarga cadastrada. Cadastre a primeira loja e depois um funcionário."
           row={(row) => <PriorityRow key={row.id} row={row} referenceDate={referenceDate} onMark={onMark} />}
         />

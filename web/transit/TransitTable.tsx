@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { MoreRows, useIncrementalRows } from '../app/shell/incrementalRows';
 
 export interface TransitTableProps<T> {
   columns: readonly string[];
@@ -11,13 +12,16 @@ export interface TransitTableProps<T> {
   empty: ReactNode;
   /** One <tr> with its key. */
   row: (item: T) => ReactNode;
+  /** Changes when the rows are another selection (search, filter): rendering starts again from the top. */
+  resetKey?: unknown;
 }
 
 /** The table of a transit panel: the header bar, the rows or the empty line. */
-export function TransitTable<T>({ columns, minWidth, headCell, rows, empty, row }: TransitTableProps<T>) {
+export function TransitTable<T>({ columns, minWidth, headCell, rows, empty, row, resetKey }: TransitTableProps<T>) {
+  const incremental = useIncrementalRows(rows, resetKey);
   return (
     <div className="overflow-x-auto">
-      <table className={`w-full ${minWidth} text-left text-sm`}>
+      <table className={`sticky-actions w-full ${minWidth} text-left text-sm`}>
         <thead className="bg-slate-50 text-xs font-semibold uppercase tracking-wide text-slate-500">
           <tr>
             {columns.map((c) => (
@@ -31,8 +35,9 @@ export function TransitTable<T>({ columns, minWidth, headCell, rows, empty, row 
               <td colSpan={columns.length} className="px-4 py-10 text-center text-sm text-slate-500">{empty}</td>
             </tr>
           ) : (
-            rows.map((item) => row(item))
+            incremental.shown.map((item) => row(item))
           )}
+          <MoreRows rows={incremental} colSpan={columns.length} />
         </tbody>
       </table>
     </div>

@@ -65,7 +65,7 @@ export function Sidebar({ open, close, page, setPage, module, rechargeAlertCount
                 <Icon size={18} />
                 <span className="flex-1">{name}</span>
                 {name === 'Recargas' && rechargeAlertCount > 0 ? (
-                  <span className="rounded-full bg-red-600 px-2 py-0.5 text-xs font-bold text-white" data-testid="recharge-pill">
+                  <span className="rounded-full bg-red-700 px-2 py-0.5 text-xs font-bold text-white" data-testid="recharge-pill">
                     {rechargeAlertCount}
                   </span>
                 ) : null}

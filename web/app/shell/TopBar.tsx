@@ -26,14 +26,14 @@ export function TopBar(props: TopBarProps) {
   const { menu, page, module, referenceDate, setReferenceDate, alertCount, stores, selectedStore, setSelectedStore, roles, selectedRole, setSelectedRole, dark, toggleTheme } = props;
   const transit = module === 'transit';
   return (
-    <header className="flex h-20 items-center justify-between gap-4 border-b border-slate-200 bg-white px-4 sm:px-8">
+    <header className="flex h-20 items-center justify-between gap-3 border-b border-slate-200 bg-white px-4 sm:px-6 lg:px-8">
       <div className="flex min-w-0 items-center gap-3">
         <button type="button" onClick={menu} className="rounded-xl border border-slate-200 p-2 lg:hidden" aria-label="Abrir menu">
           <Menu size={20} />
         </button>
         <div className="min-w-0">
-          <p className="truncate text-xs text-slate-500">{TOPBAR_TITLE[module]}</p>
-          <h2 className="truncate text-xl font-bold text-slate-900">{page}</h2>
+          <p className="line-clamp-2 text-xs leading-tight text-slate-500">{TOPBAR_TITLE[module]}</p>
+          <h2 className="truncate text-lg font-bold text-slate-900 lg:text-xl">{page}</h2>
         </div>
       </div>
       <div className="flex items-center gap-2">

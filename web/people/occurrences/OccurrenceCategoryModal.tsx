@@ -13,7 +13,7 @@ export interface OccurrenceCategoryModalProps {
 /** The month's occurrences of one type, one card each. */
 export function OccurrenceCategoryModal({ heading, occurrences, employeeOf, close }: OccurrenceCategoryModalProps) {
   return (
-    <ModalLayer label={heading}>
+    <ModalLayer label={heading} close={close}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-2xl flex-col rounded-3xl bg-white shadow-soft dark:bg-slate-900">
         <div className="flex items-start justify-between gap-4 border-b border-slate-100 p-6 dark:border-slate-800">
           <div>

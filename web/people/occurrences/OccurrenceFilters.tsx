@@ -18,7 +18,8 @@ export interface OccurrenceFiltersProps {
 
 export function OccurrenceFilters({ kind, setKind, month, setMonth, store, setStore, stores, onPdf, onXlsx }: OccurrenceFiltersProps) {
   return (
-    <section className="grid gap-4 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft md:grid-cols-[repeat(3,minmax(0,1fr))_auto] md:items-end dark:border-slate-700 dark:bg-slate-900">
+    // Below 1280 px the buttons take a row of their own, so the month field keeps room for "Dezembro de 2026".
+    <section className="grid gap-4 rounded-2xl border border-slate-200 bg-white p-5 shadow-soft md:grid-cols-3 md:items-end xl:grid-cols-[repeat(3,minmax(0,1fr))_auto] dark:border-slate-700 dark:bg-slate-900">
       <FormField label="Tipo de relatório">
         <select className={CONTROL} value={kind} onChange={(e) => setKind(e.target.value as OccurrenceReportKind)}>
           <option value="resumo">Resumo mensal</option>
@@ -36,7 +37,7 @@ export function OccurrenceFilters({ kind, setKind, month, setMonth, store, setSt
           ))}
         </select>
       </FormField>
-      <div className="flex gap-2">
+      <div className="flex flex-wrap gap-2 md:col-span-3 md:justify-end xl:col-span-1">
         <button type="button" onClick={onPdf} className="inline-flex items-center gap-2 rounded-xl bg-forest-900 px-4 py-3 text-sm font-semibold text-white hover:bg-forest-800">
           <FileDown size={16} /> Gerar PDF
         </button>

@@ -42,7 +42,8 @@ export function OccurrenceRecordForm({ form, change, employees, submit }: Occurr
         </select>
       </FormField>
       <TypeInput form={form} change={change} />
-      <button type="submit" className="inline-flex items-center justify-center gap-2 rounded-xl bg-forest-900 px-5 py-3 text-sm font-semibold text-white hover:bg-forest-800">
+      {/* Its own row below 1280 px and its own column above, whatever input the type adds. */}
+      <button type="submit" className="inline-flex items-center justify-center gap-2 rounded-xl bg-forest-900 px-5 py-3 text-sm font-semibold text-white hover:bg-forest-800 md:col-span-2 md:justify-self-end xl:col-span-1 xl:justify-self-auto">
         <Plus size={16} /> Registrar
       </button>
     </form>

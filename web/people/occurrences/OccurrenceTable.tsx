@@ -1,5 +1,6 @@
 import { Trash2 } from 'lucide-react';
 import { formatShortDate, type Employee, type Occurrence } from '../../app/records';
+import { MoreRows, useIncrementalRows } from '../../app/shell/incrementalRows';
 import { tableDetail } from './details';
 
 export interface OccurrenceTableProps {
@@ -10,6 +11,7 @@ export interface OccurrenceTableProps {
 }
 
 export function OccurrenceTable({ occurrences, employeeOf, remove }: OccurrenceTableProps) {
+  const incremental = useIncrementalRows(occurrences);
   const columns = ['Data', 'Funcionário', 'Loja', 'Tipo', 'Detalhe', ...(remove ? ['Ação'] : [])];
   return (
     <div className="overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft dark:border-slate-700 dark:bg-slate-900">
@@ -28,7 +30,7 @@ export function OccurrenceTable({ occurrences, employeeOf, remove }: OccurrenceT
                 <td colSpan={columns.length} className="px-4 py-8 text-center text-slate-500">Nenhuma ocorrência neste mês.</td>
               </tr>
             ) : (
-              occurrences.map((o) => {
+              incremental.shown.map((o) => {
                 const employee = employeeOf(o);
                 return (
                   <tr key={o.id} className="hover:bg-slate-50 dark:hover:bg-slate-800">
@@ -42,7 +44,7 @@ export function OccurrenceTable({ occurrences, employeeOf, remove }: OccurrenceT
                     <td className="px-4 py-3 text-slate-600 dark:text-slate-300">{tableDetail(o)}</td>
                     {remove ? (
                       <td className="px-4 py-3">
-                        <button type="button" onClick={() => remove(o)} className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:hover:bg-red-950">
+                        <button type="button" onClick={() => remove(o)} className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-semibold text-red-600 hover:bg-red-50 dark:text-red-300 dark:hover:bg-red-950">
                           <Trash2 size={14} /> Excluir
                         </button>
                       </td>
@@ -51,6 +53,7 @@ export function OccurrenceTable({ occurrences, employeeOf, remove }: OccurrenceT
                 );
               })
             )}
+            <MoreRows rows={incremental} colSpan={columns.length} />
           </tbody>
         </table>
       </div>

@@ -1,0 +1,84 @@
+#!/usr/bin/env node
+// Screenshots of every landed page, light and dark, at 1440×900 and 900×600,
+// with a register of 40 employees; prints per page the boxes that scroll
+// sideways and the texts below the contrast they need. A look-and-check tool,
+// not a test.
+//   node bench/web/screenshots.mjs [out-dir] [filter]
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDouble } from '../../tests/api-double/server.mjs';
+import { measureContrast } from '../../tests/e2e/contrast.mjs';
+import { launchChromium } from './chromium.mjs';
+import { registerFixture } from './fixture.mjs';
+
+const out = process.argv[2] || 'bench/results/screenshots';
+const only = process.argv[3];
+mkdirSync(out, { recursive: true });
+const PAGES = [
+  ['people', 'Visão geral'], ['people', 'Ocorrências'], ['people', 'Funcionários'], ['people', 'Relatórios'], ['people', 'Configurações'],
+  ['transit', 'Visão geral'], ['transit', 'Recargas'], ['transit', 'Calendário'], [null, 'Módulos'],
+];
+// Dialogs, each opened from its page by the button named here.
+const DIALOGS = [
+  ['people', 'Visão geral', 'Experiências vencendo'], ['people', 'Visão geral', 'Editar RH'], ['people', 'Funcionários', 'Visualizar'],
+  ['people', 'Funcionários', 'Demitir funcionário'], ['people', 'Ocorrências', 'Faltas'], ['transit', 'Visão geral', 'Marcar recarga'],
+  ['transit', 'Recargas', 'Marcar como recarregado'],
+];
+const fixture = registerFixture(40);
+const double = await startDouble({ host: '127.0.0.1', staticDir: new URL('../../dist', import.meta.url).pathname });
+const browser = await launchChromium(double.url, { args: ['--lang=pt-BR'] });
+const { context } = browser;
+try {
+  const shots = [...PAGES, ...DIALOGS];
+  for (const theme of ['light', 'dark']) for (const [w, h] of [[1440, 900], [900, 600]]) for (const [module, name, opener] of shots) {
+    const tag = `${theme}-${w}-${module ?? 'picker'}-${name.replace(/\s/g, '_')}${opener ? `-dialog-${opener.replace(/\s/g, '_')}` : ''}`;
+    if (only && !tag.includes(only)) continue;
+    const page = await context.newPage();
+    await page.setViewportSize({ width: w, height: h });
+    await page.addInitScript(([f, theme, module, name]) => {
+      localStorage.clear();
+      for (const [k, v] of Object.entries(f)) localStorage.setItem(k, v);
+      localStorage.setItem('fendral_theme', theme);
+      if (module) {
+        localStorage.setItem('tarvo_current_module', module);
+        localStorage.setItem('tarvo_current_page', name);
+      }
+    }, [fixture, theme, module, name]);
+    await page.goto(`${double.url}/`);
+    await page.waitForTimeout(700);
+    if (opener) {
+      await page.getByRole('button', { name: opener }).first().click();
+      await page.getByRole('dialog').waitFor();
+      await page.waitForTimeout(500);
+    }
+    const overflow = await page.evaluate(() =>
+      [...document.querySelectorAll('section, .rounded-2xl, .overflow-x-auto')]
+        .filter((e) => e.scrollWidth > e.clientWidth + 1)
+        .map((e) => `${e.tagName}.${String(e.className).slice(0, 40)} ${e.scrollWidth}>${e.clientWidth}`)
+        .slice(0, 5));
+    const contrast = await page.evaluate(measureContrast, { texts: 40 });
+    console.log(tag, overflow.join(' | '));
+    for (const c of contrast) console.log(`   contrast ${c.ratio} < ${c.need}: ${c.colour} ${c.tag} "${c.text}"`);
+    await page.screenshot({ path: join(out, `${tag}.png`), fullPage: false });
+    // The long table, cut to its first rows so it can be read.
+    const section = page.locator('section').filter({ has: page.getByRole('heading', { name: 'Controle do quadro' }) });
+    if ((await section.count()) === 1) {
+      const box = await section.boundingBox();
+      await page.screenshot({ path: join(out, `${tag}-table.png`), fullPage: true, clip: { x: 0, y: box.y - 10, width: w, height: Math.min(box.height + 20, 700) } });
+    }
+    // The occurrence filters and form, with a type without and one with an extra input.
+    const form = page.getByRole('form', { name: 'Registrar ocorrência' });
+    if (!opener && (await form.count()) === 1) {
+      for (const type of ['Falta', 'Atestado']) {
+        await form.locator('select').selectOption(type);
+        const top = await page.getByLabel('Mês').boundingBox();
+        const box = await form.boundingBox();
+        await page.screenshot({ path: join(out, `${tag}-form-${type}.png`), fullPage: true, clip: { x: 0, y: top.y - 60, width: w, height: box.y + box.height - top.y + 80 } });
+      }
+    }
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  await double.close();
+}
