@@ -40,7 +40,7 @@ describe('new-employee draft', () => {
 
     open();
     expect(field('Nome do funcionário').value).toBe('');
-  }, 30_000); // two full renders of the form: about a second alone, far more on a loaded machine
+  });
 
   it('saving an edited employee also discards a pending new-employee draft, and editing writes none', () => {
     localStorage.setItem(KEYS.employeeDraft, JSON.stringify({ name: 'Pendente' }));
