@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'rolldown';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../web/chromium.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = join(HERE, '..', '..');
@@ -90,15 +90,11 @@ function occurrences(staff, count) {
 const dir = await bundle();
 const staff = employees(400);
 const data = { rows: planRows(ROWS), staff, items: occurrences(staff, ROWS) };
-const profile = mkdtempSync(join(tmpdir(), 'reports-bench-chromium-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
+const { context, close } = await launchChromium(ORIGIN);
+// Registered after the launcher's own rule, so it is asked first.
 await context.route('**/*', (route) => {
   const url = new URL(route.request().url());
-  if (url.origin !== ORIGIN) return route.abort('blockedbyclient');
+  if (url.origin !== ORIGIN) return route.fallback();
   if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>bench</title>' });
   if (url.pathname === '/brunela-tarvo-logo.png') return route.fulfill({ contentType: 'image/png', body: readFileSync(join(ROOT, 'web/public/brunela-tarvo-logo.png')) });
   try {
@@ -154,7 +150,6 @@ try {
   }
   writeFileSync(join(RESULTS, 'reports.json'), `${JSON.stringify(results, null, 2)}\n`);
 } finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
   rmSync(dir, { recursive: true, force: true });
 }
