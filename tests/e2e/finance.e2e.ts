@@ -29,14 +29,16 @@ const employees = [
 ];
 
 beforeEach(async () => {
-  await app.page.goto(`${app.site.url}/`);
-  await app.page.evaluate((db) => {
+  // Stored before the page's own scripts run, once per test: the page writes its own state back as it leaves.
+  await app.page.addInitScript((db) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
     localStorage.setItem('fendral_db_v3', db);
     localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro', 'Loja Sul']));
     localStorage.setItem('tarvo_current_module', 'finance');
     localStorage.setItem('tarvo_current_page', 'Cadastros');
   }, JSON.stringify({ employees, events: [] }));
-  await app.page.reload();
+  await app.page.goto(`${app.site.url}/`);
   await app.page.getByRole('heading', { name: 'Cadastros financeiros' }).waitFor();
 });
 

@@ -34,8 +34,9 @@ const occurrences = [
 ];
 
 async function open(page: Page, module: string, pageName: string, theme = 'light') {
-  await page.goto(`${app.site.url}/`);
-  await page.evaluate(
+  // Stored before the page's own scripts run: the page writes its own state back as it leaves.
+  // The scripts of earlier calls run first, so the latest call decides.
+  await page.addInitScript(
     ([db, items, mod, name, th]) => {
       localStorage.setItem('fendral_db_v3', db);
       localStorage.setItem('fendral_hr_occurrences', items);
@@ -46,7 +47,7 @@ async function open(page: Page, module: string, pageName: string, theme = 'light
     },
     [JSON.stringify({ employees, events: [] }), JSON.stringify(occurrences), module, pageName, theme],
   );
-  await page.reload();
+  await page.goto(`${app.site.url}/`);
 }
 
 async function download(page: Page, button: RegExp | string): Promise<{ name: string; path: string }> {
