@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { useApp } from './harness.ts';
+import { seedStorage, useApp } from './harness.ts';
 import { DIST } from './browser.ts';
 import { canReadPdf } from '../../web/documents/testSupport.ts';
 
@@ -29,19 +29,15 @@ const employees = [
 const entries = [{ id: 5, employeeId: 1, period: month, salary: 1000.35, advance: 400, vacation: 0, severance: 0 }];
 
 beforeEach(async () => {
+  await seedStorage(app.page, {
+    fendral_db_v3: JSON.stringify({ employees, events: [] }),
+    tarvo_financial_entries: JSON.stringify(entries),
+    fendral_stores_v2: JSON.stringify(['Loja Centro', 'Loja Sul']),
+    tarvo_company_cnpjs: JSON.stringify({ 'Loja Centro': '11.222.333/0001-44' }),
+    tarvo_current_module: 'administrative',
+    tarvo_current_page: 'Salário',
+  });
   await app.page.goto(`${app.site.url}/`);
-  await app.page.evaluate(
-    ([db, financial]) => {
-      localStorage.setItem('fendral_db_v3', db);
-      localStorage.setItem('tarvo_financial_entries', financial);
-      localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro', 'Loja Sul']));
-      localStorage.setItem('tarvo_company_cnpjs', JSON.stringify({ 'Loja Centro': '11.222.333/0001-44' }));
-      localStorage.setItem('tarvo_current_module', 'administrative');
-      localStorage.setItem('tarvo_current_page', 'Salário');
-    },
-    [JSON.stringify({ employees, events: [] }), JSON.stringify(entries)],
-  );
-  await app.page.reload();
   await app.page.getByRole('heading', { name: 'Recibo de Salário' }).waitFor();
 });
 

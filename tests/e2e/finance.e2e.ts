@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import ExcelJS from 'exceljs';
 import type { Page } from 'playwright-core';
-import { useApp } from './harness.ts';
+import { seedStorage, useApp } from './harness.ts';
 import { canReadPdf } from '../../web/documents/testSupport.ts';
 
 const app = useApp('local');
@@ -29,15 +29,12 @@ const employees = [
 ];
 
 beforeEach(async () => {
-  // Stored before the page's own scripts run, once per test: the page writes its own state back as it leaves.
-  await app.page.addInitScript((db) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    localStorage.setItem('fendral_db_v3', db);
-    localStorage.setItem('fendral_stores_v2', JSON.stringify(['Loja Centro', 'Loja Sul']));
-    localStorage.setItem('tarvo_current_module', 'finance');
-    localStorage.setItem('tarvo_current_page', 'Cadastros');
-  }, JSON.stringify({ employees, events: [] }));
+  await seedStorage(app.page, {
+    fendral_db_v3: JSON.stringify({ employees, events: [] }),
+    fendral_stores_v2: JSON.stringify(['Loja Centro', 'Loja Sul']),
+    tarvo_current_module: 'finance',
+    tarvo_current_page: 'Cadastros',
+  });
   await app.page.goto(`${app.site.url}/`);
   await app.page.getByRole('heading', { name: 'Cadastros financeiros' }).waitFor();
 });

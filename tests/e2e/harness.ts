@@ -38,3 +38,17 @@ export function useApp(mode: 'local' | 'server', options: E2eOptions = {}): E2eA
     },
   };
 }
+
+/**
+ * Puts `items` into the page's browser storage before its own scripts run,
+ * once per test: a reload keeps what the page has written since. Writing
+ * storage from outside and then reloading races the page's own coalesced
+ * write, which lands when the page is left.
+ */
+export async function seedStorage(page: Page, items: Record<string, string>): Promise<void> {
+  await page.addInitScript((entries) => {
+    if (sessionStorage.getItem('e2e-seeded')) return;
+    sessionStorage.setItem('e2e-seeded', '1');
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+  }, items);
+}
