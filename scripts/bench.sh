@@ -10,6 +10,8 @@ echo "== web: people pages with 40 and 1,000 employees (keystroke, change, write
 node bench/web/interaction.mjs
 echo "== transit: month plan for 1,000 and 5,000 employees"
 node bench/transit/run.mjs
+echo "== reports: 2,000 rows as PDF and XLSX"
+node bench/reports/run.mjs
 echo "== finance: the pages' figures for 5,000 employees × 36 months, one keystroke on Cadastros"
 node bench/finance/run.mjs
 echo "== host: argument reader, start-up, memory, api_request round trip"

@@ -17,11 +17,28 @@ export interface PdfKit {
 
 let kit: Promise<PdfKit> | undefined;
 
+/**
+ * jspdf-autotable asks for the font list at every cell it styles, and jsPDF
+ * builds that list anew each time: with thousands of cells that was a third
+ * of a long report's time. The list changes only when a font is added.
+ */
+function withFontListCache(doc: jsPDF): jsPDF {
+  const list = doc.getFontList.bind(doc);
+  const add = doc.addFont.bind(doc);
+  let cached: ReturnType<jsPDF['getFontList']> | undefined;
+  doc.getFontList = () => (cached ??= list());
+  doc.addFont = ((...args: Parameters<jsPDF['addFont']>) => {
+    cached = undefined;
+    return add(...args);
+  }) as jsPDF['addFont'];
+  return doc;
+}
+
 export function loadPdfKit(): Promise<PdfKit> {
   kit ??= Promise.all([import('jspdf'), import('jspdf-autotable')]).then(([pdf, autoTableModule]) => {
     const autoTable = autoTableModule.default;
     return {
-      createPdf: (orientation) => guardWinAnsi(new pdf.jsPDF({ orientation, unit: 'mm', format: 'a4' })),
+      createPdf: (orientation) => withFontListCache(guardWinAnsi(new pdf.jsPDF({ orientation, unit: 'mm', format: 'a4' }))),
       table: (doc, options) => {
         autoTable(doc, options);
         return (doc as unknown as { lastAutoTable: { finalY: number } }).lastAutoTable.finalY;

@@ -35,8 +35,15 @@ function substitute(ch: string): string {
 }
 
 /** The text as Helvetica can print it: NFC, anything WinAnsi lacks replaced. */
+// Printable ASCII and Latin-1 only: already composed and printable as it is.
+// Nearly every text of a report is like this, and long tables measure and
+// draw each cell several times.
+const PLAIN_LATIN1 = /^[\n\x20-\x7e\xa0-\xff]*$/;
+
 export function pdfText(text: unknown): string {
-  const composed = String(text ?? '').normalize('NFC');
+  const raw = String(text ?? '');
+  if (PLAIN_LATIN1.test(raw)) return raw;
+  const composed = raw.normalize('NFC');
   let out = '';
   for (const ch of composed) out += isWinAnsi(ch) ? ch : substitute(ch);
   return out;

@@ -1,8 +1,8 @@
 // Which employees and occurrences one month of the occurrences page shows, and
 // the per-employee counts that the monthly documents print. Pure functions.
-import { firstDayOfMonth, isIsoDate, lastDayOfMonth, type IsoMonth } from '../../app/dates';
+import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../app/dates';
 import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../app/records';
-import { isTerminated } from '../termination';
+import { employedDuring } from '../employment';
 
 export const ALL_STORES = 'Todas';
 
@@ -12,10 +12,7 @@ export const ALL_STORES = 'Todas';
  * April still holds whoever left on 31 March, and nobody hired in April.
  */
 export function employedDuringMonth(employee: Employee, month: IsoMonth): boolean {
-  if (isIsoDate(employee.hiredAt) && employee.hiredAt > lastDayOfMonth(month)) return false;
-  const first = firstDayOfMonth(month);
-  if (employee.terminationDate) return employee.terminationDate >= first;
-  return !isTerminated(employee, first);
+  return employedDuring(employee, firstDayOfMonth(month), lastDayOfMonth(month));
 }
 
 /** "Todas" and the distinct stores, in plain code-unit order. */

@@ -1,13 +1,9 @@
-// "Gerar PDF" and "Gerar Excel": load the libraries and the logo on demand,
-// build the month's document and hand it to the save wrappers.
+// "Gerar PDF" and "Gerar Excel" of the occurrences page: the month's documents.
 import type { IsoMonth } from '../../app/dates';
 import type { Occurrence } from '../../app/records';
 import { fileNames } from '../../documents/fileNames';
-import { loadPdfKit } from '../../documents/pdfKit';
-import { loadReportLogo } from '../../documents/reportLogo';
-import { saveBlob, savePdf } from '../../documents/save';
-import { createWorkbook, workbookBlob } from '../../documents/xlsxKit';
-import { showError } from '../../documents/showError';
+import { BUILD_FAILED } from '../../documents/buildFailure';
+import { exportReportPdf, exportReportWorkbook } from '../../documents/reportExport';
 import { accountingBlocks, drawAccountingPdf } from './accountingReport';
 import { summaryRows, drawSummaryPdf, fillSummaryWorkbook } from './summaryReport';
 import type { EmployeeMonthSummary } from './monthView';
@@ -21,38 +17,24 @@ export interface MonthlyDocumentInput {
   occurrences: Occurrence[];
 }
 
-export const BUILD_FAILED = 'Não foi possível gerar o documento.';
+export { BUILD_FAILED };
 
-// A document that cannot be built is reported once, never dropped silently.
-function reportFailure(error: unknown): void {
-  console.error(error);
-  showError(BUILD_FAILED);
-}
-
-export async function generateMonthlyPdf(kind: OccurrenceReportKind, input: MonthlyDocumentInput): Promise<void> {
-  try {
-    const [kit, logo] = await Promise.all([loadPdfKit(), loadReportLogo()]);
-    if (kind === 'contabilidade') {
+export function generateMonthlyPdf(kind: OccurrenceReportKind, input: MonthlyDocumentInput): Promise<void> {
+  if (kind === 'contabilidade') {
+    return exportReportPdf((kit, logo) => {
       const blocks = accountingBlocks(input.summaries, input.occurrences);
-      savePdf(drawAccountingPdf(kit, { month: input.month, store: input.store, blocks, logo }), fileNames.accountingHrPdf(input.month));
-    } else {
-      const rows = summaryRows(input.summaries);
-      savePdf(drawSummaryPdf(kit, { month: input.month, store: input.store, rows, logo }), fileNames.monthlyHrPdf(input.month));
-    }
-  } catch (error) {
-    reportFailure(error);
+      return drawAccountingPdf(kit, { month: input.month, store: input.store, blocks, logo });
+    }, fileNames.accountingHrPdf(input.month));
   }
+  return exportReportPdf(
+    (kit, logo) => drawSummaryPdf(kit, { month: input.month, store: input.store, rows: summaryRows(input.summaries), logo }),
+    fileNames.monthlyHrPdf(input.month),
+  );
 }
 
-export async function generateMonthlyXlsx(input: MonthlyDocumentInput): Promise<boolean> {
-  let blob: Blob;
-  try {
-    const [workbook, logo] = await Promise.all([createWorkbook(), loadReportLogo()]);
-    fillSummaryWorkbook(workbook, { month: input.month, store: input.store, rows: summaryRows(input.summaries), logo });
-    blob = await workbookBlob(workbook);
-  } catch (error) {
-    reportFailure(error);
-    return false;
-  }
-  return saveBlob(blob, fileNames.monthlyHrXlsx(input.month));
+export function generateMonthlyXlsx(input: MonthlyDocumentInput): Promise<boolean> {
+  return exportReportWorkbook(
+    (workbook, logo) => fillSummaryWorkbook(workbook, { month: input.month, store: input.store, rows: summaryRows(input.summaries), logo }),
+    fileNames.monthlyHrXlsx(input.month),
+  );
 }

@@ -4,8 +4,7 @@ import type { Workbook } from 'exceljs';
 import type { IsoMonth } from '../../app/dates';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { DARK_SLATE, GREEN, NEW_PAGE_Y, PAGE_MARGIN, WHITE, XLSX_GREEN } from '../../documents/conventions';
-import { dataUrlBase64 } from '../../documents/imageDataUrl';
-import { fitInBox } from '../../documents/reportLogo';
+import { placeWorkbookLogo } from '../../documents/workbookLogo';
 import { drawReportBand, storeLabel } from './accountingReport';
 import { monthNumeric, type EmployeeMonthSummary } from './monthView';
 
@@ -53,14 +52,10 @@ export function fillSummaryWorkbook(
   input: { month: IsoMonth; store: string; rows: SummaryRow[]; logo: string | null },
 ): void {
   const sheet = workbook.addWorksheet(SUMMARY_SHEET, { views: [{ state: 'frozen', ySplit: 5, showGridLines: false }] });
-  // Widths first: the image anchor's offset is measured in the first column's width.
   WIDTHS.forEach((width, i) => {
     sheet.getColumn(i + 1).width = width;
   });
-  if (input.logo) {
-    const image = workbook.addImage({ base64: dataUrlBase64(input.logo), extension: 'png' });
-    sheet.addImage(image, { tl: { col: 0.2, row: 0.1 }, ext: fitInBox(input.logo, 145, 65) });
-  }
+  placeWorkbookLogo(workbook, sheet, input.logo, { col: 0.2, row: 0.1 }, { width: 145, height: 65 });
   sheet.mergeCells('C1:G2');
   const title = sheet.getCell('C1');
   title.value = 'RELATÓRIO MENSAL DE RH';

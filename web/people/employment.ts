@@ -1,0 +1,15 @@
+// Whether an employee belonged to the staff on some day of a period. Documents
+// about a past period list whoever was employed then, not who is employed today.
+import { isIsoDate, type IsoDate } from '../app/dates';
+import type { Employee } from '../app/records';
+import { isTerminated } from './termination';
+
+/**
+ * Admitted on or before the period's last day and not terminated before its
+ * first day. Without a termination date an inactive employee counts as gone.
+ */
+export function employedDuring(employee: Employee, start: IsoDate, end: IsoDate): boolean {
+  if (isIsoDate(employee.hiredAt) && employee.hiredAt > end) return false;
+  if (employee.terminationDate) return employee.terminationDate >= start;
+  return !isTerminated(employee, start);
+}
