@@ -1,7 +1,9 @@
 // The desktop program's own window (the embedded product build, in server
-// mode) reaching the real tarvo-server through `api_request`: the host's
-// Origin is accepted, the session cookie lives in the host's cookie store,
-// and a save made from the window is what another client reads.
+// mode) against the real tarvo-server: through `api_request` the host's
+// Origin is accepted, the session cookie lives in the host's cookie store and
+// a save made from the window is what another client reads; through its
+// sign-in screen (`desktop_login`) it signs in and shows another computer's
+// save when its page loads again.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,6 +11,7 @@
 #include <sstream>
 
 #include "build_settings.h"
+#include "fake_vault.h"
 #include "main/api_client.h"
 #include "main/dispatch.h"
 #include "page_driver.h"
@@ -87,6 +90,71 @@ TEST(DesktopWindow, ReachesTheRealServerThroughApiRequest) {
     const json logout = api(view, "POST", "/api/auth/logout");
     EXPECT_EQ(logout["status"], 200) << logout;
     EXPECT_TRUE(json::parse(api(view, "GET", "/api/auth/session")["body"].get<std::string>())["user"].is_null());
+    window.reset();
+    server.stop();
+    testing::remove_tree(dir);
+}
+
+// Signing in from the product's sign-in screen (desktop_login against the
+// real server), then a change saved by another computer shows in the window
+// after a reload.
+TEST(DesktopWindow, SignsInOnItsScreenAndSeesAnotherComputersSaveAfterAReload) {
+    const std::string dir = testing::make_temp_dir("tarvo-window-signin");
+    testing::ServerProcess server(TARVO_SERVER_BINARY, dir);
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})").status,
+              200);
+
+    const AppContext context = build_context();
+    ManagedState state;
+    HttpClientSettings settings;
+    settings.deadline = std::chrono::milliseconds(10'000);
+    settings.origin_header = std::string(settings::kAppHttpsOrigin);
+    settings.extra_ca_pem = read_text(server.ca_file());
+    state.manage(std::make_shared<ApiClient>(
+        ApiClient{*check_api_origin(server.base()).value, *build_http_client(settings).value}));
+    state.manage<Vault>(std::make_shared<testing::FakeVault>());
+    TaskRuntime tasks(2);
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    ASSERT_TRUE(testing::wait_loaded(window->view()));
+    WebKitWebView* view = window->view();
+    const auto shows = [&](const std::string& condition) {
+        return testing::spin_until([&] {
+            const json r = testing::run_js(view, "return Boolean(" + condition + ")");
+            return r.contains("value") && r["value"] == true;
+        }, std::chrono::seconds(30));
+    };
+    ASSERT_TRUE(shows("document.querySelector('input[name=username]')"));
+    testing::run_js(view, R"JS(
+        const type = (selector, value) => {
+          const el = document.querySelector(selector);
+          Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
+          el.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        type('input[name=username]', 'admin');
+        type('input[name=password]', 'segredo-forte');
+        [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Entrar').click();
+        return true;)JS");
+    ASSERT_TRUE(shows("[...document.querySelectorAll('h1,h2')].some((h) => h.textContent.includes('O que você deseja acessar?'))"))
+        << testing::run_js(view, "return document.body.innerText");
+
+    // Another computer adds a store.
+    const testing::Reply login = server.request("POST", "/api/auth/login", {},
+                                                R"({"username":"admin","password":"segredo-forte"})");
+    json document = server.request("GET", "/api/state", login.set_cookie).json();
+    document["stores"].push_back("Loja do Outro Computador");
+    ASSERT_EQ(server.request("PUT", "/api/state", login.set_cookie, document.dump()).status, 200);
+
+    // The window loads its page again (a new page in the same program: the
+    // host's cookie store keeps the session).
+    window.reset();
+    window = MainWindow::open(context, state, tasks, &dispatch_command, options);
+    view = window->view();
+    ASSERT_TRUE(testing::wait_loaded(view));
+    EXPECT_TRUE(shows("(localStorage.getItem('fendral_stores_v2') || '').includes('Loja do Outro Computador')"))
+        << testing::run_js(view, "return localStorage.getItem('fendral_stores_v2')");
     window.reset();
     server.stop();
     testing::remove_tree(dir);
