@@ -28,7 +28,10 @@ fi
 echo "== configure and build ($build)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_EMBED_DIR="$embed"
+# CI builds only what the tests need; the benchmarks come with bench-host.sh.
+benches=()
+[[ "${CI:-}" == "true" ]] && benches=(-DTARVO_BUILD_BENCH=OFF)
+cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_EMBED_DIR="$embed" "${benches[@]}"
 cmake --build "$build" -j"$jobs"
 
 echo "== ctest"

@@ -16,7 +16,10 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
 echo "== configure and build the server alone ($build)"
-cmake -S "$repo" -B "$build" "${generator[@]}" -DTARVO_SERVER_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# CI builds only what the tests need; bench/server/run.sh builds the benchmark.
+benches=()
+[[ "${CI:-}" == "true" ]] && benches=(-DTARVO_BUILD_BENCH=OFF)
+cmake -S "$repo" -B "$build" "${generator[@]}" -DTARVO_SERVER_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${benches[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 work="$(mktemp -d)"
