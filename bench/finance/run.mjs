@@ -20,6 +20,7 @@ import { performance } from 'node:perf_hooks';
 import { build } from 'rolldown';
 import { chromium } from 'playwright-core';
 import { startDouble } from '../../tests/api-double/server.mjs';
+import { median, monthBefore, pad } from '../lib/numbers.mjs';
 
 // Each run starts with a collected heap, so one run's garbage (180,000-record
 // copies) is not charged to the next: the command re-runs itself with --expose-gc.
@@ -38,11 +39,6 @@ const TODAY = '2026-03-16';
 const AIM_AGGREGATION_MS = 30;
 const AIM_KEYSTROKE_MS = 50;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
 async function loadRules() {
   const dir = mkdtempSync(join(tmpdir(), 'finance-bench-'));
@@ -61,12 +57,6 @@ async function loadRules() {
   return rules;
 }
 
-const pad = (n) => String(n).padStart(2, '0');
-function monthBefore(month, k) {
-  const [y, m] = month.split('-').map(Number);
-  const total = y * 12 + (m - 1) - k;
-  return `${Math.floor(total / 12)}-${pad((total % 12) + 1)}`;
-}
 
 /** Deterministic employees (some terminated, some hidden) and one entry per employee and month. */
 function dataset(employeeCount, months) {

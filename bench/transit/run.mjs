@@ -14,6 +14,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { performance } from 'node:perf_hooks';
 import { build } from 'rolldown';
+import { median, monthBefore, pad } from '../lib/numbers.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const argv = process.argv.slice(2);
@@ -37,18 +38,7 @@ async function loadEngine() {
   return engine;
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
-const pad = (n) => String(n).padStart(2, '0');
-function monthBefore(month, k) {
-  const [y, m] = month.split('-').map(Number);
-  const total = y * 12 + (m - 1) - k;
-  return `${Math.floor(total / 12)}-${pad((total % 12) + 1)}`;
-}
 
 /** Deterministic employees with a mix of schedules and cards, and one event per employee and month. */
 function dataset(employeeCount, months) {

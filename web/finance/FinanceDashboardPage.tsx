@@ -9,7 +9,7 @@ import { DialogHeader } from '../people/DialogHeader';
 import { MonthHeader } from './controls';
 import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
 
-interface CardSpec {
+interface DashboardCard {
   key: FinanceCategory;
   title: string;
   note: string;
@@ -19,7 +19,7 @@ interface CardSpec {
   text: string;
 }
 
-const CARDS: CardSpec[] = [
+const CARDS: DashboardCard[] = [
   { key: 'salary', title: 'Pagamento de salário', note: 'Folha cadastrada', icon: Banknote, tile: 'bg-blue-50 text-blue-600', text: 'text-blue-600' },
   { key: 'advance', title: 'Pagamento de adiantamento', note: 'Valores cadastrados', icon: HandCoins, tile: 'bg-violet-50 text-violet-600', text: 'text-violet-600' },
   { key: 'vacation', title: 'Férias', note: 'Valores cadastrados', icon: Umbrella, tile: 'bg-amber-50 text-amber-600', text: 'text-amber-600' },
@@ -27,7 +27,7 @@ const CARDS: CardSpec[] = [
   { key: 'pending', title: 'Pendente', note: 'Saída prevista', icon: Hourglass, tile: 'bg-orange-50 text-orange-600', text: 'text-orange-600' },
   { key: 'paid', title: 'Total já pago', note: 'Saída realizada', icon: BadgeCheck, tile: 'bg-green-50 text-green-600', text: 'text-green-600' },
 ];
-const TOTAL_CARD: CardSpec = {
+const TOTAL_CARD: DashboardCard = {
   key: 'total', title: 'Total geral', note: 'Pendente + total já pago', icon: DollarSign, tile: 'bg-cyan-50 text-cyan-600', text: 'text-cyan-600',
 };
 
@@ -96,7 +96,7 @@ function DrillDownDialog({ title, period, rows, close }: { title: string; period
 }
 
 export function FinanceDashboardPage({ employees, entries, period, setPeriod }: FinanceDashboardPageProps) {
-  const [open, setOpen] = useState<CardSpec | null>(null);
+  const [open, setOpen] = useState<DashboardCard | null>(null);
   const closeDrillDown = useCallback(() => setOpen(null), []);
   const today = todayIso();
   // Today is part of the key: a payment dated tomorrow turns paid when the day changes.
@@ -105,15 +105,15 @@ export function FinanceDashboardPage({ employees, entries, period, setPeriod }: 
     [employees, entries, period, today],
   );
 
-  const card = (spec: CardSpec) => (
+  const card = (figure: DashboardCard) => (
     <StatCard
-      key={spec.key}
-      title={spec.title}
-      note={spec.note}
-      icon={spec.icon}
-      tone={spec.tile}
-      value={<span className={`text-2xl ${spec.text}`}>{formatCurrency(totals[spec.key])}</span>}
-      onClick={() => setOpen(spec)}
+      key={figure.key}
+      title={figure.title}
+      note={figure.note}
+      icon={figure.icon}
+      tone={figure.tile}
+      value={<span className={`text-2xl ${figure.text}`}>{formatCurrency(totals[figure.key])}</span>}
+      onClick={() => setOpen(figure)}
     />
   );
 
