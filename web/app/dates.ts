@@ -174,7 +174,3 @@ export function daysOfMonth(month: IsoMonth): IsoDate[] {
   const n = daysInMonth(p.year, p.month);
   return Array.from({ length: n }, (_, i) => isoFromParts(p.year, p.month, i + 1));
 }
-
-export function compareDates(a: IsoDate, b: IsoDate): number {
-  return a < b ? -1 : a > b ? 1 : 0;
-}

@@ -247,10 +247,6 @@ export function parseMoney(text: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-export function capitalize(text: string): string {
-  return text ? text.charAt(0).toUpperCase() + text.slice(1) : '';
-}
-
 /** Accent- and case-insensitive form of a text for searches. */
 export function searchFold(text: string): string {
   return String(text ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();

@@ -28,11 +28,6 @@ export interface ApiResponse {
   contentType: string;
 }
 
-/** The error body every API failure carries. */
-export interface ApiErrorBody {
-  error: string;
-}
-
 export const INVALID_ENDPOINT = 'Endpoint inválido.';
 export const API_UNAVAILABLE = 'A API do sistema ainda não está disponível nesta versão. Atualize a página com Ctrl+F5.';
 export const INVALID_FORMAT = 'O servidor respondeu em um formato inválido. Atualize a página e tente novamente.';
