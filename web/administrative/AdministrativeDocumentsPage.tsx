@@ -2,8 +2,8 @@
 // so its state survives moving among them.
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { AdministrativeDocumentsPageProps } from '../app/pageProps';
-import { PageHeader } from '../app/shell/PageHeader';
-import { showToast } from '../app/shell/toast';
+import { PageHeader } from '../app/ui/PageHeader';
+import { showToast } from '../app/ui/toast';
 import { DESCRIPTION_TOO_SHORT, IMPROVE_TOO_SHORT, IMPROVED, REASON_CREATED, improveText, suggestWarningReason, type AiOutcome } from './aiText';
 import { CashOfficePage } from './CashOfficePage';
 import { generatePayReceipt, generateSimpleReceipt, generateWarningLetter } from './documents';

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Sparkles } from 'lucide-react';
-import { FormField } from '../app/shell/FormField';
+import { FormField } from '../app/ui/FormField';
 import { Hint, SECONDARY_BUTTON } from './ui';
 
 export interface AiTextFieldProps {

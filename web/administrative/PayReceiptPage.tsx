@@ -1,6 +1,6 @@
 import { FileDown } from 'lucide-react';
-import { formatCurrency, maskMoney, type CompanyCnpjs, type Employee } from '../app/records';
-import { FormField } from '../app/shell/FormField';
+import { formatCurrency, maskMoney, type CompanyCnpjs, type Employee } from '../app/domain/records';
+import { FormField } from '../app/ui/FormField';
 import { CompanySelect } from './CompanySelect';
 import { PersonFields } from './PersonFields';
 import { ReceiptLinesBox } from './ReceiptLinesBox';

@@ -1,6 +1,6 @@
-import { GENDERS, maskCpf, type Employee, type Gender } from '../app/records';
-import { FormField } from '../app/shell/FormField';
-import { EmployeeSearch } from '../people/EmployeeSearch';
+import { GENDERS, maskCpf, type Employee, type Gender } from '../app/domain/records';
+import { FormField } from '../app/ui/FormField';
+import { EmployeeSearch } from '../app/ui/EmployeeSearch';
 import type { PersonSource } from './person';
 import { Segmented, Step } from './ui';
 

@@ -1,6 +1,6 @@
 import { FileDown } from 'lucide-react';
-import { maskMoney, type CompanyCnpjs, type Employee } from '../app/records';
-import { FormField } from '../app/shell/FormField';
+import { maskMoney, type CompanyCnpjs, type Employee } from '../app/domain/records';
+import { FormField } from '../app/ui/FormField';
 import { CompanySelect } from './CompanySelect';
 import { PersonFields } from './PersonFields';
 import type { AdministrativeState, Patch } from './pageState';

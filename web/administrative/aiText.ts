@@ -2,7 +2,7 @@
 // a Portuguese sentence to show; the desktop transport rejects with plain
 // text, which carries no message of its own, so the caller's fallback applies.
 import { apiFetch } from '../bridge/apiFetch';
-import type { Gender } from '../app/records';
+import type { Gender } from '../app/domain/records';
 import { employeeReference } from './warning';
 
 export type ImproveContext = 'receipt_reference' | 'warning_reason';

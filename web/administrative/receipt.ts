@@ -1,8 +1,8 @@
 // The salary and advance receipts' arithmetic. Nothing is rounded until it is
 // printed; what is printed is rounded once, to whole cents, so a figure and
 // its words always agree.
-import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../app/dates';
-import { formatDecimal, moneyInputText, parseMoney, toCents, type FinancialEntry } from '../app/records';
+import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../app/domain/dates';
+import { formatDecimal, moneyInputText, parseMoney, toCents, type FinancialEntry } from '../app/domain/records';
 
 export type ReceiptKind = 'salary' | 'advance';
 export type DayCountMode = 'worked' | 'missing';

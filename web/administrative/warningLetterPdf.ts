@@ -1,7 +1,7 @@
 // The warning letter, always issued by the employer company. Its blocks stand
 // at fixed heights whether or not the logo could be drawn.
-import type { IsoDate } from '../app/dates';
-import type { Gender } from '../app/records';
+import type { IsoDate } from '../app/domain/dates';
+import type { Gender } from '../app/domain/records';
 import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
 import { formatLongDate } from './documentText';
 import { PAGE_CENTRE, face, headLogo, paragraph, rule } from './pdfLayout';

@@ -1,6 +1,6 @@
 import { Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, type IsoMonth } from './dates';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './records';
+import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, type IsoMonth } from './domain/dates';
+import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './domain/records';
 import {
   KEYS, loadLocalDb, readCompanyCnpjs, readKey, readList, readStores, removeKey, reportStorageProblem, writeJson, writeKey,
 } from './storage';
@@ -12,15 +12,16 @@ import { LoadingScreen } from './LoadingScreen';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { reloadPage } from './reload';
 import { ModulePicker } from './ModulePicker';
-import { Sidebar } from './shell/Sidebar';
-import { TopBar } from './shell/TopBar';
-import { ToastHost } from './shell/ToastHost';
-import { useModalScrollLock } from './shell/useModalScrollLock';
+import { Sidebar } from './ui/Sidebar';
+import { TopBar } from './ui/TopBar';
+import { ToastHost } from './ui/ToastHost';
+import { useModalScrollLock } from './ui/useModalScrollLock';
 import * as Pages from './pages';
 import type { RechargeRecord } from './pageProps';
 import { usesServer } from '../bridge/runMode';
-import { LOCAL_ADMIN, MODULE_IDS, fetchNeedsSetup, fetchSessionUser, logout, type ModuleId, type SessionUser } from '../session/session';
-import { isTerminated } from '../people/termination';
+import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, type SessionUser } from '../session/session';
+import { MODULE_IDS, type ModuleId } from './domain/modules';
+import { isTerminated } from './domain/termination';
 import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
 import { recordSettlement } from '../people/settlement';
 import { useGenderCompletion } from '../people/useGenderCompletion';

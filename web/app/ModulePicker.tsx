@@ -1,5 +1,5 @@
 import { ChevronRight, CreditCard, DollarSign, FileText, Users, type LucideIcon } from 'lucide-react';
-import type { ModuleId } from '../session/session';
+import type { ModuleId } from './domain/modules';
 
 interface ModuleCard {
   id: ModuleId;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { administrativePageOf, financeEmployeesOf, referenceDateOf, routeOf, userBadge } from './derived';
-import type { Employee } from './records';
+import type { Employee } from './domain/records';
 
 describe('transit reference day', () => {
   it.each([

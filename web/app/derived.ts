@@ -1,10 +1,10 @@
 // Values the frame derives from its state: filters, store access, the transit
 // reference day and the employee lists handed to pages. Pure functions.
 
-import { addMonthsToMonth, clampedDayOfMonth, type IsoDate, type IsoMonth } from './dates';
-import type { Employee } from './records';
-import { isTerminated } from '../people/termination';
-import type { ModuleId, UserRole } from '../session/session';
+import { addMonthsToMonth, clampedDayOfMonth, type IsoDate, type IsoMonth } from './domain/dates';
+import type { Employee } from './domain/records';
+import { isTerminated } from './domain/termination';
+import type { ModuleId, UserRole } from './domain/modules';
 
 export const ALL = 'Todas';
 

@@ -2,8 +2,8 @@
 // never read business data from storage themselves. An absent callback means
 // the user may not do that (operators get no editing callbacks).
 
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './records';
-import type { IsoDate, IsoMonth } from './dates';
+import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './domain/records';
+import type { IsoDate, IsoMonth } from './domain/dates';
 
 export type Setter<T> = (value: T) => void;
 

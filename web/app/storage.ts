@@ -3,7 +3,7 @@
 // unreadable text; every write is guarded so a full storage never stops the
 // frame.
 
-import { cpfDigits, type CompanyCnpjs, type Employee, type LegacyRechargeRow, type RechargeEvent } from './records';
+import { cpfDigits, type CompanyCnpjs, type Employee, type LegacyRechargeRow, type RechargeEvent } from './domain/records';
 
 export const KEYS = {
   db: 'fendral_db_v3',

@@ -1,9 +1,9 @@
 import { useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
-import { formatDateBR } from '../app/dates';
+import { formatDateBR } from '../app/domain/dates';
 import type { AttendanceBonusPageProps } from '../app/pageProps';
-import { formatCurrency } from '../app/records';
-import { SearchInput } from '../app/shell/SearchInput';
+import { formatCurrency } from '../app/domain/records';
+import { SearchInput } from '../app/ui/SearchInput';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { drawBonusPdf, fillBonusWorkbook } from './documents';

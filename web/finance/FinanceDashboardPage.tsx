@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
-import { monthLabel, todayIso } from '../app/dates';
+import { monthLabel, todayIso } from '../app/domain/dates';
 import type { FinanceDashboardPageProps } from '../app/pageProps';
-import { formatCurrency, formatShortDate } from '../app/records';
-import { ModalLayer } from '../app/shell/ModalLayer';
-import { StatCard } from '../app/shell/StatCard';
-import { DialogHeader } from '../people/DialogHeader';
+import { formatCurrency, formatShortDate } from '../app/domain/records';
+import { ModalLayer } from '../app/ui/ModalLayer';
+import { StatCard } from '../app/ui/StatCard';
+import { DialogHeader } from '../app/ui/DialogHeader';
 import { MonthHeader } from './controls';
 import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
 

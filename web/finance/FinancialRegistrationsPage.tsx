@@ -1,8 +1,8 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { CalendarCheck } from 'lucide-react';
 import type { FinancialRegistrationsPageProps } from '../app/pageProps';
-import type { Employee, FinancialEntry } from '../app/records';
-import { SearchInput } from '../app/shell/SearchInput';
+import type { Employee, FinancialEntry } from '../app/domain/records';
+import { SearchInput } from '../app/ui/SearchInput';
 import { AmountInput, MonthHeader } from './controls';
 import {
   PAYMENT_TYPES, amountOf, applyDateToAll, hiddenSet, hideFrom, monthEntries, restoreToRegistrations, upsertEntry, visibleEmployees,

@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
-import { todayIso } from '../app/dates';
+import { todayIso } from '../app/domain/dates';
 import type { FinancialReportsPageProps } from '../app/pageProps';
-import { formatCurrency } from '../app/records';
+import { formatCurrency } from '../app/domain/records';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { monthTotals } from './dashboard';

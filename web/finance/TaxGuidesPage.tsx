@@ -1,11 +1,11 @@
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { FileSpreadsheet, Pencil, Trash2 } from 'lucide-react';
-import { formatDateBR, todayIso } from '../app/dates';
+import { formatDateBR, todayIso } from '../app/domain/dates';
 import type { TaxGuidesPageProps } from '../app/pageProps';
-import { formatCurrency, maskMoney } from '../app/records';
-import { FormField } from '../app/shell/FormField';
-import { SearchInput } from '../app/shell/SearchInput';
-import { showToast } from '../app/shell/toast';
+import { formatCurrency, maskMoney } from '../app/domain/records';
+import { FormField } from '../app/ui/FormField';
+import { SearchInput } from '../app/ui/SearchInput';
+import { showToast } from '../app/ui/toast';
 import { fileNames } from '../documents/fileNames';
 import { FigureCard, MonthHeader } from './controls';
 import { fillTaxWorkbook } from './documents';

@@ -1,8 +1,8 @@
 // Small controls the finance pages share.
 import { useState, type ReactNode } from 'react';
 import { ChevronDown } from 'lucide-react';
-import { PageHeader } from '../app/shell/PageHeader';
-import { isValidMonth, type IsoMonth } from '../app/dates';
+import { PageHeader } from '../app/ui/PageHeader';
+import { isValidMonth, type IsoMonth } from '../app/domain/dates';
 import type { Setter } from '../app/pageProps';
 import { amountInputText, readAmountInput } from './payroll';
 

@@ -1,8 +1,8 @@
 // Figures of the finance dashboard: the month's payroll totals by payment
 // type, paid and pending, per store and per job title, and the employees
 // behind each figure. Pure; today is passed in.
-import type { IsoDate, IsoMonth } from '../app/dates';
-import type { Employee, FinancialEntry } from '../app/records';
+import type { IsoDate, IsoMonth } from '../app/domain/dates';
+import type { Employee, FinancialEntry } from '../app/domain/records';
 import { entriesOfMonth, isPaid, PAYMENT_TYPES, type PaymentType } from './payroll';
 
 export type FinanceCategory = PaymentType | 'pending' | 'paid' | 'total';

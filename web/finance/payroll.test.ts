@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { financeEmployeesOf } from '../app/derived';
-import { todayIso } from '../app/dates';
+import { todayIso } from '../app/domain/dates';
 import { employee, entry } from './testRecords';
 import {
   applyDateToAll, hiddenSet, hideFrom, isPaid, monthEntries, readAmountInput, restoreToRegistrations, upsertEntry, visibleEmployees,

@@ -1,9 +1,9 @@
 // Payroll entries: one employee's four payments of one month. Pure rules shared
 // by the finance pages; the page "Cadastros" is their only editor besides the
 // settlement of a termination.
-import { todayIso, type IsoDate, type IsoMonth } from '../app/dates';
-import type { Employee, FinancialEntry } from '../app/records';
-import { searchFold } from '../app/records';
+import { todayIso, type IsoDate, type IsoMonth } from '../app/domain/dates';
+import type { Employee, FinancialEntry } from '../app/domain/records';
+import { searchFold } from '../app/domain/records';
 
 export type PaymentType = 'salary' | 'advance' | 'vacation' | 'severance';
 export type AmountField = PaymentType;

@@ -1,7 +1,7 @@
 // Rows of the financial report: per chosen store, each employee's sum of the
 // chosen payment types of the month.
-import type { IsoMonth } from '../app/dates';
-import type { Employee, FinancialEntry } from '../app/records';
+import type { IsoMonth } from '../app/domain/dates';
+import type { Employee, FinancialEntry } from '../app/domain/records';
 import { amountOf, monthEntries, type PaymentType } from './payroll';
 
 export const REPORT_TYPES: ReadonlyArray<{ key: PaymentType; label: string }> = [

@@ -1,8 +1,8 @@
 // Tax guides of the companies of the group: the month's totals, the summary per
 // company, the table, the form and the groups of the export. Pure.
-import type { IsoDate, IsoMonth } from '../app/dates';
-import type { TaxGuide } from '../app/records';
-import { formatDecimal, parseMoney } from '../app/records';
+import type { IsoDate, IsoMonth } from '../app/domain/dates';
+import type { TaxGuide } from '../app/domain/records';
+import { formatDecimal, parseMoney } from '../app/domain/records';
 
 export const NO_COMPANY = 'Sem empresa';
 export const TAX_EXPORT_FILTERS = ['Todos', 'Pagos', 'Não pagos'] as const;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { Employee } from '../app/records';
+import type { Employee } from '../app/domain/records';
 import { KEYS } from '../app/storage';
 import { EmployeeFormModal } from './EmployeeFormModal';
 

@@ -1,15 +1,15 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from 'react';
-import { addDays, formatDateBR, isIsoDate, todayIso } from '../app/dates';
+import { addDays, formatDateBR, isIsoDate, todayIso } from '../app/domain/dates';
 import type { EmployeeFormModalProps } from '../app/pageProps';
-import { CARD_TYPES, CREDIT_DELAYS, formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney, type CardType, type ScheduleType } from '../app/records';
-import { FormField } from '../app/shell/FormField';
+import { CARD_TYPES, CREDIT_DELAYS, formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney, type CardType, type ScheduleType } from '../app/domain/records';
+import { FormField } from '../app/ui/FormField';
 import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../app/storage';
 import {
   buildEmployeeRecord, creditDateFor, draftFromEmployee, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
-import { ModalLayer } from '../app/shell/ModalLayer';
-import { DialogHeader } from './DialogHeader';
+import { ModalLayer } from '../app/ui/ModalLayer';
+import { DialogHeader } from '../app/ui/DialogHeader';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 

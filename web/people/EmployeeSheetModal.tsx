@@ -1,10 +1,10 @@
-import { isIsoDate } from '../app/dates';
+import { isIsoDate } from '../app/domain/dates';
 import {
   cardDailyFare, costAssistanceAmount, formatCurrency, formatShortDate, hasSecondCard, receivesCostAssistance,
   receivesTransitBenefit, secondCardDailyFare, type Employee,
-} from '../app/records';
-import { ModalLayer } from '../app/shell/ModalLayer';
-import { DialogHeader } from './DialogHeader';
+} from '../app/domain/records';
+import { ModalLayer } from '../app/ui/ModalLayer';
+import { DialogHeader } from '../app/ui/DialogHeader';
 import { situationOf } from './employeeDisplay';
 
 export interface EmployeeSheetModalProps {

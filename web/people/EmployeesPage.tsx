@@ -1,10 +1,10 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { formatDateBR } from '../app/dates';
+import { formatDateBR } from '../app/domain/dates';
 import type { EmployeesPageProps } from '../app/pageProps';
-import type { Employee } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
-import { SearchInput } from '../app/shell/SearchInput';
+import type { Employee } from '../app/domain/records';
+import { PageHeader } from '../app/ui/PageHeader';
+import { SearchInput } from '../app/ui/SearchInput';
 import { EmployeeSheetModal } from './EmployeeSheetModal';
 import { RegisterTable } from './RegisterTable';
 import { PENDING_TERMINATION, situationOf } from './employeeDisplay';

@@ -1,9 +1,9 @@
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { FileDown, FileSpreadsheet } from 'lucide-react';
-import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } from '../app/dates';
+import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } from '../app/domain/dates';
 import type { HrReportsPageProps } from '../app/pageProps';
-import { FormField } from '../app/shell/FormField';
-import { PageHeader } from '../app/shell/PageHeader';
+import { FormField } from '../app/ui/FormField';
+import { PageHeader } from '../app/ui/PageHeader';
 import { ChecklistDropdown } from './hrReports/ChecklistDropdown';
 import { generateHrReportsPdf, generateHrReportsXlsx } from './hrReports/hrReportsDocuments';
 import { HrReportSectionCard } from './hrReports/HrReportSectionCard';

@@ -1,9 +1,9 @@
 import { useMemo, useState } from 'react';
-import { currentMonth, todayIso } from '../app/dates';
-import type { Occurrence, OccurrenceType } from '../app/records';
+import { currentMonth, todayIso } from '../app/domain/dates';
+import type { Occurrence, OccurrenceType } from '../app/domain/records';
 import type { OccurrencesPageProps } from '../app/pageProps';
-import { PageHeader } from '../app/shell/PageHeader';
-import { showToast } from '../app/shell/toast';
+import { PageHeader } from '../app/ui/PageHeader';
+import { showToast } from '../app/ui/toast';
 import { StatCardButton } from './StatCardButton';
 import { OCCURRENCE_CATEGORIES } from './occurrences/categories';
 import { OccurrenceCategoryModal } from './occurrences/OccurrenceCategoryModal';

@@ -1,11 +1,11 @@
 import { useMemo, useState } from 'react';
 import { Bell, Clock3, TriangleAlert, Umbrella, UserRound, Users, type LucideIcon } from 'lucide-react';
-import { formatDateBR, monthLabel, todayIso } from '../app/dates';
+import { formatDateBR, monthLabel, todayIso } from '../app/domain/dates';
 import type { PeopleOverviewPageProps } from '../app/pageProps';
-import { isFormallyEmployed, type Employee } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
-import { CategoryListModal } from './CategoryListModal';
-import { experienceDeadlines } from './experience';
+import { isFormallyEmployed, type Employee } from '../app/domain/records';
+import { PageHeader } from '../app/ui/PageHeader';
+import { CategoryListModal } from '../app/ui/CategoryListModal';
+import { experienceDeadlines } from '../app/domain/experience';
 import {
   activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
   staffPerStore, storesOf, upcomingBirthdays, withoutFormalEmployment, type RankingLine,

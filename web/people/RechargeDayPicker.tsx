@@ -1,4 +1,4 @@
-import { daysInMonth, monthLabel, todayIso, weekday } from '../app/dates';
+import { daysInMonth, monthLabel, todayIso, weekday } from '../app/domain/dates';
 import { RECHARGE_DAY_CAPACITY } from './employeeForm';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 

@@ -1,8 +1,8 @@
-import { formatDateBR } from '../app/dates';
-import { formatShortDate, isFormallyEmployed, type Employee } from '../app/records';
-import { MoreRows, useIncrementalRows } from '../app/shell/incrementalRows';
+import { formatDateBR } from '../app/domain/dates';
+import { formatShortDate, isFormallyEmployed, type Employee } from '../app/domain/records';
+import { MoreRows, useIncrementalRows } from '../app/ui/incrementalRows';
 import { situationOf } from './employeeDisplay';
-import { experienceDeadlines } from './experience';
+import { experienceDeadlines } from '../app/domain/experience';
 import { AMBER_PILL, WRAPPING_PILL } from './RegisterCells';
 
 export interface StaffControlTableProps {

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { LucideIcon } from 'lucide-react';
-import { StatCard } from '../app/shell/StatCard';
+import { StatCard } from '../app/ui/StatCard';
 
 export interface StatCardButtonProps {
   title: string;

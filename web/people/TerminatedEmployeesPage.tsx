@@ -1,10 +1,10 @@
-import { formatDateBR } from '../app/dates';
-import type { Employee } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
+import { formatDateBR } from '../app/domain/dates';
+import type { Employee } from '../app/domain/records';
+import { PageHeader } from '../app/ui/PageHeader';
 import { AMBER_PILL, IdentityCells, PillCell, RED_PILL } from './RegisterCells';
 import { RegisterTable } from './RegisterTable';
 import { terminatedRows } from './register';
-import { isTerminationPending } from './termination';
+import { isTerminationPending } from '../app/domain/termination';
 
 const COLUMNS = ['Funcionário', 'Loja', 'Cargo', 'Desligamento', 'Situação', 'Ação'];
 

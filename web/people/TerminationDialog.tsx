@@ -1,9 +1,9 @@
 import { useState, type FormEvent } from 'react';
-import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
-import type { Employee } from '../app/records';
-import { FormField } from '../app/shell/FormField';
-import { ModalLayer } from '../app/shell/ModalLayer';
-import { DialogHeader } from './DialogHeader';
+import { formatDateBR, todayIso, type IsoDate } from '../app/domain/dates';
+import type { Employee } from '../app/domain/records';
+import { FormField } from '../app/ui/FormField';
+import { ModalLayer } from '../app/ui/ModalLayer';
+import { DialogHeader } from '../app/ui/DialogHeader';
 import { experienceTermination, noticeEndFor } from './terminationRules';
 
 export interface TerminationDialogProps {

@@ -1,8 +1,8 @@
 // Changes of the employee list made by the frame's callbacks: save from the
 // form, the "Crítico" flag, a termination and its revert. Each returns a new
 // list and leaves every other record as it was.
-import { noonLocal, type IsoDate } from '../app/dates';
-import type { Employee } from '../app/records';
+import { noonLocal, type IsoDate } from '../app/domain/dates';
+import type { Employee } from '../app/domain/records';
 
 /** An edited record replaces the stored one in its place; a new one goes first. */
 export function saveEmployeeInList(list: Employee[], record: Employee, editing: boolean): Employee[] {

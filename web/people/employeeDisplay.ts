@@ -1,6 +1,6 @@
 // Texts shared by the people pages.
-import { employmentStatusOf, type Employee } from '../app/records';
-import { isTerminationPending } from './termination';
+import { employmentStatusOf, type Employee } from '../app/domain/records';
+import { isTerminationPending } from '../app/domain/termination';
 
 export const PENDING_TERMINATION = 'Desligamento em andamento';
 

@@ -3,11 +3,11 @@
 import {
   addDays, addMonths, clampedDayOfMonth, daysBetween, daysInMonth, isIsoDate, parseIsoDate, weekday,
   type IsoDate,
-} from '../app/dates';
+} from '../app/domain/dates';
 import {
   CREDIT_DELAYS, moneyInputText, parseMoney, type CardType, type Employee, type EmploymentStatus, type Gender,
   type RechargeStatus, type ScheduleType,
-} from '../app/records';
+} from '../app/domain/records';
 import { inferGenderFromRole } from './genders';
 
 export const RECHARGE_DAY_CAPACITY = 2;

@@ -1,6 +1,6 @@
 // Which employees the register pages list.
-import type { Employee } from '../app/records';
-import { isTerminated } from './termination';
+import type { Employee } from '../app/domain/records';
+import { isTerminated } from '../app/domain/termination';
 
 export const ALL_STORES = 'Todas';
 

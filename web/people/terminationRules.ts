@@ -1,8 +1,8 @@
 // What the termination dialog offers: no notice inside the experience period,
 // otherwise an optional notice of 30 days from the termination date.
-import { addDays, isIsoDate, type IsoDate } from '../app/dates';
-import type { Employee } from '../app/records';
-import { experienceDeadlines, type ExperienceDeadlines } from './experience';
+import { addDays, isIsoDate, type IsoDate } from '../app/domain/dates';
+import type { Employee } from '../app/domain/records';
+import { experienceDeadlines, type ExperienceDeadlines } from '../app/domain/experience';
 
 export const NOTICE_DAYS = 30;
 

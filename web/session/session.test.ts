@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   LOCAL_ADMIN,
-  MODULE_IDS,
   fetchNeedsSetup,
   fetchSessionUser,
   logout,
   normalizeModules,
   normalizeStoreAccess,
 } from './session.ts';
+import { MODULE_IDS } from '../app/domain/modules.ts';
 
 function serverAnswering(status: number, body: unknown, contentType = 'application/json') {
   const fetchMock = vi.fn(async (_input: RequestInfo | URL, _init?: RequestInit) =>

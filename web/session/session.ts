@@ -2,12 +2,7 @@
 // administrator is the user; in server mode the server's session cookie decides.
 import { apiFetch, apiJson } from '../bridge/apiFetch.ts';
 import { usesServer } from '../bridge/runMode.ts';
-
-export type ModuleId = 'people' | 'finance' | 'transit' | 'administrative';
-export type UserRole = 'admin' | 'operator';
-
-/** The canonical module order. */
-export const MODULE_IDS: readonly ModuleId[] = ['people', 'finance', 'transit', 'administrative'];
+import { MODULE_IDS, type ModuleId, type UserRole } from '../app/domain/modules.ts';
 
 export interface SessionUser {
   id: number;

@@ -3,7 +3,7 @@
 // record, against the last document both had in common: what only one side
 // changed is kept, and where both changed the same record the server's
 // version stays and the user is told which of their changes were not applied.
-import { formatDateBR } from '../app/dates';
+import { formatDateBR } from '../app/domain/dates';
 
 type Json = unknown;
 type JsonObject = Record<string, Json>;

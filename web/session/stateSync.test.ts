@@ -7,7 +7,7 @@ vi.mock('../bridge/runMode.ts', () => ({ isDesktop: () => false, usesServer: () 
 import { STATE_DEADLINE_MS, TIMED_OUT, buildDocument, slicesFromDocument, type StateSlices } from './stateSync';
 import { LOAD_RETRY_MS, SAVE_DELAY_MS, SAVE_RETRY_MS, SESSION_ENDED, useStateSync } from './useStateSync';
 import { KEYS } from '../app/storage';
-import type { Employee } from '../app/records';
+import type { Employee } from '../app/domain/records';
 
 const emptySlices = (): StateSlices => ({
   employees: [], events: [], occurrences: [], stores: [], positions: [], unregisteredReasons: [],

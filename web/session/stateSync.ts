@@ -4,7 +4,7 @@
 // deadline, so one that never ends cannot hold the saves behind it.
 import { apiFetch, errorText } from '../bridge/apiFetch.ts';
 import { usesServer } from '../bridge/runMode.ts';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from '../app/records';
+import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from '../app/domain/records';
 import { unionStores } from '../app/storage';
 import { jsonEqual } from './stateMerge.ts';
 

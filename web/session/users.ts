@@ -4,7 +4,8 @@ import type { LucideIcon } from 'lucide-react';
 import { CreditCard, DollarSign, FileText, Users } from 'lucide-react';
 import { apiJson } from '../bridge/apiFetch.ts';
 import { usesServer } from '../bridge/runMode.ts';
-import { normalizeModules, normalizeStoreAccess, withAdminModules, type ModuleId, type UserRole } from './session.ts';
+import { normalizeModules, normalizeStoreAccess, withAdminModules } from './session.ts';
+import type { ModuleId, UserRole } from '../app/domain/modules.ts';
 
 export interface UserProfile {
   id: number;

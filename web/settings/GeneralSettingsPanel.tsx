@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { TriangleAlert, UserRound } from 'lucide-react';
-import { CREDIT_DELAYS } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
+import { CREDIT_DELAYS } from '../app/domain/records';
+import { PageHeader } from '../app/ui/PageHeader';
 import { KEYS, readDefaultAdvance, writeKey } from '../app/storage';
 import { NameListCard } from './NameListCard';
 

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Store } from 'lucide-react';
-import { maskCnpj, type CompanyCnpjs } from '../app/records';
-import { PageHeader } from '../app/shell/PageHeader';
+import { maskCnpj, type CompanyCnpjs } from '../app/domain/records';
+import { PageHeader } from '../app/ui/PageHeader';
 import { addStore, editCnpj, removeStore } from './settingsLists';
 
 export interface StoresCompaniesPanelProps {

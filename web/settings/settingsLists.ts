@@ -1,6 +1,6 @@
 // Changes of the lists kept on the settings page. Each returns the new value,
 // or the same value when nothing changes.
-import { maskCnpj, type CompanyCnpjs } from '../app/records';
+import { maskCnpj, type CompanyCnpjs } from '../app/domain/records';
 
 export const SETTINGS_TABS = ['geral', 'lojas', 'desligados', 'financeiro', 'perfis'] as const;
 export type SettingsTab = (typeof SETTINGS_TABS)[number];

@@ -1,8 +1,8 @@
 import { useMemo } from 'react';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { addMonthsToMonth, monthLabel } from '../app/dates';
+import { addMonthsToMonth, monthLabel } from '../app/domain/dates';
 import type { RechargeCalendarPageProps } from '../app/pageProps';
-import { PageHeader } from '../app/shell/PageHeader';
+import { PageHeader } from '../app/ui/PageHeader';
 import { calendarCells } from './pageRows';
 import { latestRechargeRows } from './personRows';
 import { RECHARGE_STATUS_STYLES } from './status';

@@ -1,10 +1,10 @@
 import { useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
-import { formatDateBR, todayIso, type IsoDate } from '../app/dates';
-import { formatCurrency, maskMoney, moneyInputText } from '../app/records';
+import { formatDateBR, todayIso, type IsoDate } from '../app/domain/dates';
+import { formatCurrency, maskMoney, moneyInputText } from '../app/domain/records';
 import type { RechargeDialogProps } from '../app/pageProps';
-import { FormField } from '../app/shell/FormField';
-import { ModalLayer } from '../app/shell/ModalLayer';
+import { FormField } from '../app/ui/FormField';
+import { ModalLayer } from '../app/ui/ModalLayer';
 import { confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode } from './dialogFigures';
 import { faresOf } from './fares';
 

@@ -5,7 +5,7 @@ import { RechargeHistoryPage } from './RechargeHistoryPage';
 import { planMonthRecharges } from './planning';
 import { employee, event } from './testRecords';
 import type { RechargeHistoryPageProps } from '../app/pageProps';
-import { formatCurrency, formatShortDate } from '../app/records';
+import { formatCurrency, formatShortDate } from '../app/domain/records';
 
 afterEach(cleanup);
 

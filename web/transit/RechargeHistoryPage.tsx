@@ -1,14 +1,14 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { formatCurrency, formatShortDate, hasSecondCard } from '../app/records';
+import { formatCurrency, formatShortDate, hasSecondCard } from '../app/domain/records';
 import type { RechargeHistoryPageProps } from '../app/pageProps';
-import { PageHeader } from '../app/shell/PageHeader';
-import { SearchInput } from '../app/shell/SearchInput';
-import { EmployeeSearch } from '../people/EmployeeSearch';
+import { PageHeader } from '../app/ui/PageHeader';
+import { SearchInput } from '../app/ui/SearchInput';
+import { EmployeeSearch } from '../app/ui/EmployeeSearch';
 import { awaitingRows, cardTypesText, historyLines } from './pageRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { TransitTable } from './TransitTable';
-import { MoreItems, useIncrementalRows } from '../app/shell/incrementalRows';
+import { MoreItems, useIncrementalRows } from '../app/ui/incrementalRows';
 
 const COLUMNS = ['Data', 'Funcionário', 'Loja / cartão', 'Dias', 'Rodalto / 1º cartão', 'Ótimo / 2º cartão', 'Total', 'Ações'];
 const money = (value: number | undefined) => formatCurrency(value ?? 0);

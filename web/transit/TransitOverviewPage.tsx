@@ -1,11 +1,11 @@
 import { useMemo, useState } from 'react';
 import { CalendarDays, Check, ChevronRight, Clock3, Plus, TriangleAlert, Users, type LucideIcon } from 'lucide-react';
-import { formatCurrency, formatShortDate, type PlannedRecharge } from '../app/records';
+import { formatCurrency, formatShortDate, type PlannedRecharge } from '../app/domain/records';
 import type { TransitOverviewPageProps } from '../app/pageProps';
-import { SearchInput } from '../app/shell/SearchInput';
-import { StatCard } from '../app/shell/StatCard';
-import { CategoryListModal } from '../people/CategoryListModal';
-import { initialsOf } from '../people/categoryDetails';
+import { SearchInput } from '../app/ui/SearchInput';
+import { StatCard } from '../app/ui/StatCard';
+import { CategoryListModal } from '../app/ui/CategoryListModal';
+import { initialsOf } from '../app/domain/categoryDetails';
 import { estimateCardBalance } from './balance';
 import { faresOf } from './fares';
 import { cardTypesText, overviewFigures, priorityRows, STATUS_FILTERS, type StatusFilter } from './pageRows';
@@ -13,7 +13,7 @@ import { latestRechargeRows } from './personRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { isRecharged } from './status';
 import { TransitTable } from './TransitTable';
-import type { IsoDate } from '../app/dates';
+import type { IsoDate } from '../app/domain/dates';
 
 /** The first name of the greeting, fixed for this installation. */
 export const GREETING_NAME = 'Bruna';

@@ -1,8 +1,8 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { Download, FileSpreadsheet } from 'lucide-react';
 import type { TransitReportsPageProps } from '../app/pageProps';
-import { FormField } from '../app/shell/FormField';
-import { PageHeader } from '../app/shell/PageHeader';
+import { FormField } from '../app/ui/FormField';
+import { PageHeader } from '../app/ui/PageHeader';
 import {
   ALL_EMPLOYEES, ALL_STORES, effectiveFilters, employeeOptions, filterRows, NO_FILTERS, storeOptions, type TransitReportFilters,
 } from './reports/filters';

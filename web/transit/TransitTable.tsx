@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { MoreRows, useIncrementalRows } from '../app/shell/incrementalRows';
+import { MoreRows, useIncrementalRows } from '../app/ui/incrementalRows';
 
 export interface TransitTableProps<T> {
   columns: readonly string[];

@@ -1,8 +1,8 @@
 // What the recharge dialogs compute from their fields. Pure, so every figure
 // can be checked without rendering a dialog.
 
-import { addDays, isIsoDate, type IsoDate } from '../app/dates';
-import { parseMoney, toCents, type Employee } from '../app/records';
+import { addDays, isIsoDate, type IsoDate } from '../app/domain/dates';
+import { parseMoney, toCents, type Employee } from '../app/domain/records';
 import { faresOf, shareByFares } from './fares';
 import { creditDelayOf, nextFixedRecharge } from './planning';
 import { countWorkDays, dayOfNthWorkDay } from './workDays';

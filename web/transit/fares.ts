@@ -1,7 +1,7 @@
 // Daily fares of an employee's cards and the split of a recharged total
 // between them.
 
-import { cardDailyFare, hasSecondCard, roundCents, secondCardDailyFare, type Employee } from '../app/records';
+import { cardDailyFare, hasSecondCard, roundCents, secondCardDailyFare, type Employee } from '../app/domain/records';
 
 export type FareFields = Pick<Employee, 'cardDailyFare' | 'dailyFare' | 'secondCardType' | 'secondCardDailyFare'>;
 

@@ -13,8 +13,8 @@
 // `period`, the month in which it was made. Stored events are never rewritten
 // by this.
 
-import { addMonths, isIsoDate, type IsoMonth } from '../app/dates';
-import type { RechargeEvent } from '../app/records';
+import { addMonths, isIsoDate, type IsoMonth } from '../app/domain/dates';
+import type { RechargeEvent } from '../app/domain/records';
 
 export function planMonthOfEvent(event: RechargeEvent): IsoMonth {
   const scheduled = event.scheduledDate;

@@ -3,7 +3,7 @@
 // the most recent record.
 
 import { employeeKey } from '../app/storage';
-import type { PlannedRecharge } from '../app/records';
+import type { PlannedRecharge } from '../app/domain/records';
 
 /** Rows grouped by person: each group keeps its highest id, in the order the groups first occur. */
 export function latestRechargeRows<T extends Pick<PlannedRecharge, 'id' | 'cpf' | 'employee' | 'store'>>(rows: T[]): T[] {

@@ -4,10 +4,10 @@
 
 import {
   addDays, addMonths, addMonthsToMonth, clampedDayOfMonth, dayNumber, fromDayNumber, monthOf, parseIsoDate, type IsoDate, type IsoMonth,
-} from '../app/dates';
-import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/records';
+} from '../app/domain/dates';
+import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/domain/records';
 import type { RechargeRecord } from '../app/pageProps';
-import { isTerminated } from '../people/termination';
+import { isTerminated } from '../app/domain/termination';
 import { faresOf, splitRecordedTotal } from './fares';
 import { monthEventIndex } from './monthEvents';
 import { rechargeStatus } from './status';

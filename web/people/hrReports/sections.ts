@@ -1,14 +1,14 @@
 // The sections of the HR reports: which employees and occurrences each report
 // type lists for a date range and a set of stores. Pure functions; the page,
 // the PDF and the workbook all print what these return.
-import { addDays, daysBetween, formatDateBR, type IsoDate } from '../../app/dates';
+import { addDays, daysBetween, formatDateBR, type IsoDate } from '../../app/domain/dates';
 import {
   formatCurrency, isFormallyEmployed, receivesCostAssistance, receivesTransit, receivesTransitBenefit,
   sickNoteDays, type Employee, type Occurrence, type OccurrenceType,
-} from '../../app/records';
-import { settlementDeadline } from '../categoryDetails';
-import { employedDuring } from '../employment';
-import { EXTENSION_LAST_DAY } from '../experience';
+} from '../../app/domain/records';
+import { settlementDeadline } from '../../app/domain/categoryDetails';
+import { employedDuring } from '../../app/domain/employment';
+import { EXTENSION_LAST_DAY } from '../../app/domain/experience';
 
 export const REPORT_TYPES = [
   'Completo',

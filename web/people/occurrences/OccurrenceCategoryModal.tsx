@@ -1,6 +1,6 @@
 import { X } from 'lucide-react';
-import { ModalLayer } from '../../app/shell/ModalLayer';
-import { formatShortDate, type Employee, type Occurrence } from '../../app/records';
+import { ModalLayer } from '../../app/ui/ModalLayer';
+import { formatShortDate, type Employee, type Occurrence } from '../../app/domain/records';
 import { categoryDetail } from './details';
 
 export interface OccurrenceCategoryModalProps {

@@ -1,8 +1,8 @@
 import { FileDown, FileSpreadsheet } from 'lucide-react';
-import { FormField } from '../../app/shell/FormField';
+import { FormField } from '../../app/ui/FormField';
 import type { OccurrenceReportKind } from './monthlyDocuments';
 import { CONTROL } from './controlClass';
-import { isValidMonth } from '../../app/dates';
+import { isValidMonth } from '../../app/domain/dates';
 
 export interface OccurrenceFiltersProps {
   kind: OccurrenceReportKind;

@@ -1,8 +1,8 @@
 import type { FormEvent } from 'react';
 import { Plus } from 'lucide-react';
-import { OCCURRENCE_TYPES, maskMoney, type Employee, type OccurrenceType } from '../../app/records';
-import { FormField } from '../../app/shell/FormField';
-import { EmployeeSearch } from '../EmployeeSearch';
+import { OCCURRENCE_TYPES, maskMoney, type Employee, type OccurrenceType } from '../../app/domain/records';
+import { FormField } from '../../app/ui/FormField';
+import { EmployeeSearch } from '../../app/ui/EmployeeSearch';
 import { hasEndDate, type OccurrenceForm } from './recordForm';
 import { CONTROL } from './controlClass';
 

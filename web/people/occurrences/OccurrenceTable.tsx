@@ -1,6 +1,6 @@
 import { Trash2 } from 'lucide-react';
-import { formatShortDate, type Employee, type Occurrence } from '../../app/records';
-import { MoreRows, useIncrementalRows } from '../../app/shell/incrementalRows';
+import { formatShortDate, type Employee, type Occurrence } from '../../app/domain/records';
+import { MoreRows, useIncrementalRows } from '../../app/ui/incrementalRows';
 import { tableDetail } from './details';
 
 export interface OccurrenceTableProps {

@@ -1,10 +1,10 @@
 // The accounting report of a month: per formal employee the occurrences that
 // change the payroll (absences, sick notes, holidays worked, advances) and the
 // transit deduction.
-import { formatDateBR, type IsoMonth } from '../../app/dates';
+import { formatDateBR, type IsoMonth } from '../../app/domain/dates';
 import {
   formatCurrency, isFormallyEmployed, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType,
-} from '../../app/records';
+} from '../../app/domain/records';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { DARK_SLATE, LANDSCAPE_WIDTH, NEW_PAGE_Y, PAGE_MARGIN, SLATE, WHITE } from '../../documents/conventions';
 import { drawLogoInBox } from '../../documents/reportLogo';

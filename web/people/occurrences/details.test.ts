@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatShortDate } from '../../app/records';
+import { formatShortDate } from '../../app/domain/records';
 import { categoryDetail, tableDetail } from './details';
 import { occurrence } from './testData';
 

@@ -1,5 +1,5 @@
 // The texts that describe one occurrence in the list and in the category lists.
-import { formatCurrency, formatShortDate, sickNoteDays, type Occurrence } from '../../app/records';
+import { formatCurrency, formatShortDate, sickNoteDays, type Occurrence } from '../../app/domain/records';
 
 const endOf = (o: Occurrence) => (o.endDate ? formatShortDate(o.endDate) : 'data não informada');
 const lateness = (o: Occurrence) => `${o.hours ?? 0}h ${o.minutes ?? 0}min`;

@@ -1,8 +1,8 @@
 // Which employees and occurrences one month of the occurrences page shows, and
 // the per-employee counts that the monthly documents print. Pure functions.
-import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../app/dates';
-import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../app/records';
-import { employedDuring } from '../employment';
+import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../app/domain/dates';
+import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../app/domain/records';
+import { employedDuring } from '../../app/domain/employment';
 
 export const ALL_STORES = 'Todas';
 

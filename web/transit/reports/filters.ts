@@ -1,7 +1,7 @@
 // What the transit reports hold: the plan rows of the month narrowed by store,
 // employee and recharge days, and the counts both documents print. Pure.
-import { formatDateBR, todayIso, type IsoDate } from '../../app/dates';
-import { formatShortDate, type PlannedRecharge } from '../../app/records';
+import { formatDateBR, todayIso, type IsoDate } from '../../app/domain/dates';
+import { formatShortDate, type PlannedRecharge } from '../../app/domain/records';
 
 export const ALL_STORES = 'Todas';
 export const ALL_EMPLOYEES = 'Todos';

@@ -1,7 +1,7 @@
 // The experience period of a formally employed employee: 30 days, extendable
 // by 60. The deadlines are the last day of each stage, counted on the calendar.
-import { addDays, isIsoDate, type IsoDate } from '../app/dates';
-import { isFormallyEmployed, type Employee } from '../app/records';
+import { addDays, isIsoDate, type IsoDate } from './dates';
+import { isFormallyEmployed, type Employee } from './records';
 
 export const FIRST_STAGE_LAST_DAY = 29;
 export const EXTENSION_LAST_DAY = 89;

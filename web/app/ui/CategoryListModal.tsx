@@ -1,11 +1,11 @@
 import { useMemo, useState } from 'react';
-import { todayIso, type IsoDate } from '../app/dates';
-import type { Employee, Occurrence, RechargeStatus } from '../app/records';
-import { showToast } from '../app/shell/toast';
-import { ModalLayer } from '../app/shell/ModalLayer';
-import { MoreItems, useIncrementalRows } from '../app/shell/incrementalRows';
+import { todayIso, type IsoDate } from '../domain/dates';
+import type { Employee, Occurrence, RechargeStatus } from '../domain/records';
+import { showToast } from './toast';
+import { ModalLayer } from './ModalLayer';
+import { MoreItems, useIncrementalRows } from './incrementalRows';
 import { DialogHeader } from './DialogHeader';
-import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from './categoryDetails';
+import { categoryDetail, detailKindOf, initialsOf, type Countdown, type Detail } from '../domain/categoryDetails';
 
 export interface CategoryListModalProps {
   title: string;

@@ -1,7 +1,7 @@
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Search, X } from 'lucide-react';
-import type { Employee } from '../app/records';
-import { matchEmployees, searchQuery } from './employeeSearch';
+import type { Employee } from '../domain/records';
+import { matchEmployees, searchQuery } from './employeeMatch';
 
 export interface EmployeeSearchProps {
   employees: Employee[];

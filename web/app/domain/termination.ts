@@ -1,8 +1,8 @@
 // Whether an employee still counts on a given day. Once a termination date is
 // set only that date decides; `active` and `employmentStatus` keep whatever the
 // termination wrote.
-import { todayIso } from '../app/dates';
-import type { Employee } from '../app/records';
+import { todayIso } from './dates';
+import type { Employee } from './records';
 
 function dayOf(day: Date | string): string {
   return typeof day === 'string' ? day.slice(0, 10) : todayIso(day);

@@ -1,7 +1,7 @@
 // Whether an employee belonged to the staff on some day of a period. Documents
 // about a past period list whoever was employed then, not who is employed today.
-import { isIsoDate, type IsoDate } from '../app/dates';
-import type { Employee } from '../app/records';
+import { isIsoDate, type IsoDate } from './dates';
+import type { Employee } from './records';
 import { isTerminated } from './termination';
 
 /**

@@ -2,7 +2,7 @@
 process.env.TZ = 'America/Sao_Paulo';
 
 import { describe, expect, it } from 'vitest';
-import type { Employee } from '../app/records';
+import type { Employee } from './records';
 import {
   categoryDetail, detailKindOf, experienceCountdown, noticeCountdown, settlementCountdown, tenureText,
 } from './categoryDetails';

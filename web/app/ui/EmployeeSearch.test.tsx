@@ -2,9 +2,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
-import type { Employee } from '../app/records';
+import type { Employee } from '../domain/records';
 import { EmployeeSearch } from './EmployeeSearch';
-import { matchEmployees } from './employeeSearch';
+import { matchEmployees } from './employeeMatch';
 
 const person = (id: number, employee: string): Employee => ({ id, employee, role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01' });
 

@@ -5,7 +5,7 @@ import { ToastHost } from './ToastHost';
 import { showToast } from './toast';
 import { installModalScrollLock } from './useModalScrollLock';
 import { ModulePicker } from '../ModulePicker';
-import type { ModuleId } from '../../session/session';
+import type { ModuleId } from '../domain/modules';
 
 afterEach(() => {
   cleanup();

@@ -1,5 +1,5 @@
 import { Bell, CalendarDays, Menu, Store, UserRound, type LucideIcon } from 'lucide-react';
-import type { ModuleId } from '../../session/session';
+import type { ModuleId } from '../domain/modules';
 import { ALL } from '../derived';
 import { TOPBAR_TITLE } from './menus';
 

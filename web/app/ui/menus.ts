@@ -2,7 +2,7 @@ import {
   BadgeCheck, Banknote, CalendarDays, FileSpreadsheet, Gift, HandCoins, LayoutDashboard, Plus, ReceiptText,
   Ticket, TriangleAlert, Users, type LucideIcon,
 } from 'lucide-react';
-import type { ModuleId } from '../../session/session';
+import type { ModuleId } from '../domain/modules';
 
 export interface MenuEntry {
   name: string;

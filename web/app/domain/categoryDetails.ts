@@ -1,10 +1,10 @@
 // What the employee list dialog shows on the right of each person. The kind
 // follows the dialog's title, so every page that opens the list gets the
 // detail that fits its category.
-import { addDays, daysBetween, formatDateBR, isIsoDate, type IsoDate } from '../app/dates';
+import { addDays, daysBetween, formatDateBR, isIsoDate, type IsoDate } from './dates';
 import {
   employmentStatusOf, formatShortDate, isFormallyEmployed, type Employee, type Occurrence, type RechargeStatus,
-} from '../app/records';
+} from './records';
 import { experienceEndingInMonth } from './experience';
 
 export type DetailKind =

@@ -1,5 +1,5 @@
 // Matching of the type-ahead employee picker: accents and case ignored.
-import { searchFold, type Employee } from '../app/records';
+import { searchFold, type Employee } from '../domain/records';
 
 export const MAX_SUGGESTIONS = 30;
 

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { ArrowLeft, Ellipsis, Settings, X } from 'lucide-react';
-import { fetchSessionUser, type ModuleId, type SessionUser } from '../../session/session';
+import { fetchSessionUser, type SessionUser } from '../../session/session';
+import type { ModuleId } from '../domain/modules';
 import { userBadge } from '../derived';
 import { SETTINGS_PAGE, SIDEBAR_CAPTION, menuOf } from './menus';
 
