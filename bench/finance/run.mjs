@@ -18,8 +18,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { performance } from 'node:perf_hooks';
 import { build } from 'rolldown';
-import { chromium } from 'playwright-core';
 import { startDouble } from '../../tests/api-double/server.mjs';
+import { launchChromium } from '../../tests/chromium.mjs';
 import { median, monthBefore, pad } from '../lib/numbers.mjs';
 
 // Each run starts with a collected heap, so one run's garbage (180,000-record
@@ -153,18 +153,8 @@ async function measureAggregation(rules, employees, entries) {
 
 async function measureKeystroke(url, employeeCount, months) {
   const { employees, entries } = dataset(employeeCount, months);
-  const profile = mkdtempSync(join(tmpdir(), 'bench-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1440, height: 900 },
-    locale: 'pt-BR',
-  });
-  const origin = new URL(url).origin;
-  await context.route('**/*', (route) => (new URL(route.request().url()).origin === origin ? route.continue() : route.abort('blockedbyclient')));
+  const { page, close } = await launchChromium(new URL(url).origin);
   try {
-    const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(`${url}/`);
     await page.evaluate(([db, list, month]) => {
       localStorage.setItem('fendral_db_v3', db);
@@ -208,8 +198,7 @@ async function measureKeystroke(url, employeeCount, months) {
     const bytes = await page.evaluate(() => localStorage.getItem('tarvo_financial_entries').length);
     return { ms: median(times), min: Math.min(...times), max: Math.max(...times), entries: entries.length, writeThroughMs: median(writes), storedChars: bytes };
   } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 

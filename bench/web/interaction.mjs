@@ -14,7 +14,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
+import { launchChromium } from '../../tests/chromium.mjs';
 import { startDouble } from '../../tests/api-double/server.mjs';
 import { registerFixture } from './fixture.mjs';
 

@@ -11,7 +11,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, posix } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { launchChromium } from './chromium.mjs';
+import { launchChromium } from '../../tests/chromium.mjs';
 import { startDouble } from '../../tests/api-double/server.mjs';
 import { median } from '../lib/numbers.mjs';
 

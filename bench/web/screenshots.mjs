@@ -8,7 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDouble } from '../../tests/api-double/server.mjs';
 import { measureContrast } from '../../tests/e2e/contrast.mjs';
-import { launchChromium } from './chromium.mjs';
+import { launchChromium } from '../../tests/chromium.mjs';
 import { registerFixture } from './fixture.mjs';
 
 const out = process.argv[2] || 'bench/results/screenshots';
