@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import type { Employee } from '../app/domain/records';
 import { HrReportsPage } from './HrReportsPage';
-import { employee, occurrence } from './occurrences/testData';
+import { employee, occurrence } from './occurrences/testRecords';
 
 const documents = vi.hoisted(() => ({ generateHrReportsPdf: vi.fn(), generateHrReportsXlsx: vi.fn() }));
 vi.mock('./hrReports/hrReportsDocuments', () => documents);

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import type { Employee, Occurrence } from '../app/domain/records';
 import { OccurrencesPage } from './OccurrencesPage';
 import type { OccurrencesPageProps } from '../app/pageProps';
-import { employee, occurrence } from './occurrences/testData';
+import { employee, occurrence } from './occurrences/testRecords';
 
 const documents = vi.hoisted(() => ({ generateMonthlyPdf: vi.fn(), generateMonthlyXlsx: vi.fn() }));
 vi.mock('./occurrences/monthlyDocuments', () => documents);

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ExcelJS from 'exceljs';
 import { canReadPdf, pdfPages, TINY_PNG_DATA_URL } from '../../documents/testSupport';
 import { createWorkbook } from '../../documents/xlsxKit';
-import { employee, occurrence } from '../occurrences/testData';
+import { employee, occurrence } from '../occurrences/testRecords';
 import { buildSections, type HrReportType } from './sections';
 
 const saving = vi.hoisted(() => ({ savePdf: vi.fn(), saveBlob: vi.fn(async () => true) }));

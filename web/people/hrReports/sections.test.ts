@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Employee, Occurrence } from '../../app/domain/records';
-import { employee, occurrence } from '../occurrences/testData';
+import { employee, occurrence } from '../occurrences/testRecords';
 import {
   buildSections, groupRows, listedChoice, recordCount, remainingDays, storeLabel, storeList, toggleChoice, touchesRange,
   type HrReportType, type SectionInput,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { formatShortDate } from '../../app/domain/records';
 import { categoryDetail, tableDetail } from './details';
-import { occurrence } from './testData';
+import { occurrence } from './testRecords';
 
 const d = (date: string) => formatShortDate(date);
 

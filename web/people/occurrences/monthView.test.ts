@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './monthView';
-import { employee, occurrence } from './testData';
+import { employee, occurrence } from './testRecords';
 
 describe('employedDuringMonth', () => {
   it.each([

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TINY_PNG_DATA_URL } from '../../documents/testSupport';
 import { summarize } from './monthView';
-import { employee, occurrence } from './testData';
+import { employee, occurrence } from './testRecords';
 
 const saving = vi.hoisted(() => ({ savePdf: vi.fn(), saveBlob: vi.fn(async () => true) }));
 vi.mock('../../documents/save', () => saving);

@@ -4,7 +4,7 @@ import { canReadPdf, pdfPages, TINY_PNG_DATA_URL } from '../../documents/testSup
 import { accountingBlocks, drawAccountingPdf, nextBlockStart } from './accountingReport';
 import { drawSummaryPdf, fillSummaryWorkbook, summaryRows } from './summaryReport';
 import { occurrencesOfMonth, summarize } from './monthView';
-import { employee, occurrence } from './testData';
+import { employee, occurrence } from './testRecords';
 import { createWorkbook } from '../../documents/xlsxKit';
 import ExcelJS from 'exceljs';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ALERTS, buildOccurrence, initialForm, keepForNext, type OccurrenceForm } from './recordForm';
-import { employee } from './testData';
+import { employee } from './testRecords';
 
 const offered = [employee(7), employee(8)];
 const form = (fields: Partial<OccurrenceForm>): OccurrenceForm => ({ ...initialForm('2026-03-16'), employeeId: '7', ...fields });
