@@ -1,10 +1,8 @@
 import { Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, type IsoMonth } from './domain/dates';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './domain/records';
-import {
-  KEYS, loadLocalDb, readCompanyCnpjs, readKey, readList, readStores, removeKey, reportStorageProblem, writeJson, writeKey,
-} from './storage';
-import { useWriteThrough } from './writeThrough';
+import type { Employee, PlannedRecharge, RechargeEvent } from './domain/records';
+import { KEYS, readKey, removeKey, writeKey } from './storage';
+import { useAppData } from './useAppData';
 import {
   ALL, MODULE_START_PAGE, administrativePageOf, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf, routeOf,
 } from './derived';
@@ -25,9 +23,7 @@ import { isTerminated } from './domain/termination';
 import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
 import { recordSettlement } from '../people/settlement';
 import { useGenderCompletion } from '../people/useGenderCompletion';
-import { useStateSync } from '../session/useStateSync';
 import { SaveErrorBanner, StateLoadFailedScreen, SyncNotice } from '../session/SyncBanners';
-import type { StateSlices } from '../session/stateSync';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
 import { rechargeAlertCount } from '../transit/status';
 
@@ -37,17 +33,6 @@ const UNSAVED_ON_SIGN_OUT =
 function storedModule(): ModuleId | null {
   const value = readKey(KEYS.currentModule);
   return MODULE_IDS.includes(value as ModuleId) ? (value as ModuleId) : null;
-}
-
-function initialDatabase() {
-  const loaded = loadLocalDb();
-  if (loaded.problem) reportStorageProblem(loaded.problem);
-  return loaded.db;
-}
-
-/** Writes a slice through to storage whenever it changes, and once at mount. */
-function useSliceWrite<T>(schedule: (key: string, value: T) => void, key: string, value: T) {
-  useEffect(() => schedule(key, value), [schedule, key, value]);
 }
 
 export function App() {
@@ -69,49 +54,15 @@ export function App() {
   const [selectedStore, setSelectedStore] = useState(ALL);
   const [selectedRole, setSelectedRole] = useState(ALL);
 
-  const [db] = useState(initialDatabase);
-  const [employees, setEmployees] = useState<Employee[]>(db.employees);
-  const [events, setEvents] = useState<RechargeEvent[]>(db.events);
-  const [stores, setStores] = useState<string[]>(() => readStores());
-  const [positions, setPositions] = useState<string[]>(() => readList(KEYS.positions));
-  const [unregisteredReasons, setUnregisteredReasons] = useState<string[]>(() => readList(KEYS.unregisteredReasons));
-  const [occurrences, setOccurrences] = useState<Occurrence[]>(() => readList(KEYS.occurrences));
-  const [financialEntries, setFinancialEntries] = useState<FinancialEntry[]>(() => readList(KEYS.financialEntries));
-  const [taxEntries, setTaxEntries] = useState<TaxGuide[]>(() => readList(KEYS.taxEntries));
-  const [companyCnpjs, setCompanyCnpjs] = useState<CompanyCnpjs>(() => readCompanyCnpjs());
-  const slices = useMemo(
-    () => ({ employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs }),
-    [employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs],
-  );
-  const applyLoaded = useCallback((loaded: StateSlices) => {
-    setEmployees(loaded.employees);
-    setEvents(loaded.events);
-    setOccurrences(loaded.occurrences);
-    setStores(loaded.stores);
-    setPositions(loaded.positions);
-    setUnregisteredReasons(loaded.unregisteredReasons);
-    setFinancialEntries(loaded.financialEntries);
-    setTaxEntries(loaded.taxEntries);
-    setCompanyCnpjs(loaded.companyCnpjs);
-  }, []);
-  const sync = useStateSync(server, authenticated, slices, applyLoaded);
+  const {
+    sync,
+    employees, setEmployees, events, setEvents, stores, setStores, positions, setPositions,
+    unregisteredReasons, setUnregisteredReasons, occurrences, setOccurrences,
+    financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs,
+  } = useAppData(server, authenticated);
   const { stateLoaded, flush } = sync;
 
   useModalScrollLock();
-
-  // ---- write-through ----------------------------------------------------
-  const scheduleWrite = useWriteThrough(writeJson);
-  const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
-  useSliceWrite(scheduleWrite, KEYS.db, dbValue);
-  // The store list lives under two keys.
-  useSliceWrite(scheduleWrite, KEYS.stores, stores);
-  useSliceWrite(scheduleWrite, KEYS.taxCompanies, stores);
-  useSliceWrite(scheduleWrite, KEYS.positions, positions);
-  useSliceWrite(scheduleWrite, KEYS.unregisteredReasons, unregisteredReasons);
-  useSliceWrite(scheduleWrite, KEYS.occurrences, occurrences);
-  useSliceWrite(scheduleWrite, KEYS.financialEntries, financialEntries);
-  useSliceWrite(scheduleWrite, KEYS.taxEntries, taxEntries);
-  useSliceWrite(scheduleWrite, KEYS.companyCnpjs, companyCnpjs);
 
   useEffect(() => {
     document.documentElement.classList.toggle('dark', dark);

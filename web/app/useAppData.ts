@@ -1,0 +1,75 @@
+// The records the application keeps: one state slice each, written through to
+// local storage on every change and, in server mode, kept in step with the
+// server's state document.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from './domain/records';
+import { KEYS, loadLocalDb, readCompanyCnpjs, readList, readStores, reportStorageProblem, writeJson } from './storage';
+import { useWriteThrough } from './writeThrough';
+import { useStateSync } from '../session/useStateSync';
+import type { StateSlices } from '../session/stateSync';
+
+function initialDatabase() {
+  const loaded = loadLocalDb();
+  if (loaded.problem) reportStorageProblem(loaded.problem);
+  return loaded.db;
+}
+
+/** Writes a slice through to storage whenever it changes, and once at mount. */
+function useSliceWrite<T>(schedule: (key: string, value: T) => void, key: string, value: T) {
+  useEffect(() => schedule(key, value), [schedule, key, value]);
+}
+
+export function useAppData(server: boolean, authenticated: boolean) {
+  const [db] = useState(initialDatabase);
+  const [employees, setEmployees] = useState<Employee[]>(db.employees);
+  const [events, setEvents] = useState<RechargeEvent[]>(db.events);
+  const [stores, setStores] = useState<string[]>(() => readStores());
+  const [positions, setPositions] = useState<string[]>(() => readList(KEYS.positions));
+  const [unregisteredReasons, setUnregisteredReasons] = useState<string[]>(() => readList(KEYS.unregisteredReasons));
+  const [occurrences, setOccurrences] = useState<Occurrence[]>(() => readList(KEYS.occurrences));
+  const [financialEntries, setFinancialEntries] = useState<FinancialEntry[]>(() => readList(KEYS.financialEntries));
+  const [taxEntries, setTaxEntries] = useState<TaxGuide[]>(() => readList(KEYS.taxEntries));
+  const [companyCnpjs, setCompanyCnpjs] = useState<CompanyCnpjs>(() => readCompanyCnpjs());
+  const slices = useMemo(
+    () => ({ employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs }),
+    [employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs],
+  );
+  const applyLoaded = useCallback((loaded: StateSlices) => {
+    setEmployees(loaded.employees);
+    setEvents(loaded.events);
+    setOccurrences(loaded.occurrences);
+    setStores(loaded.stores);
+    setPositions(loaded.positions);
+    setUnregisteredReasons(loaded.unregisteredReasons);
+    setFinancialEntries(loaded.financialEntries);
+    setTaxEntries(loaded.taxEntries);
+    setCompanyCnpjs(loaded.companyCnpjs);
+  }, []);
+  const sync = useStateSync(server, authenticated, slices, applyLoaded);
+
+  const scheduleWrite = useWriteThrough(writeJson);
+  const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
+  useSliceWrite(scheduleWrite, KEYS.db, dbValue);
+  // The store list lives under two keys.
+  useSliceWrite(scheduleWrite, KEYS.stores, stores);
+  useSliceWrite(scheduleWrite, KEYS.taxCompanies, stores);
+  useSliceWrite(scheduleWrite, KEYS.positions, positions);
+  useSliceWrite(scheduleWrite, KEYS.unregisteredReasons, unregisteredReasons);
+  useSliceWrite(scheduleWrite, KEYS.occurrences, occurrences);
+  useSliceWrite(scheduleWrite, KEYS.financialEntries, financialEntries);
+  useSliceWrite(scheduleWrite, KEYS.taxEntries, taxEntries);
+  useSliceWrite(scheduleWrite, KEYS.companyCnpjs, companyCnpjs);
+
+  return {
+    sync,
+    employees, setEmployees,
+    events, setEvents,
+    stores, setStores,
+    positions, setPositions,
+    unregisteredReasons, setUnregisteredReasons,
+    occurrences, setOccurrences,
+    financialEntries, setFinancialEntries,
+    taxEntries, setTaxEntries,
+    companyCnpjs, setCompanyCnpjs,
+  };
+}
