@@ -1,5 +1,6 @@
 import { FileDown } from 'lucide-react';
-import { formatCurrency, maskMoney, type CompanyCnpjs, type Employee } from '../app/domain/records';
+import { type CompanyCnpjs, type Employee } from '../app/domain/records';
+import { formatCurrency, maskMoney } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { CompanySelect } from './CompanySelect';
 import { PersonFields } from './PersonFields';

@@ -1,4 +1,5 @@
-import { GENDERS, maskCpf, type Employee, type Gender } from '../app/domain/records';
+import { GENDERS, type Employee, type Gender } from '../app/domain/records';
+import { maskCpf } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { EmployeeSearch } from '../app/ui/EmployeeSearch';
 import type { PersonSource } from './person';

@@ -2,7 +2,8 @@
 // printed; what is printed is rounded once, to whole cents, so a figure and
 // its words always agree.
 import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../app/domain/dates';
-import { formatDecimal, moneyInputText, parseMoney, toCents, type FinancialEntry } from '../app/domain/records';
+import { type FinancialEntry } from '../app/domain/records';
+import { formatDecimal, moneyInputText, parseMoney, toCents } from '../app/domain/format';
 
 export type ReceiptKind = 'salary' | 'advance';
 export type DayCountMode = 'worked' | 'missing';

@@ -2,7 +2,7 @@ import { useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
 import { formatDateBR } from '../app/domain/dates';
 import type { AttendanceBonusPageProps } from '../app/pageProps';
-import { formatCurrency } from '../app/domain/records';
+import { formatCurrency } from '../app/domain/format';
 import { SearchInput } from '../app/ui/SearchInput';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
 import { monthLabel, todayIso } from '../app/domain/dates';
 import type { FinanceDashboardPageProps } from '../app/pageProps';
-import { formatCurrency, formatShortDate } from '../app/domain/records';
+import { formatCurrency, formatShortDate } from '../app/domain/format';
 import { ModalLayer } from '../app/ui/ModalLayer';
 import { StatCard } from '../app/ui/StatCard';
 import { DialogHeader } from '../app/ui/DialogHeader';

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
 import { todayIso } from '../app/domain/dates';
 import type { FinancialReportsPageProps } from '../app/pageProps';
-import { formatCurrency } from '../app/domain/records';
+import { formatCurrency } from '../app/domain/format';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { monthTotals } from './dashboard';

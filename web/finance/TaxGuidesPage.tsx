@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { FileSpreadsheet, Pencil, Trash2 } from 'lucide-react';
 import { formatDateBR, todayIso } from '../app/domain/dates';
 import type { TaxGuidesPageProps } from '../app/pageProps';
-import { formatCurrency, maskMoney } from '../app/domain/records';
+import { formatCurrency, maskMoney } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { SearchInput } from '../app/ui/SearchInput';
 import { showToast } from '../app/ui/toast';

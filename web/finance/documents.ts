@@ -2,7 +2,7 @@
 // (PDF, XLSX) and the tax export (XLSX), all on the store-grouped layout.
 import type { Workbook } from 'exceljs';
 import { formatDateBR, monthLabel, type IsoMonth } from '../app/domain/dates';
-import { formatCurrency } from '../app/domain/records';
+import { formatCurrency } from '../app/domain/format';
 import type { TaxGuide } from '../app/domain/records';
 import { SLATE, WHITE, WORKBOOK_AUTHOR, LANDSCAPE_WIDTH, PAGE_MARGIN } from '../documents/conventions';
 import type { PdfDocument, PdfKit } from '../documents/pdfKit';

@@ -2,7 +2,7 @@
 // company, the table, the form and the groups of the export. Pure.
 import type { IsoDate, IsoMonth } from '../app/domain/dates';
 import type { TaxGuide } from '../app/domain/records';
-import { formatDecimal, parseMoney } from '../app/domain/records';
+import { formatDecimal, parseMoney } from '../app/domain/format';
 
 export const NO_COMPANY = 'Sem empresa';
 export const TAX_EXPORT_FILTERS = ['Todos', 'Pagos', 'Não pagos'] as const;

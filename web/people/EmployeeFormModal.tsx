@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { addDays, formatDateBR, isIsoDate, todayIso } from '../app/domain/dates';
 import type { EmployeeFormModalProps } from '../app/pageProps';
-import { CARD_TYPES, CREDIT_DELAYS, formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney, type CardType, type ScheduleType } from '../app/domain/records';
+import { CARD_TYPES, CREDIT_DELAYS, type CardType, type ScheduleType } from '../app/domain/records';
+import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../app/storage';
 import {

@@ -1,8 +1,8 @@
 import { isIsoDate } from '../app/domain/dates';
 import {
-  cardDailyFare, costAssistanceAmount, formatCurrency, formatShortDate, hasSecondCard, receivesCostAssistance,
-  receivesTransitBenefit, secondCardDailyFare, type Employee,
+  cardDailyFare, costAssistanceAmount, hasSecondCard, receivesCostAssistance, receivesTransitBenefit, secondCardDailyFare, type Employee,
 } from '../app/domain/records';
+import { formatCurrency, formatShortDate } from '../app/domain/format';
 import { ModalLayer } from '../app/ui/ModalLayer';
 import { DialogHeader } from '../app/ui/DialogHeader';
 import { situationOf } from './employeeDisplay';

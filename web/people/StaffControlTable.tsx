@@ -1,5 +1,6 @@
 import { formatDateBR } from '../app/domain/dates';
-import { formatShortDate, isFormallyEmployed, type Employee } from '../app/domain/records';
+import { isFormallyEmployed, type Employee } from '../app/domain/records';
+import { formatShortDate } from '../app/domain/format';
 import { MoreRows, useIncrementalRows } from '../app/ui/incrementalRows';
 import { situationOf } from './employeeDisplay';
 import { experienceDeadlines } from '../app/domain/experience';

@@ -5,9 +5,9 @@ import {
   type IsoDate,
 } from '../app/domain/dates';
 import {
-  CREDIT_DELAYS, moneyInputText, parseMoney, type CardType, type Employee, type EmploymentStatus, type Gender,
-  type RechargeStatus, type ScheduleType,
+  CREDIT_DELAYS, type CardType, type Employee, type EmploymentStatus, type Gender, type RechargeStatus, type ScheduleType,
 } from '../app/domain/records';
+import { moneyInputText, parseMoney } from '../app/domain/format';
 import { inferGenderFromRole } from './genders';
 
 export const RECHARGE_DAY_CAPACITY = 2;

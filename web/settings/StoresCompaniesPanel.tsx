@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Store } from 'lucide-react';
-import { maskCnpj, type CompanyCnpjs } from '../app/domain/records';
+import { type CompanyCnpjs } from '../app/domain/records';
+import { maskCnpj } from '../app/domain/format';
 import { PageHeader } from '../app/ui/PageHeader';
 import { addStore, editCnpj, removeStore } from './settingsLists';
 

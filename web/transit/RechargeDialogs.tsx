@@ -1,11 +1,13 @@
 import { useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { formatDateBR, todayIso, type IsoDate } from '../app/domain/dates';
-import { formatCurrency, maskMoney, moneyInputText } from '../app/domain/records';
+import { formatCurrency, maskMoney, moneyInputText } from '../app/domain/format';
 import type { RechargeDialogProps } from '../app/pageProps';
 import { FormField } from '../app/ui/FormField';
 import { ModalLayer } from '../app/ui/ModalLayer';
-import { confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode } from './dialogFigures';
+import {
+  confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode,
+} from './dialogFigures';
 import { faresOf } from './fares';
 
 const dayText = (day: IsoDate | null) => (day ? formatDateBR(day) || '—' : '—');

@@ -5,7 +5,7 @@ import { RechargeHistoryPage } from './RechargeHistoryPage';
 import { planMonthRecharges } from './planning';
 import { employee, event } from './testRecords';
 import type { RechargeHistoryPageProps } from '../app/pageProps';
-import { formatCurrency, formatShortDate } from '../app/domain/records';
+import { formatCurrency, formatShortDate } from '../app/domain/format';
 
 afterEach(cleanup);
 

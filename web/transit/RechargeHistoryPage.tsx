@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { formatCurrency, formatShortDate, hasSecondCard } from '../app/domain/records';
+import { hasSecondCard } from '../app/domain/records';
+import { formatCurrency, formatShortDate } from '../app/domain/format';
 import type { RechargeHistoryPageProps } from '../app/pageProps';
 import { PageHeader } from '../app/ui/PageHeader';
 import { SearchInput } from '../app/ui/SearchInput';

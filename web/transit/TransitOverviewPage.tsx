@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import { CalendarDays, Check, ChevronRight, Clock3, Plus, TriangleAlert, Users, type LucideIcon } from 'lucide-react';
-import { formatCurrency, formatShortDate, type PlannedRecharge } from '../app/domain/records';
+import { type PlannedRecharge } from '../app/domain/records';
+import { formatCurrency, formatShortDate } from '../app/domain/format';
 import type { TransitOverviewPageProps } from '../app/pageProps';
 import { SearchInput } from '../app/ui/SearchInput';
 import { StatCard } from '../app/ui/StatCard';

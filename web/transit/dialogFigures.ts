@@ -2,7 +2,8 @@
 // can be checked without rendering a dialog.
 
 import { addDays, isIsoDate, type IsoDate } from '../app/domain/dates';
-import { parseMoney, toCents, type Employee } from '../app/domain/records';
+import { type Employee } from '../app/domain/records';
+import { parseMoney, toCents } from '../app/domain/format';
 import { faresOf, shareByFares } from './fares';
 import { creditDelayOf, nextFixedRecharge } from './planning';
 import { countWorkDays, dayOfNthWorkDay } from './workDays';

@@ -1,7 +1,8 @@
 // Daily fares of an employee's cards and the split of a recharged total
 // between them.
 
-import { cardDailyFare, hasSecondCard, roundCents, secondCardDailyFare, type Employee } from '../app/domain/records';
+import { cardDailyFare, hasSecondCard, secondCardDailyFare, type Employee } from '../app/domain/records';
+import { roundCents } from '../app/domain/format';
 
 export type FareFields = Pick<Employee, 'cardDailyFare' | 'dailyFare' | 'secondCardType' | 'secondCardDailyFare'>;
 

@@ -2,9 +2,8 @@
 // follows the dialog's title, so every page that opens the list gets the
 // detail that fits its category.
 import { addDays, daysBetween, formatDateBR, isIsoDate, type IsoDate } from './dates';
-import {
-  employmentStatusOf, formatShortDate, isFormallyEmployed, type Employee, type Occurrence, type RechargeStatus,
-} from './records';
+import { employmentStatusOf, isFormallyEmployed, type Employee, type Occurrence, type RechargeStatus } from './records';
+import { formatShortDate } from './format';
 import { experienceEndingInMonth } from './experience';
 
 export type DetailKind =

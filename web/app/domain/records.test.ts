@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { cardDailyFare, formatShortDate, maskCnpj, maskCpf, maskMoney, moneyInputText, parseMoney, sickNoteDays, isActiveFlag, isFormallyEmployed, receivesTransit, type Employee, type Occurrence } from './records';
+import { cardDailyFare, sickNoteDays, isActiveFlag, isFormallyEmployed, receivesTransit, type Employee, type Occurrence } from './records';
+import { formatShortDate, maskCnpj, maskCpf, maskMoney, moneyInputText, parseMoney } from './format';
 
 describe('input masks', () => {
   it.each([

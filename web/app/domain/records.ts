@@ -3,7 +3,7 @@
 // reader does not know is carried along when the record is rewritten (spread
 // the old record, then set the changed fields).
 
-import { noonLocal, type IsoDate, type IsoMonth } from './dates';
+import type { IsoDate, IsoMonth } from './dates';
 
 export const OCCURRENCE_TYPES = ['Falta', 'Atestado', 'Atraso', 'Aviso', 'Férias', 'Feriado trabalhado', 'Vale'] as const;
 export type OccurrenceType = (typeof OCCURRENCE_TYPES)[number];
@@ -178,72 +178,6 @@ export const sickNoteDays = (o: Occurrence) => (o.days ? o.days : 1);
 
 function num(value: unknown): number {
   const n = typeof value === 'number' ? value : Number(value ?? 0);
-  return Number.isFinite(n) ? n : 0;
-}
-
-// ---- formatting helpers -------------------------------------------------
-
-/** Rounded to cents, halves up. */
-export function roundCents(value: number): number {
-  return Math.round(value * 100) / 100;
-}
-
-/** Whole cents of an amount (halves up); documents and sums work on these. */
-export function toCents(value: number): number {
-  return Math.round(value * 100 + Number.EPSILON * 100);
-}
-
-const currency = new Intl.NumberFormat('pt-BR', { style: 'currency', currency: 'BRL' });
-/** "R$ 1.234,56" */
-export function formatCurrency(value: number): string {
-  return currency.format(Number.isFinite(value) ? value : 0);
-}
-
-const twoDecimals = new Intl.NumberFormat('pt-BR', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-/** "1.234,56" without the currency sign. */
-export function formatDecimal(value: number): string {
-  return twoDecimals.format(Number.isFinite(value) ? value : 0);
-}
-
-const shortDate = new Intl.DateTimeFormat('pt-BR', { day: '2-digit', month: 'short' });
-/** "05 mar" (the first full stop of the abbreviated month removed). */
-export function formatShortDate(date: IsoDate): string {
-  return shortDate.format(noonLocal(date)).replace('.', '');
-}
-
-export function maskCpf(text: string): string {
-  let v = text.replace(/\D/g, '').slice(0, 11);
-  v = v.replace(/^(\d{3})(\d)/, '$1.$2');
-  v = v.replace(/^(\d{3})\.(\d{3})(\d)/, '$1.$2.$3');
-  v = v.replace(/(\d{3})(\d{1,2})$/, '$1-$2');
-  return v;
-}
-
-export function maskCnpj(text: string): string {
-  let v = text.replace(/\D/g, '').slice(0, 14);
-  v = v.replace(/^(\d{2})(\d)/, '$1.$2');
-  v = v.replace(/^(\d{2})\.(\d{3})(\d)/, '$1.$2.$3');
-  v = v.replace(/^(\d{2})\.(\d{3})\.(\d{3})(\d)/, '$1.$2.$3/$4');
-  v = v.replace(/(\d{4})(\d{1,2})$/, '$1-$2');
-  return v;
-}
-
-export function maskMoney(text: string): string {
-  const digits = text.replace(/\D/g, '').slice(0, 10);
-  if (!digits) return '';
-  return twoDecimals.format(Number(digits) / 100);
-}
-
-/** A money amount as the money mask shows it ("12,40"); used to prefill inputs. */
-export function moneyInputText(value: number | undefined): string {
-  if (value === undefined || value === null || !Number.isFinite(value)) return '';
-  return maskMoney(String(toCents(value)));
-}
-
-export function parseMoney(text: string): number {
-  const normalised = String(text ?? '').replace(/\./g, '').replace(',', '.');
-  if (normalised.trim() === '') return 0;
-  const n = Number(normalised);
   return Number.isFinite(n) ? n : 0;
 }
 

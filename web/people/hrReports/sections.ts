@@ -3,9 +3,9 @@
 // the PDF and the workbook all print what these return.
 import { addDays, daysBetween, formatDateBR, type IsoDate } from '../../app/domain/dates';
 import {
-  formatCurrency, isFormallyEmployed, receivesCostAssistance, receivesTransit, receivesTransitBenefit,
-  sickNoteDays, type Employee, type Occurrence, type OccurrenceType,
+  isFormallyEmployed, receivesCostAssistance, receivesTransit, receivesTransitBenefit, sickNoteDays, type Employee, type Occurrence, type OccurrenceType,
 } from '../../app/domain/records';
+import { formatCurrency } from '../../app/domain/format';
 import { settlementDeadline } from '../../app/domain/categoryDetails';
 import { employedDuring } from '../../app/domain/employment';
 import { EXTENSION_LAST_DAY } from '../../app/domain/experience';

@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { ModalLayer } from '../../app/ui/ModalLayer';
-import { formatShortDate, type Employee, type Occurrence } from '../../app/domain/records';
+import { type Employee, type Occurrence } from '../../app/domain/records';
+import { formatShortDate } from '../../app/domain/format';
 import { categoryDetail } from './details';
 
 export interface OccurrenceCategoryModalProps {

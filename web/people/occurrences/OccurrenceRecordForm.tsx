@@ -1,6 +1,7 @@
 import type { FormEvent } from 'react';
 import { Plus } from 'lucide-react';
-import { OCCURRENCE_TYPES, maskMoney, type Employee, type OccurrenceType } from '../../app/domain/records';
+import { OCCURRENCE_TYPES, type Employee, type OccurrenceType } from '../../app/domain/records';
+import { maskMoney } from '../../app/domain/format';
 import { FormField } from '../../app/ui/FormField';
 import { EmployeeSearch } from '../../app/ui/EmployeeSearch';
 import { hasEndDate, type OccurrenceForm } from './recordForm';

@@ -1,5 +1,6 @@
 import { Trash2 } from 'lucide-react';
-import { formatShortDate, type Employee, type Occurrence } from '../../app/domain/records';
+import { type Employee, type Occurrence } from '../../app/domain/records';
+import { formatShortDate } from '../../app/domain/format';
 import { MoreRows, useIncrementalRows } from '../../app/ui/incrementalRows';
 import { tableDetail } from './details';
 

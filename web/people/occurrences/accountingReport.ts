@@ -2,9 +2,8 @@
 // change the payroll (absences, sick notes, holidays worked, advances) and the
 // transit deduction.
 import { formatDateBR, type IsoMonth } from '../../app/domain/dates';
-import {
-  formatCurrency, isFormallyEmployed, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType,
-} from '../../app/domain/records';
+import { isFormallyEmployed, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType } from '../../app/domain/records';
+import { formatCurrency } from '../../app/domain/format';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { DARK_SLATE, LANDSCAPE_WIDTH, NEW_PAGE_Y, PAGE_MARGIN, SLATE, WHITE } from '../../documents/conventions';
 import { drawLogoInBox } from '../../documents/reportLogo';

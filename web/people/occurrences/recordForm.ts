@@ -1,5 +1,6 @@
 // The recording form: its fields, its checks and the record it builds.
-import { parseMoney, type Employee, type Occurrence, type OccurrenceType } from '../../app/domain/records';
+import { type Employee, type Occurrence, type OccurrenceType } from '../../app/domain/records';
+import { parseMoney } from '../../app/domain/format';
 import type { IsoDate } from '../../app/domain/dates';
 
 export interface OccurrenceForm {

@@ -1,7 +1,8 @@
 // What the transit reports hold: the plan rows of the month narrowed by store,
 // employee and recharge days, and the counts both documents print. Pure.
 import { formatDateBR, todayIso, type IsoDate } from '../../app/domain/dates';
-import { formatShortDate, type PlannedRecharge } from '../../app/domain/records';
+import { type PlannedRecharge } from '../../app/domain/records';
+import { formatShortDate } from '../../app/domain/format';
 
 export const ALL_STORES = 'Todas';
 export const ALL_EMPLOYEES = 'Todos';
