@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { MoreRows, useIncrementalRows } from '../app/ui/incrementalRows';
+import { DataTable } from '../app/ui/DataTable';
 
 export interface RegisterTableProps<T> {
   columns: readonly string[];
@@ -14,32 +14,11 @@ export interface RegisterTableProps<T> {
   resetKey?: unknown;
 }
 
-/** The card with a register table: the header bar, the rows or the empty line. */
-export function RegisterTable<T>({ columns, minWidth, rows, empty, row, resetKey }: RegisterTableProps<T>) {
-  const incremental = useIncrementalRows(rows, resetKey);
+/** The card with a register table. */
+export function RegisterTable<T>(props: RegisterTableProps<T>) {
   return (
     <div className="overflow-hidden rounded-2xl border border-slate-200 bg-white shadow-soft">
-      <div className="overflow-x-auto">
-        <table className={`sticky-actions w-full ${minWidth} text-left text-sm`}>
-          <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
-            <tr>
-              {columns.map((h) => (
-                <th key={h} className="px-3 py-3 font-semibold">{h}</th>
-              ))}
-            </tr>
-          </thead>
-          <tbody className="divide-y divide-slate-100 dark:divide-[#343a43]">
-            {rows.length === 0 ? (
-              <tr>
-                <td colSpan={columns.length} className="px-4 py-10 text-center text-slate-500">{empty}</td>
-              </tr>
-            ) : (
-              incremental.shown.map((item) => row(item))
-            )}
-            <MoreRows rows={incremental} colSpan={columns.length} />
-          </tbody>
-        </table>
-      </div>
+      <DataTable {...props} divided />
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { SearchInput } from '../app/ui/SearchInput';
 import { EmployeeSearch } from '../app/ui/EmployeeSearch';
 import { awaitingRows, cardTypesText, historyLines } from './pageRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
-import { TransitTable } from './TransitTable';
+import { DataTable } from '../app/ui/DataTable';
 import { MoreItems, useIncrementalRows } from '../app/ui/incrementalRows';
 
 const COLUMNS = ['Data', 'Funcionário', 'Loja / cartão', 'Dias', 'Rodalto / 1º cartão', 'Ótimo / 2º cartão', 'Total', 'Ações'];
@@ -60,7 +60,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
           <h2 className="text-lg font-bold text-slate-900">Recargas realizadas</h2>
           <p className="text-sm text-slate-500">Cada baixa aparece individualmente neste histórico.</p>
         </div>
-        <TransitTable
+        <DataTable
           columns={COLUMNS}
           minWidth="min-w-[900px]"
           headCell="px-4 py-3"

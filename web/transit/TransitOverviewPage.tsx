@@ -13,7 +13,7 @@ import { cardTypesText, overviewFigures, priorityRows, STATUS_FILTERS, type Stat
 import { latestRechargeRows } from './personRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { isRecharged } from './status';
-import { TransitTable } from './TransitTable';
+import { DataTable } from '../app/ui/DataTable';
 import type { IsoDate } from '../app/domain/dates';
 
 /** The first name of the greeting, fixed for this installation. */
@@ -165,7 +165,7 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
             </select>
           </div>
         </div>
-        <TransitTable
+        <DataTable
           columns={COLUMNS}
           minWidth="min-w-[1000px]"
           headCell="px-3 py-3"

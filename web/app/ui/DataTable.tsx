@@ -1,12 +1,14 @@
 import type { ReactNode } from 'react';
-import { MoreRows, useIncrementalRows } from '../app/ui/incrementalRows';
+import { MoreRows, useIncrementalRows } from './incrementalRows';
 
-export interface TransitTableProps<T> {
+export interface DataTableProps<T> {
   columns: readonly string[];
   /** Tailwind min-width class; the table scrolls sideways below it. */
   minWidth: string;
-  /** Padding classes of the header cells. */
-  headCell: string;
+  /** Classes of the header cells. */
+  headCell?: string;
+  /** Lines between the rows. */
+  divided?: boolean;
   rows: readonly T[];
   /** The single row shown when there are no rows. */
   empty: ReactNode;
@@ -16,8 +18,8 @@ export interface TransitTableProps<T> {
   resetKey?: unknown;
 }
 
-/** The table of a transit panel: the header bar, the rows or the empty line. */
-export function TransitTable<T>({ columns, minWidth, headCell, rows, empty, row, resetKey }: TransitTableProps<T>) {
+/** A table of records: the header bar, the rows (shown a batch at a time) or the empty line. */
+export function DataTable<T>({ columns, minWidth, headCell = 'px-3 py-3 font-semibold', divided = false, rows, empty, row, resetKey }: DataTableProps<T>) {
   const incremental = useIncrementalRows(rows, resetKey);
   return (
     <div className="overflow-x-auto">
@@ -29,7 +31,7 @@ export function TransitTable<T>({ columns, minWidth, headCell, rows, empty, row,
             ))}
           </tr>
         </thead>
-        <tbody>
+        <tbody className={divided ? 'divide-y divide-slate-100 dark:divide-[#343a43]' : undefined}>
           {rows.length === 0 ? (
             <tr>
               <td colSpan={columns.length} className="px-4 py-10 text-center text-sm text-slate-500">{empty}</td>
