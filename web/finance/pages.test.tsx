@@ -197,7 +197,9 @@ describe('dashboard drill-down', () => {
     expect(within(dialog).queryByText(/Salário:/)).toBeNull();
     fireEvent.mouseDown(within(dialog).getByText('Ana Souza'));
     expect(screen.queryByRole('dialog')).toBeTruthy();
-    fireEvent.keyDown(window, { key: 'Escape' });
+    // Escape where the focus is, inside the layer (which keeps the key from the window).
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement as Element, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: /Total já pago/ }));
     fireEvent.mouseDown(screen.getByRole('dialog', { name: 'Total já pago' }));
