@@ -183,6 +183,23 @@ describe('financial report store choice', () => {
   });
 });
 
+describe('an employee without a store on screen', () => {
+  const staff = [employee(1, { employee: 'Ana Souza', store: 'Loja Sul' }), employee(2, { employee: 'Zeca Prado', store: '' })];
+  const pay = [entry(1, '2025-03', { salary: 1000, advance: 100 }), entry(2, '2025-03', { salary: 500, advance: 50 })];
+
+  it('has a "Sem loja" row on the dashboard and a "Sem loja" table in the report, both adding up to the salary card', () => {
+    render(<FinanceDashboardPage employees={staff} entries={pay} setEntries={vi.fn()} period="2025-03" setPeriod={vi.fn()} />);
+    const salaryList = screen.getByRole('heading', { name: 'Pagamento de salário por loja' }).parentElement as HTMLElement;
+    expect(within(salaryList).getAllByRole('listitem').map((li) => li.textContent?.replace(/\u00a0/g, ' '))).toEqual(['Sem lojaR$ 500,00', 'Loja SulR$ 1.000,00']);
+    expect(screen.getByRole('button', { name: /Pagamento de salário/ }).textContent).toContain('R$\u00a01.500,00');
+    cleanup();
+    render(<FinancialReportsPage employees={staff} entries={pay} period="2025-03" setPeriod={vi.fn()} />);
+    expect(screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent)).toEqual(['Sem loja', 'Loja Sul']);
+    expect(screen.getByLabelText('Sem loja')).toBeTruthy();
+    expect(screen.getByText('TOTAL GERAL').parentElement?.textContent).toContain('R$\u00a01.650,00');
+  });
+});
+
 describe('dashboard drill-down', () => {
   const staff = [employee(1, { employee: 'Ana Souza', store: 'Loja Sul', role: 'Caixa' }), employee(2, { employee: 'Bruno Lima' })];
   // Paid today, pending tomorrow: at 23:00 the date of tomorrow is still pending.
