@@ -76,11 +76,39 @@ describe('payroll cards', () => {
     expect(input.value).toBe('0,5');
     expect(last.at(-1)).toMatchObject({ employeeId: 1, salary: 0.5, noPayments: false });
     fireEvent.blur(input);
-    expect(input.value).toBe('0,5');
+    expect(input.value).toBe('0,50');
     fireEvent.change(input, { target: { value: '' } });
     fireEvent.blur(input);
     expect(input.value).toBe('');
     expect(last.at(-1)?.salary).toBe(0);
+  });
+
+  it('reads "1.850" as 1.850,00, shows stored amounts formatted and selects a filled field on focus', () => {
+    let last: FinancialEntry[] = [entry(1, '2025-03', { salary: 2100.5 })];
+    render(<Registrations staff={staff} initial={last} onEntries={(e) => (last = e)} />);
+    const input = screen.getByLabelText('Salário mensal de Ana Souza') as HTMLInputElement;
+    expect(input.value).toBe('2.100,50');
+    fireEvent.focus(input);
+    expect([input.selectionStart, input.selectionEnd]).toEqual([0, '2.100,50'.length]);
+    fireEvent.change(input, { target: { value: '1.850' } });
+    expect(last.at(-1)?.salary).toBe(1850);
+    fireEvent.blur(input);
+    expect(input.value).toBe('1.850,00');
+  });
+
+  it('keeps a negative or unreadable amount in the field with a message and stores nothing', () => {
+    let last: FinancialEntry[] = [entry(1, '2025-03', { salary: 1000 })];
+    const onEntries = vi.fn((e: FinancialEntry[]) => (last = e));
+    render(<Registrations staff={staff} initial={last} onEntries={onEntries} />);
+    const input = screen.getByLabelText('Salário mensal de Ana Souza') as HTMLInputElement;
+    fireEvent.change(input, { target: { value: '-100' } });
+    expect(screen.getByRole('alert').textContent).toBe('Digite o valor sem o sinal de menos.');
+    fireEvent.blur(input);
+    expect(input.value).toBe('-100');
+    expect(onEntries).not.toHaveBeenCalled();
+    fireEvent.change(input, { target: { value: '100' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(last.at(-1)?.salary).toBe(100);
   });
 
   it('"Salvar e ocultar" removes the card at once; only terminated employees offer it', () => {
