@@ -102,6 +102,31 @@ describe.skipIf(!canReadPdf)('salary and advance receipts', SLOW, () => {
     expect(console.warn).toHaveBeenCalledTimes(logo ? 0 : 1);
   });
 
+  it('gross 1.234,56 less 7,5 %, 2,3 % and 1,1 %: the printed lines sum to the printed total, in figures and words', async () => {
+    serveLogos(false);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const state = salaryState((s) => Object.assign(s.pay, {
+      grossText: '1.234,56', dayCount: '30',
+      discounts: [['INSS', '7,5'], ['Plano', '2,3'], ['Sindicato', '1,1']].map(([name, value], i) => ({ id: i + 1, name, mode: 'percent', value })),
+    }));
+    const checked = checkPayReceipt(state, { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    const ws = words((await buildPayReceipt(checked.data)).output('arraybuffer'), 'salary-percent-discounts');
+    const cents = (value: string) => Math.round(Number(value.replace(/\./g, '').replace(',', '.')) * 100);
+    const itemLines = [...new Set(ws.filter((w) => w.text === '+' || w.text === '-').map((w) => w.y))].map((y) => ws.filter((w) => Math.abs(w.y - y) < 0.5));
+    expect(itemLines.map((l) => lineText(l))).toEqual([
+      '+ Saldo de salário - 30 dias trabalhados 1.234,56',
+      '- INSS (7,5% do bruto) 92,59',
+      '- Plano (2,3% do bruto) 28,39',
+      '- Sindicato (1,1% do bruto) 13,58',
+    ]);
+    const sum = itemLines.reduce((acc, l) => acc + (l[0].text === '-' ? -1 : 1) * cents(l[l.length - 1].text), 0);
+    expect(lineOf(ws, 'Total').text).toBe(`Total recebido ${(sum / 100).toLocaleString('pt-BR', { minimumFractionDigits: 2 })}`);
+    expect(lineOf(ws, 'Total').text).toBe('Total recebido 1.100,00');
+    expect(lineText(ws)).toContain('R$ 1.100,00 (mil e cem reais),');
+  });
+
   it('prints "CNPJ não informado", the advance line, the Varnela place and keeps the employer name off', async () => {
     serveLogos(false);
     const { checkPayReceipt } = await fresh();

@@ -14,7 +14,7 @@ export interface PayReceiptData {
   cnpj: string;
   name: string;
   cpf: string;
-  /** The amount paid, in cents (not yet rounded). */
+  /** The amount paid, in whole cents: the sum of the printed lines. */
   total: number;
   items: Array<[string, string]>;
   month: IsoMonth;
