@@ -19,14 +19,14 @@ const rows = planMonthRecharges(
 );
 
 describe('recharge calendar', () => {
-  it('shows three chips and a line for the others, one per person, in status colours', () => {
+  it('shows three chips and a line for the others, one per employee record, in status colours', () => {
     render(<RechargeCalendarPage rows={rows} period="2026-03" setPeriod={() => {}} />);
     const day12 = document.querySelector('[data-day="2026-03-12"]') as HTMLElement;
     const chips = Array.from(day12.querySelectorAll('[title]'));
-    // Ana's older record gives way to her newer one, planned on the 20th.
-    expect(chips.map((c) => c.textContent)).toEqual(['Bia', 'Caio', 'Duda']);
+    // A second record sharing Ana's CPF is another employee: both are planned, each on their own day.
+    expect(chips.map((c) => c.textContent)).toEqual(['Ana', 'Bia', 'Caio']);
     expect(chips[0].className).toContain('bg-red-50');
-    expect(day12.textContent).toContain('+1 recargas');
+    expect(day12.textContent).toContain('+2 recargas');
     expect(document.querySelector('[data-day="2026-03-20"]')?.textContent).toContain('Ana (novo cadastro)');
   });
 

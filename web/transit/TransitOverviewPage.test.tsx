@@ -44,6 +44,23 @@ describe('transit overview', () => {
     expect(screen.getByText('Nenhuma recarga cadastrada. Cadastre a primeira loja e depois um funcionário.')).toBeTruthy();
   });
 
+  it('shows and counts both of two employees who share a CPF in stored data', () => {
+    const sharing = [
+      employee({ id: 4, cpf: '444.555.666-77', employee: 'Davi Rocha', rechargeDate: '2026-01-12' }),
+      employee({ id: 5, cpf: '44455566677', employee: 'Elisa Prado', rechargeDate: '2026-01-12' }),
+    ];
+    const planned = planMonthRecharges(sharing, [], '2026-03', '2026-03-10');
+    render(<TransitOverviewPage rows={planned} onMark={() => {}} referenceDate="2026-03-10" />);
+    expect(within(table()).getByText('Davi Rocha')).toBeTruthy();
+    expect(within(table()).getByText('Elisa Prado')).toBeTruthy();
+    expect(screen.getByText('Mostrando 2 recargas')).toBeTruthy();
+    expect(screen.getByRole('button', { name: /Funcionários\s*No filtro selecionado/ }).textContent).toMatch(/^2Funcionários/);
+    // Both are planned alike: the planned total is twice one of them.
+    expect(planned[0].amount).toBe(planned[1].amount);
+    const twice = (planned[0].amount * 2).toLocaleString('pt-BR', { minimumFractionDigits: 2 });
+    expect(screen.getByRole('button', { name: /Valor previsto/ }).textContent?.replace(/\u00a0/g, ' ')).toMatch(new RegExp(`^R\\$ ${twice.replace('.', '\\.')}`));
+  });
+
   it('opens the list of a card and offers the new-employee form only when given', () => {
     const openForm = vi.fn();
     const { rerender } = render(<TransitOverviewPage rows={rows} onMark={() => {}} referenceDate="2026-03-10" openForm={openForm} />);

@@ -62,7 +62,7 @@ describe('history', () => {
   it('waits for every row without a recorded recharge, both records of one CPF included', () => {
     const twice = planMonthRecharges([employee({ id: 1 }), employee({ id: 7, employee: 'Ana S.' })], [], '2026-03', '2026-03-10');
     expect(awaitingRows(twice, '').map((r) => r.id)).toEqual([1, 7]);
-    expect(latestRechargeRows(twice).map((r) => r.id)).toEqual([7]);
+    expect(latestRechargeRows(twice).map((r) => r.id)).toEqual([1, 7]);
     expect(awaitingRows(rows, '').map((r) => r.id)).toEqual([1, 2, 3]);
   });
 });

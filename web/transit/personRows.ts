@@ -1,23 +1,16 @@
-// One plan row per person. Several employee records can belong to one person
-// (the same CPF registered twice); the overview and the calendar show only
-// the most recent record.
+// One plan row per employee record. Rows are told apart by the employee's id,
+// never by CPF: the employee form checks neither the digits nor duplicates, so
+// two active employees can share a CPF (a typing mistake) and both must still
+// be planned, shown and counted.
 
-import { employeeKey } from '../app/storage';
 import type { PlannedRecharge } from '../app/records';
 
-/** Rows grouped by person: each group keeps its highest id, in the order the groups first occur. */
-export function latestRechargeRows<T extends Pick<PlannedRecharge, 'id' | 'cpf' | 'employee' | 'store'>>(rows: T[]): T[] {
-  const slots = new Map<string, number>();
-  const kept: T[] = [];
-  for (const row of rows) {
-    const key = employeeKey(row);
-    const slot = slots.get(key);
-    if (slot === undefined) {
-      slots.set(key, kept.length);
-      kept.push(row);
-    } else if (row.id > kept[slot].id) {
-      kept[slot] = row;
-    }
-  }
-  return kept;
+/** Rows with a repeated employee id reduced to the first; otherwise every row, in order. */
+export function latestRechargeRows<T extends Pick<PlannedRecharge, 'id'>>(rows: T[]): T[] {
+  const seen = new Set<number>();
+  return rows.filter((row) => {
+    if (seen.has(row.id)) return false;
+    seen.add(row.id);
+    return true;
+  });
 }

@@ -247,7 +247,7 @@ describe('recording a recharge', () => {
   });
 });
 
-describe('one row per person', () => {
+describe('one row per employee record', () => {
   const rows = [
     { id: 5, cpf: '111.222.333-44', employee: 'Ana', store: 'Centro' },
     { id: 2, cpf: '', employee: ' Bia ', store: 'Norte' },
@@ -256,17 +256,17 @@ describe('one row per person', () => {
     { id: 9, cpf: '111-222-333-44', employee: 'Ana bis', store: 'Sul' },
   ] as PlannedRecharge[];
 
-  it('keeps the highest id of each person in the place the person first occurs', () => {
-    expect(latestRechargeRows(rows).map((r) => [r.id, r.employee])).toEqual([[9, 'Ana S.'], [2, ' Bia ']]);
+  it('tells records apart by id, not by CPF or name: a repeated id alone is dropped', () => {
+    expect(latestRechargeRows(rows).map((r) => [r.id, r.employee])).toEqual([[5, 'Ana'], [2, ' Bia '], [9, 'Ana S.'], [1, 'bia']]);
   });
 
-  it('keeps both records of one CPF in the plan and the alert count', () => {
+  it('keeps both records of one CPF in the plan, the alert count and the rows shown', () => {
     const a = employee({ id: 1 });
     const b = employee({ id: 2, employee: 'Ana (novo cadastro)' });
     const planned = plan([a, b], [], '2026-03', '2026-03-05');
     expect(planned).toHaveLength(2);
     expect(rechargeAlertCount(planned)).toBe(2);
-    expect(latestRechargeRows(planned).map((r) => r.id)).toEqual([2]);
+    expect(latestRechargeRows(planned).map((r) => r.id)).toEqual([1, 2]);
   });
 });
 
