@@ -83,7 +83,7 @@ export function AmountInput({ value, onChange, label }: { value: number; onChang
           selectedOnFocus.current = false;
         }}
       />
-      {error ? <p role="alert" className="mt-1 text-xs font-semibold text-red-600">{error}</p> : null}
+      {error ? <p role="alert" className="mt-1 text-xs font-semibold text-red-600 dark:text-red-300">{error}</p> : null}
     </div>
   );
 }
