@@ -170,6 +170,11 @@ describe('administrative documents', () => {
     await page.mouse.click(5, 5);
     await dialog.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => getComputedStyle(document.body).overflow)).not.toBe('hidden');
+    // Escape closes the preview too.
+    await page.getByRole('button', { name: 'Visualizar Sangrias e Despesas' }).click();
+    await dialog.waitFor();
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
   });
 
   it('lets only the application itself frame the forms', async () => {

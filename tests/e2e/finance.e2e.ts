@@ -82,6 +82,21 @@ describe('finance module', () => {
       expect.objectContaining({ employeeId: 1, period: month, salary: 1500, salaryPaidAt: today }),
       expect.objectContaining({ employeeId: 2, period: month, advance: 0.5 }),
     ]);
+    // A dot groups thousands; a filled field is selected when clicked, so typing replaces it.
+    const vacation = page.getByLabel('Férias de Ana Souza', { exact: true });
+    const vacationOfAna = async () => (await stored(page, 'tarvo_financial_entries')).find((e: { employeeId: number }) => e.employeeId === 1)?.vacation;
+    await vacation.pressSequentially('1.850');
+    await expect.poll(vacationOfAna).toBe(1850);
+    await page.keyboard.press('Tab');
+    expect(await vacation.inputValue()).toBe('1.850,00');
+    await vacation.click();
+    await vacation.pressSequentially('2.000,00');
+    await expect.poll(vacationOfAna).toBe(2000);
+    await page.keyboard.press('Tab');
+    await vacation.click();
+    await page.keyboard.press('Backspace');
+    await expect.poll(vacationOfAna).toBe(0);
+    expect(await page.getByLabel('Salário mensal de Ana Souza', { exact: true }).inputValue()).toBe('1.500,00');
     await screenshots(page, 'registrations');
 
     // Clearing the month input leaves the period alone.
@@ -96,6 +111,11 @@ describe('finance module', () => {
     await dialog.getByText(/Salário: R\$\s1\.500,00 · /).waitFor();
     await screenshots(page, 'dashboard-drilldown');
     await dialog.getByRole('button', { name: 'Fechar' }).click();
+    // Escape closes the drill-down too.
+    await page.getByRole('button', { name: /Pendente\s*Saída prevista/ }).click();
+    await page.getByRole('dialog', { name: 'Pendente' }).waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
     await screenshots(page, 'dashboard');
 
     await go(page, 'Relatórios');

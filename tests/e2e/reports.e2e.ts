@@ -132,7 +132,7 @@ describe('transit reports page', () => {
     const sheet = (await readWorkbook(xlsx.path)).getWorksheet('Recargas');
     expect(sheet?.getCell('A8').value).toBe('Ana Souza');
     expect(sheet?.getCell('E8').value).toEqual(new Date(Date.UTC(2026, 2, 5)));
-    expect(sheet?.getCell('E5').numFmt).toBe('"R$" #,##0.00');
+    expect(sheet?.getCell('E5').numFmt).toBe('R$ #,##0.00');
     expect(sheet?.getCell('H5').value).toBe(1);
     expect(sheet?.autoFilter).toBe('A7:H8');
 
@@ -142,7 +142,7 @@ describe('transit reports page', () => {
     expect(statSync(pdf.path).size).toBeLessThan(300_000);
     if (canReadPdf) {
       const text = pdfText(pdf.path);
-      expect(text).toMatch(/Loja: Loja Centro\s+\|\s+Todos os funcionários\s+\|\s+Sem data inicial\s+\|\s+Até: 06/);
+      expect(text).toMatch(/Loja: Loja Centro\s+\|\s+Funcionário: Todos os funcionários\s+\|\s+De: Sem data inicial\s+\|\s+Até: 06/);
       expect(text).toMatch(/Ana Souza\s+Loja Centro\s+Rodalto/);
       expect(text).toContain('Página 1 de 1');
     }

@@ -4,7 +4,7 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Employee } from '../app/domain/records';
-import { canReadPdf } from '../documents/testSupport';
+import { canReadPdf, overlappingWords, pdfWordBoxes, type WordBox } from '../documents/testSupport';
 import { initialAdministrativeState, type AdministrativeState } from './pageState';
 
 // The logos are cached for the page's life: each test loads the builders afresh.
@@ -100,6 +100,31 @@ describe.skipIf(!canReadPdf)('salary and advance receipts', SLOW, () => {
     near(lineOf(ws, 'Declaro').y, 194);
     expect(lineOf(ws, 'Ostrelha,').text).toBe('Ostrelha, 05 de março de 2026.');
     expect(console.warn).toHaveBeenCalledTimes(logo ? 0 : 1);
+  });
+
+  it('gross 1.234,56 less 7,5 %, 2,3 % and 1,1 %: the printed lines sum to the printed total, in figures and words', async () => {
+    serveLogos(false);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const state = salaryState((s) => Object.assign(s.pay, {
+      grossText: '1.234,56', dayCount: '30',
+      discounts: [['INSS', '7,5'], ['Plano', '2,3'], ['Sindicato', '1,1']].map(([name, value], i) => ({ id: i + 1, name, mode: 'percent', value })),
+    }));
+    const checked = checkPayReceipt(state, { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    const ws = words((await buildPayReceipt(checked.data)).output('arraybuffer'), 'salary-percent-discounts');
+    const cents = (value: string) => Math.round(Number(value.replace(/\./g, '').replace(',', '.')) * 100);
+    const itemLines = [...new Set(ws.filter((w) => w.text === '+' || w.text === '-').map((w) => w.y))].map((y) => ws.filter((w) => Math.abs(w.y - y) < 0.5));
+    expect(itemLines.map((l) => lineText(l))).toEqual([
+      '+ Saldo de salário - 30 dias trabalhados 1.234,56',
+      '- INSS (7,5% do bruto) 92,59',
+      '- Plano (2,3% do bruto) 28,39',
+      '- Sindicato (1,1% do bruto) 13,58',
+    ]);
+    const sum = itemLines.reduce((acc, l) => acc + (l[0].text === '-' ? -1 : 1) * cents(l[l.length - 1].text), 0);
+    expect(lineOf(ws, 'Total').text).toBe(`Total recebido ${(sum / 100).toLocaleString('pt-BR', { minimumFractionDigits: 2 })}`);
+    expect(lineOf(ws, 'Total').text).toBe('Total recebido 1.100,00');
+    expect(lineText(ws)).toContain('R$ 1.100,00 (mil e cem reais),');
   });
 
   it('prints "CNPJ não informado", the advance line, the Varnela place and keeps the employer name off', async () => {
@@ -231,5 +256,103 @@ describe.skipIf(!canReadPdf)('warning letter', SLOW, () => {
     expect('problem' in checkWarningLetter(manual, { employees, companyCnpjs: {} })).toBe(false);
     const noDates = salaryState((s) => (s.warning = { ...s.warning, employeeId: '1', offenceDates: [''] }));
     expect(checkWarningLetter(noDates, { employees, companyCnpjs: {} })).toEqual({ problem: WARNING_INCOMPLETE });
+  });
+});
+
+// ---- long texts -----------------------------------------------------------------------
+
+describe.skipIf(!canReadPdf)('long names, labels and texts stay inside their boxes', SLOW, () => {
+  const NAME = 'Maria Aparecida dos Santos Oliveira Cavalcanti de Albuquerque Pereira da Silva Nogueira Sá';
+  const LABEL = 'Adicional noturno das horas trabalhadas entre 22h e 5h no inventário anual';
+  const LONG_TEXT = Array.from({ length: 40 }, (_, i) => `a conferência ${i + 1} do estoque não foi registrada no sistema no horário combinado`).join(', ');
+  const manual = (s: AdministrativeState) => Object.assign(s.receipt, { source: 'manual', manualName: NAME, manualCpf: '987.654.321-00' });
+
+  /** Every word inside the text block and the page's height, no two words over each other. */
+  function expectContained(ws: WordBox[], left: number, right: number) {
+    const outside = ws.filter((w) => w.xMin < left - 0.5 || w.xMax > right + 0.5 || w.yMin < 5 || w.yMax > 292);
+    expect(outside.map((w) => `${w.text} p${w.page} ${w.xMin.toFixed(1)}-${w.xMax.toFixed(1)} / ${w.yMax.toFixed(1)}`)).toEqual([]);
+    expect(overlappingWords(ws).map(([a, b]) => `${a.text} × ${b.text} (p${a.page}, ${a.yMax.toFixed(1)})`)).toEqual([]);
+  }
+  const text = (ws: WordBox[]) => ws.map((w) => w.text).join(' ');
+  /** The words of a document, kept in PDF_OUT when that is set, to be looked at. */
+  const boxes = (bytes: ArrayBuffer, name: string) => {
+    if (out) writeFileSync(join(out, `${name}.pdf`), new Uint8Array(bytes));
+    return pdfWordBoxes(bytes);
+  };
+  /** Reading order: line by line from the top, words left to right. */
+  const byLines = (ws: WordBox[]) => [...ws].sort((a, b) => a.page - b.page || Math.round(a.yMax - b.yMax) || a.xMin - b.xMin);
+
+  it('the test texts are as long as a real worst case', () => {
+    expect(NAME).toHaveLength(90);
+    expect(LABEL).toHaveLength(74);
+  });
+
+  it.each([true, false])('salary receipt, logo %s: a 90-character name and a 74-character addition label', async (logo) => {
+    serveLogos(logo);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const state = salaryState((s) => {
+      manual(s);
+      s.pay.additions = [{ id: 1, name: LABEL, mode: 'value', value: '1.234,56' }];
+      s.pay.discounts = [{ id: 2, name: 'Faltas', mode: 'percent', value: '2,5' }];
+    });
+    const checked = checkPayReceipt(state, { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    const ws = boxes((await buildPayReceipt(checked.data)).output('arraybuffer'), `long-salary-${logo}`);
+    expectContained(ws, 30, 180);
+    expect(text(ws)).toContain(`Empregado(a): ${NAME} CPF: 987.654.321-00`);
+    expect(text(ws)).toContain(`+ ${LABEL} 1.234,56`.split(' ').slice(0, 4).join(' '));
+    // Each wrapped label keeps its value on its first line, at the value column.
+    const values = ws.filter((w) => w.text === '1.234,56' || w.text === '15,84');
+    expect(values.map((w) => Math.round(w.xMin))).toEqual([155, 155]);
+    expect(new Set(ws.map((w) => w.page))).toEqual(new Set([1]));
+  });
+
+  it.each([true, false])('simple receipt, logo %s: the declarant\'s line keeps the CPF; a long reference goes on without overprinting', async (logo) => {
+    serveLogos(logo);
+    const { checkSimpleReceipt } = await fresh();
+    const { buildSimpleReceipt } = await import('./simpleReceiptPdf');
+    for (const reference of ['reembolso de material', LONG_TEXT]) {
+      const state = salaryState((s) => {
+        manual(s);
+        s.simple = { amountText: '150,00', reference, improving: false };
+      });
+      const checked = checkSimpleReceipt(state, { employees, companyCnpjs: cnpjs });
+      if ('problem' in checked) throw new Error(checked.problem);
+      const ws = boxes((await buildSimpleReceipt(checked.data)).output('arraybuffer'), `long-simple-${logo}-${reference.length}`);
+      expectContained(ws, 30, 180);
+      expect(text(ws)).toContain(`EU, ${NAME.toUpperCase()}, CPF 987.654.321-00,`);
+      if (reference === LONG_TEXT) expect(text(ws)).toContain('a conferência 40 do estoque não foi registrada no sistema no horário combinado.');
+      // The signature block comes after everything else, whole, on the last page.
+      const last = Math.max(...ws.map((w) => w.page));
+      const signature = ws.find((w) => w.text === 'ASSINATURA');
+      expect(signature?.page).toBe(last);
+      expect(ws.filter((w) => w.page === last && w.yMax > (signature?.yMin ?? 0)).map((w) => w.text).join(' '))
+        .toBe(`ASSINATURA DO(A) RECEBEDOR(A) ${NAME} CPF: 987.654.321-00`);
+    }
+  });
+
+  it('warning letter: a long name wraps and a long reason pushes the signatures, to a second page if needed', async () => {
+    serveLogos(true);
+    const { checkWarningLetter } = await fresh();
+    const { buildWarningLetter } = await import('./warningLetterPdf');
+    for (const reason of ['faltou ao trabalho', LONG_TEXT]) {
+      const state = salaryState((s) => {
+        s.warning = { ...s.warning, source: 'manual', manualName: NAME, manualCpf: '987.654.321-00', manualGender: 'Feminino', offenceDates: ['2026-03-02'], reason };
+      });
+      const checked = checkWarningLetter(state, { employees, companyCnpjs: {} }, { name: 'Dravik Gestão de Pessoal Ltda.', cnpj: '12.345.678/0001-90' });
+      if ('problem' in checked) throw new Error(checked.problem);
+      const ws = boxes((await buildWarningLetter(checked.data)).output('arraybuffer'), `long-warning-${reason.length}`);
+      expectContained(ws, 23, 187);
+      expect(text(ws)).toContain(`Colaboradora: ${NAME} CPF: 987.654.321-00`);
+      const last = Math.max(...ws.map((w) => w.page));
+      const place = ws.find((w) => w.text === 'Ostrelha,');
+      const witnesses = ws.find((w) => w.text === 'Testemunhas');
+      expect([place?.page, witnesses?.page]).toEqual([last, last]);
+      // Nothing of the letter's text stands below the place and date.
+      const text1 = byLines(ws.filter((w) => w.page === last && w.yMin > (place?.yMax ?? 0))).map((w) => w.text).join(' ');
+      expect(text1).toBe('Colaboradora Empresa Testemunhas Nome CPF');
+      if (reason === LONG_TEXT) expect(last).toBe(2);
+    }
   });
 });

@@ -76,6 +76,32 @@ describe('salary receipt items', () => {
   });
 });
 
+// The printed value column read back as cents, with each line's sign.
+const cents = (value: string) => Math.round(Number(value.replace(/\./g, '').replace(',', '.')) * 100);
+const signedSum = (items: Array<[string, string]>) => items.reduce((acc, [label, value]) => acc + (label.startsWith('-') ? -1 : 1) * cents(value), 0);
+const percent = (name: string, value: string, id: number) => line(name, 'percent', value, id);
+
+describe('printed lines add up to the printed total', () => {
+  it.each<[string, Partial<ReceiptFigures>, string, string]>([
+    ['gross 1.234,56 with 7,5 %, 2,3 % and 1,1 % discounts', {
+      grossText: '1.234,56', discounts: [percent('INSS', '7,5', 1), percent('Plano', '2,3', 2), percent('Sindicato', '1,1', 3)],
+    }, '134,56', '1.100,00'],
+    ['percent additions of an odd proportional salary', {
+      grossText: '1.000,35', dayCount: '19', additions: [percent('Comissão', '3,3', 1), percent('Prêmio', '1,7', 2)], discounts: [percent('Vale', '0,7', 3)],
+    }, '4,43', '660,81'],
+    ['7 days missing of 1.000,35 with a discount and the advance', {
+      grossText: '1.000,35', dayMode: 'missing', dayCount: '7', discounts: [percent('INSS', '7,5', 1)], advanceText: '100,00',
+    }, '57,52', '609,41'],
+  ])('%s', (_case, over, discounts, net) => {
+    const f = figures(over);
+    const t = receiptTotals(f);
+    const items = receiptItems(f, t);
+    expect(signedSum(items)).toBe(t.total);
+    expect(amountFigureAndWords(printedReais(t.total)).figure.replace('R$\u00a0', '')).toBe(net);
+    expect(amountFigureAndWords(printedReais(t.discountsTotal)).figure.replace('R$\u00a0', '')).toBe(discounts);
+  });
+});
+
 describe('days', () => {
   it.each([
     ['2026-03-01', '2026-03-31', 30],

@@ -1,6 +1,7 @@
-// The salary and advance receipts' arithmetic. Nothing is rounded until it is
-// printed; what is printed is rounded once, to whole cents, so a figure and
-// its words always agree.
+// The salary and advance receipts' arithmetic. Every printed line is worked
+// out and rounded once, to whole cents, and the totals add up those rounded
+// lines: the lines on paper always sum to the total, and a figure and its
+// words always agree.
 import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../app/domain/dates';
 import { type FinancialEntry } from '../app/domain/records';
 import { formatDecimal, moneyInputText, parseMoney, toCents } from '../app/domain/format';
@@ -29,7 +30,7 @@ export interface ReceiptFigures {
   discounts: ReceiptLine[];
 }
 
-/** Every amount in cents, not yet rounded: a fraction of a cent stays until printing. */
+/** Every amount in whole cents, as its line is printed. */
 export interface ReceiptTotals {
   /** Days typed, 0-30. */
   typedDays: number;
@@ -72,15 +73,24 @@ export function lineAmount(line: ReceiptLine, proportionalCents: number): number
   return line.mode === 'percent' ? (proportionalCents * parseMoney(line.value)) / 100 : moneyCents(line.value);
 }
 
-const sum = (lines: ReceiptLine[], proportional: number) => lines.reduce((acc, line) => acc + lineAmount(line, proportional), 0);
+/** A line's amount as printed: whole cents. */
+export function printedLineAmount(line: ReceiptLine, proportionalCents: number): number {
+  return wholeCents(lineAmount(line, proportionalCents));
+}
 
-// Amounts are kept in cents so that a half cent ("1.000,35 ÷ 30 × 19" is
-// 63.355,5 cents) is exactly a half and rounds up, as it would on paper.
+const sum = (lines: ReceiptLine[], proportional: number) => lines.reduce((acc, line) => acc + printedLineAmount(line, proportional), 0);
+
+// Each line is rounded where it is worked out (a half cent, "1.000,35 ÷ 30 ×
+// 19" = 63.355,5 cents, rounds up as it would on paper), and the totals are
+// sums of those lines, so 7,5 %, 2,3 % and 1,1 % of 1.234,56 are printed as
+// 92,59 + 28,39 + 13,58 and discount 134,56, not the 134,57 of the exact sum.
 export function receiptTotals(f: ReceiptFigures): ReceiptTotals {
   const n = typedDays(f.dayCount);
   const paidDays = f.dayMode === 'worked' ? n : 30 - n;
   const gross = moneyCents(f.grossText);
-  const proportional = (gross * paidDays) / 30;
+  const exact = (gross * paidDays) / 30;
+  // "missing" prints the base salary and the missing days: the proportional is what is left between them.
+  const proportional = f.dayMode === 'missing' ? gross - wholeCents(gross - exact) : wholeCents(exact);
   const additionsTotal = sum(f.additions, proportional);
   const discountsTotal = sum(f.discounts, proportional);
   const advance = moneyCents(f.advanceText);
@@ -141,10 +151,10 @@ export function receiptItems(f: ReceiptFigures, t: ReceiptTotals = receiptTotals
     if (t.typedDays > 0) items.push([`- ${n} dias faltantes`, columnValue(t.gross - t.proportional)]);
   }
   for (const line of f.additions) {
-    const amount = lineAmount(line, t.proportional);
+    const amount = printedLineAmount(line, t.proportional);
     if (amount !== 0) items.push([`+ ${lineLabel(line, 'Valor adicional')}`, columnValue(amount)]);
   }
-  for (const line of f.discounts) items.push([`- ${lineLabel(line, 'Desconto')}`, columnValue(lineAmount(line, t.proportional))]);
+  for (const line of f.discounts) items.push([`- ${lineLabel(line, 'Desconto')}`, columnValue(printedLineAmount(line, t.proportional))]);
   if (t.advance > 0) items.push([`- Adiantamento 20/${mm}`, columnValue(t.advance)]);
   return items;
 }

@@ -23,6 +23,8 @@ export const XLSX_LIGHT_GREY = 'FFE5E7EB';
 export const XLSX_GROUP_TOTAL = 'FFD1D5DB';
 export const XLSX_GROUP_FILLS = ['FFE31B23', 'FF92D050', 'FF0E83C7', 'FFF59E0B', 'FF7C3AED'];
 export const XLSX_MONEY_FORMAT = '"R$" #,##0.00';
+/** The transit workbook has always shown its money without the quotation marks. */
+export const XLSX_TRANSIT_MONEY_FORMAT = 'R$ #,##0.00';
 export const XLSX_DATE_FORMAT = 'dd/mm/yyyy';
 export const WORKBOOK_AUTHOR = 'Brunela Tarvo';
 

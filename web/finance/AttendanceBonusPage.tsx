@@ -8,6 +8,7 @@ import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { drawBonusPdf, fillBonusWorkbook } from './documents';
 import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
+import { storeTitle } from './reports';
 import {
   BONUS_AMOUNT, BONUS_STATUSES, bonusCycle, evaluateBonus, filterEvaluations, groupByStore, statusSummary, type BonusStatus,
 } from './bonus';
@@ -62,7 +63,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
         groups.map((group) => (
           <StoreBlock
             key={group.store}
-            store={group.store}
+            store={storeTitle(group.store)}
             head={['Funcionário', 'Função', 'Status', 'Motivo', 'Valor']}
             widths={['w-[22%]', 'w-[17%]', 'w-[14%]', '', 'w-[12%]']}
             footer={

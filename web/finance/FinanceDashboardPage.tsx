@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
 import { monthLabel, todayIso } from '../app/domain/dates';
 import type { FinanceDashboardPageProps } from '../app/pageProps';
@@ -8,6 +8,7 @@ import { StatCard } from '../app/ui/StatCard';
 import { DialogHeader } from '../app/ui/DialogHeader';
 import { MonthHeader } from './controls';
 import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
+import { storeKey, storeTitle } from './reports';
 
 interface DashboardCard {
   key: FinanceCategory;
@@ -44,7 +45,7 @@ function StoreList({ title, rows }: { title: string; rows: Array<{ store: string
         <ul className="divide-y divide-slate-100">
           {rows.map((row) => (
             <li key={row.store} className="flex items-center justify-between py-2.5 text-sm">
-              <span className="font-semibold text-slate-700">{row.store}</span>
+              <span className="font-semibold text-slate-700">{storeTitle(row.store)}</span>
               <span className="font-bold text-slate-900">{formatCurrency(row.value)}</span>
             </li>
           ))}
@@ -55,15 +56,8 @@ function StoreList({ title, rows }: { title: string; rows: Array<{ store: string
 }
 
 function DrillDownDialog({ title, period, rows, close }: { title: string; period: string; rows: DrillRow[]; close: () => void }) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') close();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [close]);
   return (
-    <ModalLayer label={title} onBackdropPress={close}>
+    <ModalLayer label={title} onBackdropPress={close} close={close}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
         <DialogHeader title={title} sub={`${monthLabel(period)} · ${rows.length} funcionário(s)`} close={close} />
         <div className="space-y-3 overflow-auto p-6">
@@ -75,7 +69,7 @@ function DrillDownDialog({ title, period, rows, close }: { title: string; period
                 <div className="flex items-start justify-between gap-3">
                   <div className="min-w-0">
                     <p className="truncate font-semibold text-slate-900">{row.employee.employee}</p>
-                    <p className="truncate text-sm text-slate-500">{row.employee.store} · {row.employee.role}</p>
+                    <p className="truncate text-sm text-slate-500">{storeTitle(storeKey(row.employee))} · {row.employee.role}</p>
                   </div>
                   <p className="shrink-0 font-bold text-slate-900">{formatCurrency(row.amount)}</p>
                 </div>

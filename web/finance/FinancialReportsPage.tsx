@@ -9,7 +9,7 @@ import { monthTotals } from './dashboard';
 import { drawFinancialPdf, fillFinancialWorkbook } from './documents';
 import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
 import type { PaymentType } from './payroll';
-import { REPORT_TYPES, reconcileStoreChoice, reportFigures, reportStores } from './reports';
+import { REPORT_TYPES, reconcileStoreChoice, reportFigures, reportStores, storeTitle } from './reports';
 
 const ALL_TYPES = REPORT_TYPES.map((t) => t.key);
 
@@ -42,7 +42,7 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
       <div className="flex flex-wrap gap-3">
         <CheckDropdown
           summary={`Lojas: ${allStores ? 'Todas' : `${chosenStores.length} selecionada(s)`}`}
-          options={stores.map((s) => ({ key: s, label: s }))}
+          options={stores.map((s) => ({ key: s, label: storeTitle(s) }))}
           chosen={chosenStores}
           setChosen={setChosenStores}
           allLabel="Todas as lojas"
@@ -80,7 +80,7 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
       {groups.map((group) => (
         <StoreBlock
           key={group.store}
-          store={group.store}
+          store={storeTitle(group.store)}
           head={['NOME', 'FUNÇÃO', 'VALOR']}
           widths={['w-[45%]', 'w-[35%]', 'w-[20%]']}
           empty={group.rows.length === 0 ? 'Nenhum valor cadastrado para os filtros escolhidos.' : undefined}

@@ -4,7 +4,7 @@
 import { addDays, addMonthsToMonth, formatDateBR, type IsoDate, type IsoMonth } from '../app/domain/dates';
 import type { Employee, Occurrence } from '../app/domain/records';
 import { searchFold } from '../app/domain/records';
-import { codeOrder } from './reports';
+import { codeOrder, storeKey } from './reports';
 
 export const BONUS_AMOUNT = 80;
 export const BONUS_STATUSES = ['Elegível', 'Não elegível'] as const;
@@ -100,7 +100,7 @@ export function filterEvaluations(evaluations: BonusEvaluation[], statuses: Bonu
 export function groupByStore(evaluations: BonusEvaluation[]): Array<{ store: string; items: BonusEvaluation[]; total: number }> {
   const groups = new Map<string, BonusEvaluation[]>();
   for (const ev of evaluations) {
-    const store = ev.employee.store ?? '';
+    const store = storeKey(ev.employee);
     const list = groups.get(store);
     if (list) list.push(ev);
     else groups.set(store, [ev]);

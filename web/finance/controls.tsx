@@ -1,10 +1,10 @@
 // Small controls the finance pages share.
-import { useState, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { ChevronDown } from 'lucide-react';
 import { PageHeader } from '../app/ui/PageHeader';
 import { isValidMonth, type IsoMonth } from '../app/domain/dates';
 import type { Setter } from '../app/pageProps';
-import { amountInputText, readAmountInput } from './payroll';
+import { amountInputText, parseAmountInput } from './payroll';
 
 const CONTROL = 'rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm text-slate-800 outline-none focus:border-slate-400';
 
@@ -36,8 +36,11 @@ export function MonthHeader({
 }
 
 /**
- * A payroll amount: shows nothing for 0. While the user types, the typed text
- * is kept, so "0" on the way to "0,50" does not vanish when it is stored as 0.
+ * A payroll amount: shows nothing for 0 and stored amounts in Brazilian form
+ * ("2.100,50"). While the user types, the typed text is kept, so "0" on the
+ * way to "0,50" does not vanish when it is stored as 0. Text that is not an
+ * amount is not stored: the field keeps it, also when left, with a message
+ * until it is mended. Focusing a filled field selects its text, so typing replaces it.
  * A text input with the decimal keyboard rather than type="number": a number
  * input refuses the decimal comma wherever its engine does not follow the
  * Brazilian locale (the desktop's WebKitGTK among them) and reports "0,50" as
@@ -45,23 +48,43 @@ export function MonthHeader({
  */
 export function AmountInput({ value, onChange, label }: { value: number; onChange: (value: number) => void; label: string }) {
   const [draft, setDraft] = useState<string | null>(null);
-  const stored = amountInputText(value);
-  const shown = draft !== null && readAmountInput(draft) === value ? draft : stored;
+  // The click that focused the field must not undo the selection made on focus.
+  const selectedOnFocus = useRef(false);
+  const reading = draft === null ? null : parseAmountInput(draft);
+  const shown = draft !== null && (reading?.error || reading?.value === value) ? draft : amountInputText(value);
+  const error = reading?.error;
   return (
-    <input
-      type="text"
-      inputMode="decimal"
-      autoComplete="off"
-      placeholder="R$ 0,00"
-      aria-label={label}
-      className={`${CONTROL} w-full`}
-      value={shown}
-      onChange={(e) => {
-        setDraft(e.target.value);
-        onChange(readAmountInput(e.target.value));
-      }}
-      onBlur={() => setDraft(null)}
-    />
+    <div>
+      <input
+        type="text"
+        inputMode="decimal"
+        autoComplete="off"
+        placeholder="R$ 0,00"
+        aria-label={label}
+        aria-invalid={error ? true : undefined}
+        className={`${CONTROL} w-full ${error ? 'border-red-400 focus:border-red-500' : ''}`}
+        value={shown}
+        onFocus={(e) => {
+          e.currentTarget.select();
+          selectedOnFocus.current = true;
+        }}
+        onMouseUp={(e) => {
+          if (selectedOnFocus.current) e.preventDefault();
+          selectedOnFocus.current = false;
+        }}
+        onChange={(e) => {
+          const text = e.target.value;
+          setDraft(text);
+          const next = parseAmountInput(text);
+          if (next.error === undefined) onChange(next.value);
+        }}
+        onBlur={() => {
+          if (!error) setDraft(null);
+          selectedOnFocus.current = false;
+        }}
+      />
+      {error ? <p role="alert" className="mt-1 text-xs font-semibold text-red-600 dark:text-red-300">{error}</p> : null}
+    </div>
   );
 }
 

@@ -4,6 +4,7 @@
 import type { IsoDate, IsoMonth } from '../app/domain/dates';
 import type { Employee, FinancialEntry } from '../app/domain/records';
 import { entriesOfMonth, isPaid, PAYMENT_TYPES, type PaymentType } from './payroll';
+import { storeKey } from './reports';
 
 export type FinanceCategory = PaymentType | 'pending' | 'paid' | 'total';
 
@@ -124,11 +125,11 @@ export interface DashboardFigures {
 export function dashboardFigures(employees: Employee[], entries: FinancialEntry[], period: IsoMonth, today: IsoDate): DashboardFigures {
   const stores = new Map<string, StoreAmounts>();
   const roles = new Map<string, RoleAmounts>();
-  const places = new Map<number, { store?: StoreAmounts; role: RoleAmounts }>();
+  const places = new Map<number, { store: StoreAmounts; role: RoleAmounts }>();
   for (const e of employees) {
-    const storeName = e.store ?? '';
+    const storeName = storeKey(e);
     let store = stores.get(storeName);
-    if (!store && storeName) stores.set(storeName, (store = { store: storeName, salary: 0, advance: 0 }));
+    if (!store) stores.set(storeName, (store = { store: storeName, salary: 0, advance: 0 }));
     const roleName = e.role || NO_ROLE;
     let role = roles.get(roleName);
     if (!role) roles.set(roleName, (role = { role: roleName, count: 0, salary: 0, advance: 0, total: 0 }));
@@ -142,10 +143,8 @@ export function dashboardFigures(employees: Employee[], entries: FinancialEntry[
     month.push(entry);
     const salary = money(entry.salary);
     const advance = money(entry.advance);
-    if (place.store) {
-      place.store.salary += salary;
-      place.store.advance += advance;
-    }
+    place.store.salary += salary;
+    place.store.advance += advance;
     place.role.salary += salary;
     place.role.advance += advance;
     place.role.total += sumOfFour(entry);

@@ -5,7 +5,8 @@ import { canReadPdf, pdfPages } from '../documents/testSupport';
 import { createWorkbook } from '../documents/xlsxKit';
 import { evaluateBonus, filterEvaluations } from './bonus';
 import { drawBonusPdf, drawFinancialPdf, fillBonusWorkbook, fillFinancialWorkbook, fillTaxWorkbook } from './documents';
-import { reportFigures } from './reports';
+import { reportFigures, reportStores } from './reports';
+import { dashboardFigures, monthTotals } from './dashboard';
 
 const reportGroups = (...args: Parameters<typeof reportFigures>) => reportFigures(...args).groups;
 import { employee, entry, guide, occurrence } from './testRecords';
@@ -157,5 +158,95 @@ describe('tax export', () => {
     expect(rowValues(sheet, 15)).toEqual(['', 'TOTAL GERAL', 510.5]);
     expect(sheet.getCell('A6').border?.top).toEqual({ style: 'thin', color: { argb: 'FF94A3B8' } });
     expect(sheet.getCell('C6').numFmt).toBe('"R$" #,##0.00');
+  });
+});
+
+// ---- employees without a store ------------------------------------------------------
+
+describe('an employee without a store', () => {
+  // Older records: an empty store, and no store key at all.
+  const { store: _, ...withoutKey } = employee(3, { employee: 'Caio Reis', role: 'Vigia' });
+  const mixed = [
+    employee(1, { employee: 'Ana Souza', store: 'Loja Sul', role: 'Caixa' }),
+    employee(2, { employee: 'Zeca Prado', store: '', role: 'Repositor' }),
+    withoutKey as never,
+  ];
+  const pay = [entry(1, '2025-03', { salary: 1000 }), entry(2, '2025-03', { salary: 500 }), entry(3, '2025-03', { salary: 250 })];
+  const everyStore = reportStores(mixed);
+  const figures = reportFigures(mixed, pay, '2025-03', everyStore, ['salary']);
+  const dashboard = dashboardFigures(mixed, pay, '2025-03', '2025-03-20');
+
+  it('is counted under "Sem loja" on the dashboard and in the financial report, with equal totals', () => {
+    expect(everyStore).toEqual(['', 'Loja Sul']);
+    expect(dashboard.totals.salary).toBe(1750);
+    expect(dashboard.stores.map((s) => [s.store, s.salary])).toEqual([['', 750], ['Loja Sul', 1000]]);
+    expect(figures.groups.map((g) => [g.store, g.total])).toEqual([['', 750], ['Loja Sul', 1000]]);
+    expect(monthTotals(figures.cardEntries, '2025-03-20').salary).toBe(1750);
+  });
+
+  it.skipIf(!canReadPdf)('financial PDF: a "SEM LOJA" band holds both, and the grand total is the dashboard\'s', () => {
+    const text = pdfPages(drawFinancialPdf(kit, '2025-03', ['salary'], figures.groups, new Date()).output('arraybuffer')).join('\n');
+    expect(text).toMatch(/SEM LOJA[\s\S]*ZECA PRADO\s+REPOSITOR\s+R\$ 500,00[\s\S]*CAIO REIS\s+VIGIA\s+R\$ 250,00[\s\S]*TOTAL\s+R\$ 750,00[\s\S]*LOJA SUL/);
+    expect(text).toContain('TOTAL GERAL: R$ 1.750,00');
+  });
+
+  it('financial XLSX: the band "SEM LOJA" in the first colour, the grand total the dashboard\'s', async () => {
+    const sheet = (await readBack((wb) => fillFinancialWorkbook(wb as never, '2025-03', figures.groups))).getWorksheet('Financeiro')!;
+    expect(bandText(sheet, 3)).toBe('SEM LOJA');
+    expect(argb(sheet.getCell('A3'))).toBe('FFE31B23');
+    expect(rowValues(sheet, 5)).toEqual(['ZECA PRADO', 'REPOSITOR', 500]);
+    expect(rowValues(sheet, 7)).toEqual(['', 'TOTAL', 750]);
+    expect(bandText(sheet, 9)).toBe('LOJA SUL');
+    expect(argb(sheet.getCell('A9'))).toBe('FF92D050');
+    expect(rowValues(sheet, 14)).toEqual(['', 'TOTAL GERAL', 1750]);
+  });
+
+  const evaluations = evaluateBonus(mixed, [], '2025-03');
+
+  it.skipIf(!canReadPdf)('bonus PDF: the band reads "SEM LOJA" and the grand total counts everyone', () => {
+    const text = pdfPages(drawBonusPdf(kit, '2025-03', evaluations).output('arraybuffer')).join('\n');
+    expect(text).toMatch(/SEM LOJA[\s\S]*Zeca Prado[\s\S]*Caio Reis[\s\S]*TOTAL DA LOJA\s+R\$ 160,00[\s\S]*LOJA SUL/);
+    expect(text).toContain('TOTAL GERAL: R$ 240,00');
+  });
+
+  it('bonus XLSX: the band is written and the colours follow the groups', async () => {
+    const sheet = (await readBack((wb) => fillBonusWorkbook(wb as never, '2025-03', evaluations))).getWorksheet('Bonificação')!;
+    expect(bandText(sheet, 4)).toBe('SEM LOJA');
+    expect(argb(sheet.getCell('A4'))).toBe('FFE31B23');
+    expect(rowValues(sheet, 8)).toEqual(['', '', '', 'TOTAL DA LOJA', 160]);
+    expect(bandText(sheet, 10)).toBe('LOJA SUL');
+    expect(argb(sheet.getCell('A10'))).toBe('FF92D050');
+    expect(rowValues(sheet, 15)).toEqual(['', '', '', 'TOTAL GERAL', 240]);
+  });
+});
+
+// ---- money cells ---------------------------------------------------------------------
+
+/** Every number written to the sheet. */
+function numbers(sheet: ExcelJS.Worksheet): number[] {
+  const found: number[] = [];
+  sheet.eachRow((row) => row.eachCell((cell) => {
+    if (typeof cell.value === 'number') found.push(cell.value);
+  }));
+  return found;
+}
+
+describe('money cells hold the amount rounded to cents', () => {
+  const twoPeople = [employee(1, { store: 'Loja Sul' }), employee(2, { store: 'Loja Sul' })];
+  it.each([
+    ['tax export "Pagos"', (wb: ExcelJS.Workbook) => fillTaxWorkbook(wb as never, '2025-03', 'Pagos', [
+      guide(1, { category: 'Loja Sul', amount: 0.1 }), guide(2, { category: 'Loja Sul', amount: 0.2 }),
+      guide(3, { category: 'Loja Norte', amount: 50.03 }), guide(4, { category: 'Loja Norte', amount: 50.06 }),
+    ]), 'Impostos', [0.1, 0.2, 0.3, 50.03, 50.06, 100.09], 100.39],
+    ['financial report', (wb: ExcelJS.Workbook) => fillFinancialWorkbook(wb as never, '2025-03', reportGroups(
+      twoPeople, [entry(1, '2025-03', { salary: 4000.1, advance: 834.79 }), entry(2, '2025-03', { salary: 0.1, advance: 0.2 })],
+      '2025-03', ['Loja Sul'], ['salary', 'advance'],
+    )), 'Financeiro', [4834.89, 0.3], 4835.19],
+  ])('%s', async (_, fill, sheetName, expected, grand) => {
+    const sheet = (await readBack(fill)).getWorksheet(sheetName)!;
+    const written = numbers(sheet);
+    for (const value of written) expect(value).toBe(Math.round(value * 100) / 100);
+    for (const value of expected) expect(written).toContain(value);
+    expect(written.at(-1)).toBe(grand);
   });
 });

@@ -8,7 +8,7 @@ import { SLATE, WHITE, WORKBOOK_AUTHOR, LANDSCAPE_WIDTH, PAGE_MARGIN } from '../
 import type { PdfDocument, PdfKit } from '../documents/pdfKit';
 import { BONUS_AMOUNT, bonusCycle, groupByStore, type BonusEvaluation } from './bonus';
 import type { ReportGroup } from './reports';
-import { REPORT_TYPES } from './reports';
+import { REPORT_TYPES, storeTitle } from './reports';
 import type { PaymentType } from './payroll';
 import { exportGroups, NO_COMPANY, type TaxExportFilter } from './taxGuides';
 import {
@@ -27,7 +27,7 @@ export function bonusCycleLine(month: IsoMonth): string {
 
 function bonusLayout(shown: BonusEvaluation[], forSheet: boolean): GroupedLayout {
   const groups = groupByStore(shown).map((group) => ({
-    name: group.store,
+    name: storeTitle(group.store),
     total: group.total,
     rows: group.items.map((ev): GroupRow => ({
       cells: [
@@ -93,7 +93,7 @@ function financialLayout(groups: ReportGroup[]): GroupedLayout {
     head: ['NOME', 'FUNÇÃO', 'VALOR'],
     totalLabel: 'TOTAL',
     groups: groups.map((group) => ({
-      name: group.store,
+      name: storeTitle(group.store),
       total: group.total,
       rows: group.rows.map((row) => ({
         cells: [upper(row.employee.employee ?? ''), upper(row.employee.role ?? ''), { money: row.value }],

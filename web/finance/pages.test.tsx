@@ -76,11 +76,39 @@ describe('payroll cards', () => {
     expect(input.value).toBe('0,5');
     expect(last.at(-1)).toMatchObject({ employeeId: 1, salary: 0.5, noPayments: false });
     fireEvent.blur(input);
-    expect(input.value).toBe('0,5');
+    expect(input.value).toBe('0,50');
     fireEvent.change(input, { target: { value: '' } });
     fireEvent.blur(input);
     expect(input.value).toBe('');
     expect(last.at(-1)?.salary).toBe(0);
+  });
+
+  it('reads "1.850" as 1.850,00, shows stored amounts formatted and selects a filled field on focus', () => {
+    let last: FinancialEntry[] = [entry(1, '2025-03', { salary: 2100.5 })];
+    render(<Registrations staff={staff} initial={last} onEntries={(e) => (last = e)} />);
+    const input = screen.getByLabelText('Salário mensal de Ana Souza') as HTMLInputElement;
+    expect(input.value).toBe('2.100,50');
+    fireEvent.focus(input);
+    expect([input.selectionStart, input.selectionEnd]).toEqual([0, '2.100,50'.length]);
+    fireEvent.change(input, { target: { value: '1.850' } });
+    expect(last.at(-1)?.salary).toBe(1850);
+    fireEvent.blur(input);
+    expect(input.value).toBe('1.850,00');
+  });
+
+  it('keeps a negative or unreadable amount in the field with a message and stores nothing', () => {
+    let last: FinancialEntry[] = [entry(1, '2025-03', { salary: 1000 })];
+    const onEntries = vi.fn((e: FinancialEntry[]) => (last = e));
+    render(<Registrations staff={staff} initial={last} onEntries={onEntries} />);
+    const input = screen.getByLabelText('Salário mensal de Ana Souza') as HTMLInputElement;
+    fireEvent.change(input, { target: { value: '-100' } });
+    expect(screen.getByRole('alert').textContent).toBe('Digite o valor sem o sinal de menos.');
+    fireEvent.blur(input);
+    expect(input.value).toBe('-100');
+    expect(onEntries).not.toHaveBeenCalled();
+    fireEvent.change(input, { target: { value: '100' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(last.at(-1)?.salary).toBe(100);
   });
 
   it('"Salvar e ocultar" removes the card at once; only terminated employees offer it', () => {
@@ -183,6 +211,23 @@ describe('financial report store choice', () => {
   });
 });
 
+describe('an employee without a store on screen', () => {
+  const staff = [employee(1, { employee: 'Ana Souza', store: 'Loja Sul' }), employee(2, { employee: 'Zeca Prado', store: '' })];
+  const pay = [entry(1, '2025-03', { salary: 1000, advance: 100 }), entry(2, '2025-03', { salary: 500, advance: 50 })];
+
+  it('has a "Sem loja" row on the dashboard and a "Sem loja" table in the report, both adding up to the salary card', () => {
+    render(<FinanceDashboardPage employees={staff} entries={pay} setEntries={vi.fn()} period="2025-03" setPeriod={vi.fn()} />);
+    const salaryList = screen.getByRole('heading', { name: 'Pagamento de salário por loja' }).parentElement as HTMLElement;
+    expect(within(salaryList).getAllByRole('listitem').map((li) => li.textContent?.replace(/\u00a0/g, ' '))).toEqual(['Sem lojaR$ 500,00', 'Loja SulR$ 1.000,00']);
+    expect(screen.getByRole('button', { name: /Pagamento de salário/ }).textContent).toContain('R$\u00a01.500,00');
+    cleanup();
+    render(<FinancialReportsPage employees={staff} entries={pay} period="2025-03" setPeriod={vi.fn()} />);
+    expect(screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent)).toEqual(['Sem loja', 'Loja Sul']);
+    expect(screen.getByLabelText('Sem loja')).toBeTruthy();
+    expect(screen.getByText('TOTAL GERAL').parentElement?.textContent).toContain('R$\u00a01.650,00');
+  });
+});
+
 describe('dashboard drill-down', () => {
   const staff = [employee(1, { employee: 'Ana Souza', store: 'Loja Sul', role: 'Caixa' }), employee(2, { employee: 'Bruno Lima' })];
   // Paid today, pending tomorrow: at 23:00 the date of tomorrow is still pending.
@@ -197,7 +242,9 @@ describe('dashboard drill-down', () => {
     expect(within(dialog).queryByText(/Salário:/)).toBeNull();
     fireEvent.mouseDown(within(dialog).getByText('Ana Souza'));
     expect(screen.queryByRole('dialog')).toBeTruthy();
-    fireEvent.keyDown(window, { key: 'Escape' });
+    // Escape where the focus is, inside the layer (which keeps the key from the window).
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement as Element, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: /Total já pago/ }));
     fireEvent.mouseDown(screen.getByRole('dialog', { name: 'Total já pago' }));

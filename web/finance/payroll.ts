@@ -4,6 +4,7 @@
 import { todayIso, type IsoDate, type IsoMonth } from '../app/domain/dates';
 import type { Employee, FinancialEntry } from '../app/domain/records';
 import { searchFold } from '../app/domain/records';
+import { formatDecimal } from '../app/domain/format';
 
 export type PaymentType = 'salary' | 'advance' | 'vacation' | 'severance';
 export type AmountField = PaymentType;
@@ -169,21 +170,62 @@ export function restoreToRegistrations(entries: FinancialEntry[], employeeId: nu
   });
 }
 
+export type AmountReading = { value: number; error?: undefined } | { value?: undefined; error: string };
+
+export const AMOUNT_UNREADABLE = 'Valor não reconhecido: digite como 1.850,00.';
+export const AMOUNT_NEGATIVE = 'Digite o valor sem o sinal de menos.';
+
+/** Reais from the typed digits, rounded half up to the cent on the digits themselves (no binary error). */
+const readCents = (whole: string, fraction: string): number => {
+  const digits = `${fraction}000`;
+  const cents = Number(whole || '0') * 100 + Number(digits.slice(0, 2)) + (Number(digits[2]) >= 5 ? 1 : 0);
+  return cents / 100;
+};
+/** Thousands grouped by `sep`: "1.850", "12.345.678"; a first group of 0 is not a grouping. */
+const grouped = (whole: string, sep: string) => new RegExp(`^[1-9]\\d{0,2}(\\${sep}\\d{3})+$`).test(whole);
+
 /**
- * The amount typed into a payroll input, in reais rounded to the cent. Both
- * separators are taken: with a comma, dots group thousands ("1.500,50");
- * without one, a dot is the decimal point ("0.5"). Empty, unreadable or
- * negative text counts as 0.
+ * An amount as a Brazilian types it, in reais rounded to the cent: a dot
+ * groups thousands and a comma is the decimal mark ("1.850" is 1.850,00;
+ * "1.850,5" is 1.850,50). Where the text cannot be Brazilian it is still read
+ * as meant: a single dot that groups nothing is a decimal point ("0.5",
+ * "1234.56"), and with both marks the last one is the decimal mark
+ * ("1,850.00"). Half-typed amounts read as far as they go ("0," is 0), so an
+ * amount can be typed key by key. Empty text is 0; anything else is an error.
  */
-export function readAmountInput(text: string): number {
-  const t = String(text).trim();
-  if (!/^\d[\d.]*(,\d*)?$|^\d*[.,]\d+$|^\d+[.,]?$/.test(t)) return 0;
-  const normalised = t.includes(',') ? t.replace(/\./g, '').replace(',', '.') : t;
-  const value = Number(normalised);
-  return Number.isFinite(value) ? Math.round(value * 100) / 100 : 0;
+export function parseAmountInput(text: string): AmountReading {
+  const t = String(text ?? '').trim().replace(/^R\$\s*/, '');
+  if (t === '') return { value: 0 };
+  if (t.startsWith('-')) return { error: AMOUNT_NEGATIVE };
+  if (!/^[\d.,]+$/.test(t)) return { error: AMOUNT_UNREADABLE };
+  // A lone mark is the first key of ",5".
+  if (!/\d/.test(t)) return t.length === 1 ? { value: 0 } : { error: AMOUNT_UNREADABLE };
+  const lastComma = t.lastIndexOf(',');
+  const lastDot = t.lastIndexOf('.');
+  const decimalMark = lastComma >= 0 && lastDot >= 0 ? (lastComma > lastDot ? ',' : '.') : lastComma >= 0 ? ',' : null;
+  if (decimalMark) {
+    const at = t.lastIndexOf(decimalMark);
+    const whole = t.slice(0, at);
+    const fraction = t.slice(at + 1);
+    const groupMark = decimalMark === ',' ? '.' : ',';
+    if (!/^\d*$/.test(fraction)) return { error: AMOUNT_UNREADABLE };
+    if (/^\d*$/.test(whole)) return { value: readCents(whole, fraction) };
+    if (grouped(whole, groupMark)) return { value: readCents(whole.split(groupMark).join(''), fraction) };
+    return { error: AMOUNT_UNREADABLE };
+  }
+  // Dots only.
+  if (lastDot < 0) return { value: readCents(t, '') };
+  if (grouped(t, '.')) return { value: readCents(t.split('.').join(''), '') };
+  if (t.indexOf('.') === lastDot) return { value: readCents(t.slice(0, lastDot), t.slice(lastDot + 1)) };
+  return { error: AMOUNT_UNREADABLE };
 }
 
-/** An amount as the payroll input shows it: nothing for 0, a decimal comma otherwise ("1500,5"). */
+/** The amount typed into a payroll input; text that is not an amount counts as 0. */
+export function readAmountInput(text: string): number {
+  return parseAmountInput(text).value ?? 0;
+}
+
+/** An amount as the payroll input shows it: nothing for 0, else Brazilian form ("2.100,50"). */
 export function amountInputText(value: number): string {
-  return value ? String(value).replace('.', ',') : '';
+  return value ? formatDecimal(value) : '';
 }

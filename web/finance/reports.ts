@@ -14,10 +14,18 @@ export const REPORT_TYPES: ReadonlyArray<{ key: PaymentType; label: string }> = 
 /** Plain character-code order, as the documents have always sorted stores. */
 export const codeOrder = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
-/** The distinct stores of the listed employees. */
+/**
+ * Older or migrated records may have no store: they group under the empty
+ * name, shown as "Sem loja", so their pay is in every store-grouped figure.
+ */
+export const NO_STORE_TITLE = 'Sem loja';
+export const storeKey = (e: Employee): string => (typeof e.store === 'string' ? e.store : '');
+export const storeTitle = (store: string): string => store || NO_STORE_TITLE;
+
+/** The distinct stores of the listed employees ("" for those without one). */
 export function reportStores(employees: Employee[]): string[] {
   const set = new Set<string>();
-  for (const e of employees) if (e.store) set.add(e.store);
+  for (const e of employees) set.add(storeKey(e));
   return [...set].sort(codeOrder);
 }
 
@@ -64,7 +72,7 @@ export function reportFigures(
   for (const store of reportStores(employees)) if (chosen.has(store)) groups.set(store, { store, rows: [], total: 0 });
   const cardEntries: FinancialEntry[] = [];
   for (const employee of employees) {
-    const group = groups.get(employee.store);
+    const group = groups.get(storeKey(employee));
     if (!group) continue;
     const entry = byEmployee.get(employee.id);
     if (!entry) continue;

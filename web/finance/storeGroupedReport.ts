@@ -8,7 +8,7 @@ import type { PdfDocument, PdfKit } from '../documents/pdfKit';
 import {
   DARK_SLATE, LANDSCAPE_WIDTH, LIGHT_GREY, NEW_PAGE_Y, PAGE_MARGIN, WHITE, XLSX_GROUP_TOTAL, XLSX_MONEY_FORMAT, groupFill, type Rgb,
 } from '../documents/conventions';
-import { formatCurrency } from '../app/domain/format';
+import { formatCurrency, roundCents } from '../app/domain/format';
 
 /** One table cell: a text, or an amount (currency text in the PDF, a number in the workbook). */
 export type GroupCell = string | { money: number };
@@ -195,7 +195,8 @@ export function fillStoreGroupedSheet(workbook: Workbook, layout: GroupedLayout,
     const row = sheet.getRow(rowNumber);
     cells.forEach((value, i) => {
       const cell = row.getCell(i + 1);
-      cell.value = typeof value === 'string' ? value : value.money;
+      // Sums of amounts carry binary residue (0.30000000000000004): cells hold cents.
+      cell.value = typeof value === 'string' ? value : roundCents(value.money);
       if (typeof value !== 'string') cell.numFmt = XLSX_MONEY_FORMAT;
       const alert = opts.alert?.includes(i);
       cell.font = font({

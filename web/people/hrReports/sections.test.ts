@@ -105,6 +105,16 @@ describe('occurrence sections', () => {
     expect(rows.map((r) => r.values.slice(0, 3))).toEqual([['20/03/2026', 'Bia Rocha', '-'], ['02/03/2026', 'Ana Souza', 'Loja Centro']]);
   });
 
+  it('counts a record without any store key like one with an empty store', () => {
+    const { store: _, ...rest } = employee(5, { employee: 'Edu Paz' });
+    const withoutKey = rest as Employee;
+    const items = [occurrence(5, 'Falta', '2026-03-10')];
+    expect(storeList([withoutKey])).toEqual(['']);
+    const [complete, staff] = sections({ employees: [withoutKey], occurrences: items, stores: [''], types: ['Completo', 'Dados dos funcionários'] });
+    expect(complete.rows.map((r) => r.values.slice(0, 3))).toEqual([['10/03/2026', 'Edu Paz', '-']]);
+    expect(staff.rows.map((r) => r.values[0])).toEqual(['Edu Paz']);
+  });
+
   it('lists whoever was employed during the range, not who is employed today', () => {
     const leftLastWeek = employee(3, { employee: 'Caio Reis', terminationDate: '2026-03-09', active: false, employmentStatus: 'Desligado' });
     const hiredInApril = employee(4, { employee: 'Duda Melo', hiredAt: '2026-04-02' });

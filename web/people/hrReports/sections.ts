@@ -314,7 +314,7 @@ function sectionOf(ctx: Context, type: HrReportType): ReportSection {
 /** One section per chosen type, in the order of choice. */
 export function buildSections(input: SectionInput): ReportSection[] {
   const chosen = new Set(input.stores);
-  const inStores = input.employees.filter((e) => chosen.has(e.store));
+  const inStores = input.employees.filter((e) => chosen.has(text(e.store)));
   const staff = inStores.filter((e) => employedDuring(e, input.range.start, input.range.end));
   const byId = new Map(staff.map((e) => [e.id, e]));
   const ctx: Context = {

@@ -74,10 +74,10 @@ export function reportCounts(rows: PlannedRecharge[]): TransitReportCounts {
 /** The line under the PDF's header band. */
 export function filterLine(filters: TransitReportFilters): string {
   return [
-    filters.store === ALL_STORES ? 'Todas as lojas' : `Loja: ${filters.store}`,
-    filters.employee === ALL_EMPLOYEES ? 'Todos os funcionários' : `Funcionário: ${filters.employee}`,
-    filters.start ? `De: ${formatShortDate(filters.start)}` : 'Sem data inicial',
-    filters.end ? `Até: ${formatShortDate(filters.end)}` : 'Sem data final',
+    `Loja: ${filters.store === ALL_STORES ? 'Todas as lojas' : filters.store}`,
+    `Funcionário: ${filters.employee === ALL_EMPLOYEES ? 'Todos os funcionários' : filters.employee}`,
+    `De: ${filters.start ? formatShortDate(filters.start) : 'Sem data inicial'}`,
+    `Até: ${filters.end ? formatShortDate(filters.end) : 'Sem data final'}`,
   ].join('   |   ');
 }
 

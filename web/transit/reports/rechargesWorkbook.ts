@@ -4,7 +4,8 @@
 import type { Workbook } from 'exceljs';
 import { parseIsoDate, type IsoDate } from '../../app/domain/dates';
 import type { PlannedRecharge } from '../../app/domain/records';
-import { WORKBOOK_AUTHOR, XLSX_DATE_FORMAT, XLSX_GREEN, XLSX_MONEY_FORMAT } from '../../documents/conventions';
+import { roundCents } from '../../app/domain/format';
+import { WORKBOOK_AUTHOR, XLSX_DATE_FORMAT, XLSX_GREEN, XLSX_TRANSIT_MONEY_FORMAT } from '../../documents/conventions';
 import { placeWorkbookLogo } from '../../documents/workbookLogo';
 import { cardTypesText } from '../pageRows';
 import { amountOf, generatedAt, reportCounts } from './filters';
@@ -60,7 +61,7 @@ export function fillRechargesWorkbook(workbook: Workbook, { rows, logo, now }: R
   const counts = reportCounts(rows);
   const summary: [string, string, string, number, string | undefined][] = [
     ['A5', 'Registros', 'B5', counts.records, undefined],
-    ['D5', 'Valor total', 'E5', counts.total, XLSX_MONEY_FORMAT],
+    ['D5', 'Valor total', 'E5', roundCents(counts.total), XLSX_TRANSIT_MONEY_FORMAT],
     ['G5', 'Atrasadas', 'H5', counts.late, undefined],
   ];
   for (const [labelAt, label, valueAt, value, format] of summary) {
@@ -89,12 +90,12 @@ export function fillRechargesWorkbook(workbook: Workbook, { rows, logo, now }: R
     const row = sheet.getRow(HEAD_ROW + 1 + i);
     row.values = [
       r.employee, r.store, cardTypesText(r), dateCell(r.creditDate), dateCell(r.rechargeDate),
-      typeof r.advance === 'number' ? r.advance : Number(r.advance ?? 0) || 0, r.status, amountOf(r),
+      typeof r.advance === 'number' ? r.advance : Number(r.advance ?? 0) || 0, r.status, roundCents(amountOf(r)),
     ];
     row.height = 21;
     row.getCell(4).numFmt = XLSX_DATE_FORMAT;
     row.getCell(5).numFmt = XLSX_DATE_FORMAT;
-    row.getCell(8).numFmt = XLSX_MONEY_FORMAT;
+    row.getCell(8).numFmt = XLSX_TRANSIT_MONEY_FORMAT;
     if (row.number % 2 === 0) {
       for (let c = 1; c <= COLUMNS; c++) row.getCell(c).fill = solid(ZEBRA);
     }

@@ -63,7 +63,7 @@ describe('transit report filters', () => {
   });
 
   it.each([
-    [{}, /^Todas as lojas {3}\| {3}Todos os funcionários {3}\| {3}Sem data inicial {3}\| {3}Sem data final$/],
+    [{}, /^Loja: Todas as lojas {3}\| {3}Funcionário: Todos os funcionários {3}\| {3}De: Sem data inicial {3}\| {3}Até: Sem data final$/],
     [{ store: 'Centro', employee: 'Ana', start: '2026-03-05', end: '2026-03-20' }, /^Loja: Centro {3}\| {3}Funcionário: Ana {3}\| {3}De: 05 (de )?mar {3}\| {3}Até: 20 (de )?mar$/],
   ])('filter line %#', (fields, expected) => {
     expect(filterLine(filters(fields))).toMatch(expected);
@@ -97,7 +97,7 @@ describe('the recharges workbook read back', () => {
 
     expect([sheet.getCell('A5').value, sheet.getCell('B5').value, sheet.getCell('D5').value, sheet.getCell('E5').value, sheet.getCell('G5').value, sheet.getCell('H5').value])
       .toEqual(['Registros', 5, 'Valor total', 343, 'Atrasadas', 2]);
-    expect(sheet.getCell('E5').numFmt).toBe('"R$" #,##0.00');
+    expect(sheet.getCell('E5').numFmt).toBe('R$ #,##0.00');
     // The counts stay plain numbers although column H holds money below.
     expect(sheet.getCell('B5').numFmt).toBeUndefined();
     expect(sheet.getCell('H5').numFmt).toBeUndefined();
@@ -110,7 +110,7 @@ describe('the recharges workbook read back', () => {
     expect(first).toEqual(['Bruno', 'Sul', 'Rodalto', new Date(Date.UTC(2026, 2, 8)), new Date(Date.UTC(2026, 2, 2)), 3, 'Atrasado', 50.5]);
     expect(sheet.getCell('D8').numFmt).toBe('dd/mm/yyyy');
     expect(sheet.getCell('E8').numFmt).toBe('dd/mm/yyyy');
-    expect(sheet.getCell('H8').numFmt).toBe('"R$" #,##0.00');
+    expect(sheet.getCell('H8').numFmt).toBe('R$ #,##0.00');
     expect(sheet.getCell('C12').value).toBe('Rodalto + Ótimo');
     expect(sheet.getCell('H11').value).toBe(0); // no amount
     expect(sheet.getRow(9).height).toBe(21);
@@ -128,6 +128,14 @@ describe('the recharges workbook read back', () => {
     expect(sheet.getCell('E5').value).toBe(0);
   });
 
+  it('writes money cells rounded to cents, not the sums\' floating-point residue', async () => {
+    // 3 × 3,30 is 9.899999999999999 in binary; the three rows add up to 712.9000000000001.
+    const residue = [row(1, { amount: 3.3 * 3 }), row(2, { amount: 0.1 + 0.2 }), row(3, { amount: 702.7000000000001 })];
+    const { sheet } = await readBack(residue);
+    expect([sheet.getCell('H8').value, sheet.getCell('H9').value, sheet.getCell('H10').value, sheet.getCell('E5').value])
+      .toEqual([9.9, 0.3, 702.7, 712.9]);
+  });
+
   it.each(['2026-01-01', '2026-03-08', '2026-10-25', '2026-12-31'])('the day %s reads back as itself', (day) => {
     expect((dateCell(day) as Date).toISOString().slice(0, 10)).toBe(day);
   });
@@ -139,7 +147,7 @@ describe.skipIf(!canReadPdf)('the recharges PDF read back', () => {
     const [page] = pdfPages(doc.output('arraybuffer'));
     expect(page).toContain('Relatório de recargas');
     expect(page).toContain('Brunela Tarvo - Gestão de benefícios de transporte');
-    expect(page).toMatch(/Loja: Centro\s+\|\s+Todos os funcionários\s+\|\s+Sem data inicial\s+\|\s+Sem data final/);
+    expect(page).toMatch(/Loja: Centro\s+\|\s+Funcionário: Todos os funcionários\s+\|\s+De: Sem data inicial\s+\|\s+Até: Sem data final/);
     expect(page).toMatch(/REGISTROS\s+VALOR TOTAL\s+RECARREGADAS\s+COM ATRASO/);
     expect(page).toMatch(/5\s+R\$ 343,00\s+2\s+2/);
     expect(page).toMatch(/Funcionário\s+Loja\s+Cartão\s+Crédito\s+Recarga\s+Dias\s+Status\s+Valor/);
