@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/result.h"
+#include "common/result.h"
 #include "updates/minisign.h"
 
 namespace tarvo {

@@ -1,8 +1,8 @@
-#include "main/endpoints.h"
+#include "common/endpoints.h"
 
 #include <gtest/gtest.h>
 
-#include "main/api_client.h"
+#include "host/api_client.h"
 
 namespace tarvo {
 namespace {
