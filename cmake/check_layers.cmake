@@ -8,6 +8,7 @@
 #   server                      common
 #   contextgen                  common
 # Run: cmake -DSRC=<repo>/src -P cmake/check_layers.cmake
+cmake_minimum_required(VERSION 3.22)
 if(NOT SRC)
     message(FATAL_ERROR "check_layers: pass -DSRC=<source folder>")
 endif()
