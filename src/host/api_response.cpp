@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/hex.h"
+
 namespace tarvo {
 
 namespace {
@@ -9,7 +11,6 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void append_escaped(std::string& out, unsigned char c) {
-    static constexpr char kHex[] = "0123456789abcdef";
     switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -21,8 +22,7 @@ void append_escaped(std::string& out, unsigned char c) {
         default:
             if (c < 0x20) {
                 out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
+                append_hex(out, c);
             } else {
                 out.push_back(static_cast<char>(c));
             }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/hex.h"
+#include "common/write_all.h"
 #include "host/arguments.h"
 #include "host/managed_state.h"
 
@@ -87,13 +89,11 @@ std::string preview_file_name(std::string_view cleaned_name) {
     }
     id[6] = static_cast<std::uint8_t>((id[6] & 0x0F) | 0x40);  // version 4
     id[8] = static_cast<std::uint8_t>((id[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     text.reserve(37 + cleaned_name.size());
     for (std::size_t i = 0; i < sizeof id; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += kHex[id[i] >> 4];
-        text += kHex[id[i] & 0x0F];
+        append_hex(text, id[i]);
     }
     text += '-';
     text += cleaned_name;
@@ -103,15 +103,9 @@ std::string preview_file_name(std::string_view cleaned_name) {
 bool write_whole_file(const std::string& path, const Bytes& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!write_all(fd, bytes.data(), bytes.size())) {
+        ::close(fd);
+        return false;
     }
     return ::close(fd) == 0;
 }

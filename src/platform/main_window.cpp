@@ -1,13 +1,12 @@
 #include "platform/main_window.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sodium.h>
 
 #include <string>
-#include <unordered_map>
 
 #include "host/api_response.h"
 #include "platform/app_scheme.h"
+#include "host/bridge_protocol.h"
 #include "host/bridge_scripts.h"
 #include "platform/data_folders.h"
 #include "host/file_service.h"
@@ -41,14 +40,9 @@ struct MainWindow::Parts {
     WebKitWebView* view = nullptr;
     LastPress press;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // false once the window is gone
-    // Long answers being handed over part by part, by token (main thread only).
-    struct LongReply {
-        std::string text;
-        std::size_t offset = 0;  // where the next part starts
-    };
-    std::unordered_map<std::string, LongReply> long_replies;
-    // Long calls being received part by part, by the page's token.
-    std::unordered_map<std::string, std::string> long_calls;
+    // Long answers and calls crossing in parts (main thread only).
+    LongReplies long_replies;
+    LongCalls long_calls;
 };
 
 namespace {
@@ -56,37 +50,15 @@ namespace {
 // Long answers and calls cross in parts of kMessagePart, one per turn of the
 // main loop: turning a text into a script value, or back, costs the main
 // thread time in proportion to its length.
-constexpr std::size_t kReplyPart = kMessagePart;
-// What a call may grow to in parts: the largest document (100 MiB) written
-// as a JSON array of byte values, with room to spare.
-constexpr std::size_t kMaxCallText = 512 * 1024 * 1024;
 
-std::string fresh_token() {
-    unsigned char bytes[16];
-    randombytes_buf(bytes, sizeof bytes);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : bytes) {
-        token.push_back(kHex[b >> 4]);
-        token.push_back(kHex[b & 0xF]);
-    }
-    return token;
-}
-
-// Answers {part, next} with the part of `text` from `offset` (cut at a
-// character boundary) and the token for the rest ("" when it is the last).
-std::size_t reply_part(WebKitScriptMessageReply* reply, JSCContext* js, const std::string& text, std::size_t offset,
-                       const std::string& next) {
-    std::size_t end = std::min(text.size(), offset + kReplyPart);
-    while (end < text.size() && end > offset + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+// Answers {part, next}: one part of a long answer and the token for the rest.
+void return_reply_part(WebKitScriptMessageReply* reply, JSCContext* js, const ReplyPart& reply_part) {
     GObjectPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
-    const std::string part = text.substr(offset, end - offset);
-    GObjectPtr<JSCValue> part_value(jsc_value_new_string(js, part.c_str()));
-    GObjectPtr<JSCValue> next_value(jsc_value_new_string(js, end == text.size() ? "" : next.c_str()));
+    GObjectPtr<JSCValue> part_value(jsc_value_new_string(js, reply_part.part.c_str()));
+    GObjectPtr<JSCValue> next_value(jsc_value_new_string(js, reply_part.next.c_str()));
     jsc_value_object_set_property(object.get(), "part", part_value.get());
     jsc_value_object_set_property(object.get(), "next", next_value.get());
     webkit_script_message_reply_return_value(reply, object.get());
-    return end;
 }
 
 void deliver_reply(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JSCContext* js,
@@ -99,25 +71,19 @@ void deliver_reply(MainWindow::Parts* parts, WebKitScriptMessageReply* reply, JS
         GObjectPtr<JSCValue> value(jsc_value_new_string(js, answer.payload.c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
     } else {
-        const std::string token = fresh_token();
-        MainWindow::Parts::LongReply& pending = parts->long_replies[token];
-        pending.text = std::move(answer.payload);
-        pending.offset = reply_part(reply, js, pending.text, 0, token);
+        return_reply_part(reply, js, parts->long_replies.start(std::move(answer.payload)));
     }
 }
 
 // The isolated world asks for the next part of a long answer.
 void deliver_next_part(MainWindow::Parts& parts, std::string_view token, WebKitScriptMessageReply* reply,
                        JSCContext* js) {
-    const std::string key(token);
-    auto found = parts.long_replies.find(key);
-    if (found == parts.long_replies.end()) {
+    const std::optional<ReplyPart> part = parts.long_replies.next(token);
+    if (!part) {
         webkit_script_message_reply_return_error_message(reply, std::string(kDroppedAnswer).c_str());
         return;
     }
-    MainWindow::Parts::LongReply& pending = found->second;
-    pending.offset = reply_part(reply, js, pending.text, pending.offset, key);
-    if (pending.offset == pending.text.size()) parts.long_replies.erase(found);
+    return_reply_part(reply, js, *part);
 }
 
 // Answers go back on the main thread, where WebKit objects may be touched.
@@ -245,29 +211,23 @@ void handle_call(MainWindow::Parts& parts, std::string_view message, Responder r
 // One part "token\nlast\ntext" of a long call; the last part completes it.
 void receive_call_part(MainWindow::Parts& parts, std::string_view part, WebKitScriptMessageReply* reply,
                        JSCContext* js) {
-    const auto token_end = part.find('\n');
-    if (token_end == std::string_view::npos || part.size() < token_end + 3 || part[token_end + 2] != '\n') {
-        make_responder(&parts, reply, js).reject("Chamada de comando inválida.");
-        return;
+    CallPart received = parts.long_calls.receive(part);
+    switch (received.kind) {
+        case CallPart::Kind::Invalid:
+            make_responder(&parts, reply, js).reject("Chamada de comando inválida.");
+            return;
+        case CallPart::Kind::TooLarge:
+            make_responder(&parts, reply, js).reject("Chamada de comando grande demais.");
+            return;
+        case CallPart::Kind::Pending: {
+            GObjectPtr<JSCValue> ok(jsc_value_new_null(js));
+            webkit_script_message_reply_return_value(reply, ok.get());
+            return;
+        }
+        case CallPart::Kind::Complete:
+            break;
     }
-    const std::string token(part.substr(0, token_end));
-    const bool last = part[token_end + 1] == '1';
-    std::string& text = parts.long_calls[token];
-    const std::string_view piece = part.substr(token_end + 3);
-    if (text.size() + piece.size() > kMaxCallText) {
-        parts.long_calls.erase(token);
-        make_responder(&parts, reply, js).reject("Chamada de comando grande demais.");
-        return;
-    }
-    text.append(piece);
-    if (!last) {
-        GObjectPtr<JSCValue> ok(jsc_value_new_null(js));
-        webkit_script_message_reply_return_value(reply, ok.get());
-        return;
-    }
-    const std::string whole = std::move(text);
-    parts.long_calls.erase(token);
-    handle_call(parts, whole, make_responder(&parts, reply, js));
+    handle_call(parts, received.whole, make_responder(&parts, reply, js));
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

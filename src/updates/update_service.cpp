@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "common/write_all.h"
 #include "updates/semver.h"
 
 extern char** environ;
@@ -174,12 +175,7 @@ std::string install_update(const FoundUpdate& update, std::string_view package, 
     if (!mkdtemp(folder.data())) return "pasta temporária indisponível";  // created 0700
     const std::string script = folder + "/installer.sh";
     const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < package.size();) {
-        const ssize_t n = write(fd, package.data() + done, package.size() - done);
-        if (n <= 0) written = false;
-        else done += static_cast<std::size_t>(n);
-    }
+    bool written = fd >= 0 && write_all(fd, package.data(), package.size());
     if (fd >= 0 && (fsync(fd) != 0 || close(fd) != 0)) written = false;
     if (written && launcher.start && launcher.start(script, update.settings.install_mode)) {
         if (launcher.end_process) launcher.end_process();
