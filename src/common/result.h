@@ -7,6 +7,9 @@
 
 namespace tarvo {
 
+// What a successful Result<Done> carries: nothing but the success.
+struct Done {};
+
 template <class T>
 struct Result {
     std::optional<T> value;

@@ -95,8 +95,7 @@ void install_desktop_update_command(CommandCall& call) {
     if (!package.ok() || !service) return call.responder.reject(kInstallFailed);
     if (!verify_update_signature(*package.value, update->signature, update->settings.pubkey))
         return call.responder.reject(kInstallFailed);
-    const std::string failure = install_update(*update, *package.value, service->launcher);
-    if (!failure.empty()) return call.responder.reject(kInstallFailed);
+    if (!install_update(*update, *package.value, service->launcher).ok()) return call.responder.reject(kInstallFailed);
     call.responder.resolve("null");
 }
 
