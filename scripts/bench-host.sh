@@ -14,7 +14,7 @@ if [[ ! -f "$embed/index.html" && "$embed" == "$repo/dist-desktop" ]]; then
 fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_EMBED_DIR="$embed" -DTARVO_BUILD_BENCH=ON >/dev/null
+cmake -S "$repo" --preset host -B "$build" "${generator[@]}" -DTARVO_EMBED_DIR="$embed" -DTARVO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 bench="$build/bench/host"
 xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24")

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--desktop" ]; then
   scripts/install.sh --if-missing
   npm run build:desktop
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF >/dev/null
+  cmake --preset desktop-release >/dev/null
   cmake --build build --target tarvo -j"$(nproc)"
   exec build/tarvo
 fi
@@ -22,8 +22,7 @@ if [ "${1:-}" = "--server" ]; then
   # (build-server-release/src/server/tarvo-server --help lists them).
   scripts/install.sh --if-missing
   npm run build
-  cmake -S . -B build-server-release -DTARVO_SERVER_ONLY=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --preset server-release >/dev/null
   cmake --build build-server-release -j"$(nproc)" --target tarvo-server
   exec build-server-release/src/server/tarvo-server --static dist "${@:2}"
 fi

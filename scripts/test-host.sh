@@ -31,7 +31,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 # CI builds only what the tests need; the benchmarks come with bench-host.sh.
 benches=()
 [[ "${CI:-}" == "true" ]] && benches=(-DTARVO_BUILD_BENCH=OFF)
-cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_EMBED_DIR="$embed" "${benches[@]}"
+cmake -S "$repo" --preset host -B "$build" "${generator[@]}" -DTARVO_EMBED_DIR="$embed" "${benches[@]}"
 cmake --build "$build" -j"$jobs"
 
 echo "== ctest"
@@ -42,8 +42,7 @@ if [[ "$fuzz_seconds" != "0" ]]; then
         echo "test-host: clang++ missing, fuzz pass skipped" >&2
     else
         echo "== fuzz (${fuzz_seconds}s per target)"
-        CC=clang CXX=clang++ cmake -S "$repo" -B "$fuzz_build" "${generator[@]}" -DTARVO_FUZZ=ON \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        CC=clang CXX=clang++ cmake -S "$repo" --preset host-fuzz -B "$fuzz_build" "${generator[@]}" >/dev/null
         cmake --build "$fuzz_build" -j"$jobs"
         work="$(mktemp -d)"
         trap 'rm -rf "$work"' EXIT

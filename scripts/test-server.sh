@@ -19,7 +19,7 @@ echo "== configure and build the server alone ($build)"
 # CI builds only what the tests need; bench/server/run.sh builds the benchmark.
 benches=()
 [[ "${CI:-}" == "true" ]] && benches=(-DTARVO_BUILD_BENCH=OFF)
-cmake -S "$repo" -B "$build" "${generator[@]}" -DTARVO_SERVER_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${benches[@]}" >/dev/null
+cmake -S "$repo" --preset server -B "$build" "${generator[@]}" "${benches[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 work="$(mktemp -d)"
@@ -38,8 +38,7 @@ echo "== browser against the real server"
 
 if [[ "$fuzz_seconds" != "0" ]] && command -v clang++ >/dev/null; then
     echo "== fuzz the request-body readers (${fuzz_seconds}s)"
-    CC=clang CXX=clang++ cmake -S "$repo" -B "$build-fuzz" "${generator[@]}" -DTARVO_FUZZ=ON -DTARVO_SERVER_ONLY=ON \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    CC=clang CXX=clang++ cmake -S "$repo" --preset server-fuzz -B "$build-fuzz" "${generator[@]}" >/dev/null
     cmake --build "$build-fuzz" -j"$(nproc)" --target fuzz_server_bodies
     mkdir -p "$work/fuzz"
     (cd "$work" && "$build-fuzz/tests/server/fuzz_server_bodies" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \

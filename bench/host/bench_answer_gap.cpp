@@ -12,13 +12,13 @@
 
 #include "api_double.h"
 #include "bench_util.h"
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "main/dispatch.h"
 #include "page_driver.h"
 #include "test_ca.h"
-#include "webview/main_window.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "platform/main_window.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace {
 

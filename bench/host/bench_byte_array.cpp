@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench_util.h"
-#include "webview/arguments.h"
+#include "host/arguments.h"
 
 int main() {
     constexpr std::size_t kSize = 10 * 1024 * 1024;

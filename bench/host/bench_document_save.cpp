@@ -12,11 +12,11 @@
 #include "bench_util.h"
 #include "fake_documents.h"
 #include "main/dispatch.h"
-#include "main/documents.h"
+#include "host/documents.h"
 #include "page_driver.h"
-#include "webview/main_window.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "platform/main_window.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "bench_util.h"
 #include "build_settings.h"
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "main/dispatch.h"
 #include "updates/update_state.h"
-#include "webview/main_window.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "platform/main_window.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace {
 

@@ -7,8 +7,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$repo/build-server-bench"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$repo" -B "$build" "${generator[@]}" -DTARVO_SERVER_ONLY=ON -DTARVO_BUILD_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$repo" --preset server-bench -B "$build" "${generator[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_server >/dev/null
 work="$(mktemp -d)"
 source "$repo/scripts/lib-postgres.sh"

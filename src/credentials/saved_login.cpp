@@ -4,10 +4,10 @@
 #include <set>
 
 #include "build_settings.h"
-#include "main/api_client.h"
-#include "main/api_response.h"
-#include "webview/arguments.h"
-#include "webview/managed_state.h"
+#include "host/api_client.h"
+#include "host/api_response.h"
+#include "host/arguments.h"
+#include "host/managed_state.h"
 
 namespace tarvo {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "main/result.h"
-#include "webview/command_call.h"
-#include "webview/vault.h"
+#include "common/result.h"
+#include "host/command_call.h"
+#include "host/vault.h"
 
 namespace tarvo {
 

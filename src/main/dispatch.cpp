@@ -1,10 +1,10 @@
 #include "main/dispatch.h"
 
 #include "credentials/saved_login.h"
-#include "main/api_request.h"
-#include "main/documents.h"
+#include "host/api_request.h"
+#include "host/documents.h"
 #include "updates/update_commands.h"
-#include "webview/task_runtime.h"
+#include "host/task_runtime.h"
 
 namespace tarvo {
 

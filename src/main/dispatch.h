@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "webview/command_call.h"
+#include "host/command_call.h"
 
 namespace tarvo {
 

@@ -71,9 +71,13 @@ HttpReply error_reply(int status, std::string_view sentence) {
 }
 
 std::size_t body_limit(std::string_view method, std::string_view path) {
-    if (method == "PUT" && path == "/api/state") return kMaxStateBody;
-    if (path == "/api/infer-genders") return kMaxPeopleBody;
-    return kMaxSmallBody;
+    if (const Endpoint* endpoint = find_endpoint(method, path)) return endpoint->body_limit;
+    // A wrong method on a known path is read as far as the path's smallest
+    // limit, to be answered 405; anything else as far as a small body.
+    std::size_t limit = 0;
+    for (const Endpoint& e : kEndpoints)
+        if (e.path == path && (limit == 0 || e.body_limit < limit)) limit = e.body_limit;
+    return limit ? limit : kMaxSmallBody;
 }
 
 struct Api::Context {
@@ -134,23 +138,8 @@ HttpReply Api::route(const HttpRequest& request) const {
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
 
-    struct Endpoint {
-        const char* path;
-        const char* methods;
-    };
-    static constexpr Endpoint kEndpoints[] = {
-        {"/api/health", "GET"},         {"/api/auth/status", "GET"},     {"/api/auth/session", "GET"},
-        {"/api/auth/login", "POST"},    {"/api/auth/setup", "POST"},     {"/api/auth/logout", "POST"},
-        {"/api/users", "GET POST PUT"}, {"/api/state", "GET PUT"},       {"/api/infer-genders", "POST"},
-        {"/api/improve-text", "POST"},  {"/api/warning-reason", "POST"},
-    };
-    const Endpoint* endpoint = nullptr;
-    for (const Endpoint& e : kEndpoints)
-        if (path == e.path) endpoint = &e;
-    if (!endpoint) return error_reply(404, "Endpoint não encontrado.");
-    if (method.empty() || method.find(' ') != std::string::npos ||
-        (std::string(" ") + endpoint->methods + " ").find(" " + method + " ") == std::string::npos)
-        return error_reply(405, "Método não permitido para este endpoint.");
+    if (!endpoint_path_known(path)) return error_reply(404, "Endpoint não encontrado.");
+    if (!endpoint_allowed(method, path)) return error_reply(405, "Método não permitido para este endpoint.");
 
     // Changing requests come from this system's own page or from the desktop
     // application; a page of any other site cannot ride on the cookie.

@@ -11,13 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/endpoints.h"
 #include "server/db.h"
 
 namespace tarvo::server {
 
-inline constexpr std::size_t kMaxStateBody = 20 * 1024 * 1024;  // what the desktop proxy may send
-inline constexpr std::size_t kMaxPeopleBody = 2 * 1024 * 1024;  // gender list of a large register
-inline constexpr std::size_t kMaxSmallBody = 64 * 1024;
 inline constexpr const char* kSessionCookie = "tarvo_session";
 
 struct ApiSettings {

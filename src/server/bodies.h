@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/result.h"
+#include "common/result.h"
 
 namespace tarvo::server {
 

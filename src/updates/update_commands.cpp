@@ -4,8 +4,8 @@
 
 #include "updates/update_service.h"
 #include "updates/update_state.h"
-#include "webview/event_sink.h"
-#include "webview/managed_state.h"
+#include "host/event_sink.h"
+#include "host/managed_state.h"
 
 namespace tarvo {
 
@@ -95,8 +95,7 @@ void install_desktop_update_command(CommandCall& call) {
     if (!package.ok() || !service) return call.responder.reject(kInstallFailed);
     if (!verify_update_signature(*package.value, update->signature, update->settings.pubkey))
         return call.responder.reject(kInstallFailed);
-    const std::string failure = install_update(*update, *package.value, service->launcher);
-    if (!failure.empty()) return call.responder.reject(kInstallFailed);
+    if (!install_update(*update, *package.value, service->launcher).ok()) return call.responder.reject(kInstallFailed);
     call.responder.resolve("null");
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "webview/command_call.h"
+#include "host/command_call.h"
 
 namespace tarvo {
 

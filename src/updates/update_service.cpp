@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "common/write_all.h"
 #include "updates/semver.h"
 
 extern char** environ;
@@ -166,27 +167,22 @@ bool verify_update_signature(std::string_view package, std::string_view signatur
     return key.ok() && parsed.ok() && minisign_verify(package, *parsed.value, *key.value);
 }
 
-std::string install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher) {
+Result<Done> install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher) {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) return "pasta temporária indisponível";
+    if (error) return Result<Done>::failure("pasta temporária indisponível");
     std::string folder = (base / "tarvo-update-XXXXXX").string();
-    if (!mkdtemp(folder.data())) return "pasta temporária indisponível";  // created 0700
+    if (!mkdtemp(folder.data())) return Result<Done>::failure("pasta temporária indisponível");  // created 0700
     const std::string script = folder + "/installer.sh";
     const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < package.size();) {
-        const ssize_t n = write(fd, package.data() + done, package.size() - done);
-        if (n <= 0) written = false;
-        else done += static_cast<std::size_t>(n);
-    }
+    bool written = fd >= 0 && write_all(fd, package.data(), package.size());
     if (fd >= 0 && (fsync(fd) != 0 || close(fd) != 0)) written = false;
     if (written && launcher.start && launcher.start(script, update.settings.install_mode)) {
         if (launcher.end_process) launcher.end_process();
-        return {};
+        return Result<Done>::success({});
     }
     std::filesystem::remove_all(folder, error);
-    return written ? "o instalador não iniciou" : "o pacote não pôde ser gravado";
+    return Result<Done>::failure(written ? "o instalador não iniciou" : "o pacote não pôde ser gravado");
 }
 
 InstallerLauncher system_installer_launcher() {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/result.h"
+#include "common/result.h"
 #include "updates/minisign.h"
 
 namespace tarvo {
@@ -82,8 +82,8 @@ Result<std::string> download_update(const FoundUpdate& update, const ChunkCallba
 bool verify_update_signature(std::string_view package, std::string_view signature, std::string_view pubkey);
 
 // Writes the package to a private temporary folder and hands it to the
-// launcher; returns only with an error.
-std::string install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher);
+// launcher; in the product it returns only with an error.
+Result<Done> install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher);
 
 // The launcher of the product: a detached /bin/sh, then _exit(0).
 InstallerLauncher system_installer_launcher();

@@ -7,6 +7,7 @@ import { request as httpsRequest } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { makeThrowawayCert, startDouble } from './server.mjs';
+import endpoints from './endpoints.json';
 
 interface Answer {
   status: number;
@@ -60,6 +61,20 @@ describe('API double over HTTP', () => {
   });
   afterAll(() => double.close());
   beforeEach(() => double.control.reset());
+
+  // endpoints.json is the copy of the server's endpoint table (a host unit test keeps it equal).
+  it('serves every endpoint of the table and refuses another method on its path', async () => {
+    const cookie = await signIn();
+    for (const { method, path } of endpoints) {
+      const answer = await api(method, path, { cookie, body: method === 'POST' || method === 'PUT' ? {} : undefined });
+      // A handler may answer 404 itself (no such user); the router's own refusals say so.
+      expect(answer.text, `${method} ${path}`).not.toMatch(/Endpoint não encontrado|Método não permitido/);
+      expect((await api('DELETE', path, { cookie })).status, `DELETE ${path}`).toBe(405);
+    }
+    const nowhere = await api('GET', '/api/nowhere');
+    expect(nowhere.status).toBe(404);
+    expect(nowhere.text).toMatch(/Endpoint não encontrado/);
+  });
 
   it('issues an HttpOnly session cookie on sign-in and answers the user on it', async () => {
     const login = await api('POST', '/api/auth/login', { body: { username: 'operador', password: 'operador123' } });

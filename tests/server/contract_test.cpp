@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/endpoints.h"
 #include "server_process.h"
 
 namespace tarvo::testing {
@@ -301,6 +302,26 @@ TEST_P(Backend, HardKillDuringSavesKeepsTheLastAcknowledgedRevision) {
     // The save in flight at the kill may have committed without its answer.
     EXPECT_TRUE(found == acked || found == acked + 1) << found << " vs " << acked;
     EXPECT_EQ(state["positions"], json::array({"cargo " + std::to_string(found - 1)}));
+}
+
+// The server routes the endpoint table and nothing else, and holds each
+// endpoint to its body limit; the API double's test runs the same checks
+// over the table's JSON copy.
+TEST_P(Backend, RoutesExactlyTheEndpointTable) {
+    const std::string cookie = set_up_admin();
+    for (const Endpoint& e : kEndpoints) {
+        const std::string method(e.method), path(e.path);
+        const Reply r = server_->request(method, path, cookie, method == "GET" ? std::nullopt
+                                                                                : std::optional<std::string>("{}"));
+        EXPECT_EQ(r.body.find("Endpoint não encontrado"), std::string::npos) << method << " " << path;
+        EXPECT_EQ(r.body.find("Método não permitido"), std::string::npos) << method << " " << path;
+        EXPECT_EQ(server_->request("DELETE", path, cookie).status, 405) << "DELETE " << path;
+        if (method != "GET") {
+            const Reply big = server_->request(method, path, cookie, std::string(e.body_limit + 1, ' '));
+            EXPECT_EQ(big.status, 413) << method << " " << path;
+        }
+    }
+    EXPECT_EQ(server_->request("GET", "/api/nowhere", cookie).status, 404);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Backend, ::testing::Values("sqlite", "postgres"),

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/api_response.h"
+#include "host/api_response.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "webview/arguments.h"
+#include "host/arguments.h"
 
 namespace {
 

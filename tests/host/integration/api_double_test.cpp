@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "api_double.h"
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "main/dispatch.h"
 #include "test_ca.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace tarvo {
 namespace {

@@ -9,10 +9,10 @@
 #include "build_settings.h"
 #include "credentials/saved_login.h"
 #include "fake_vault.h"
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "test_double.h"
-#include "webview/arguments.h"
-#include "webview/managed_state.h"
+#include "host/arguments.h"
+#include "host/managed_state.h"
 
 namespace tarvo {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "credentials/saved_login.h"
-#include "main/api_client.h"
-#include "webview/vault.h"
+#include "host/api_client.h"
+#include "host/vault.h"
 
 namespace tarvo {
 namespace {

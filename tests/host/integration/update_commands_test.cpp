@@ -18,8 +18,8 @@
 #include "updates/update_commands.h"
 #include "updates/update_service.h"
 #include "updates/update_state.h"
-#include "webview/event_sink.h"
-#include "webview/managed_state.h"
+#include "host/event_sink.h"
+#include "host/managed_state.h"
 
 namespace tarvo {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "webview/open_with.h"
-#include "webview/save_dialog.h"
+#include "host/open_with.h"
+#include "host/save_dialog.h"
 
 namespace tarvo::testing {
 

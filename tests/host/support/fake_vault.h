@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "webview/vault.h"
+#include "host/vault.h"
 
 namespace tarvo::testing {
 

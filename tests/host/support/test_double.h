@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "api_double.h"
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "test_ca.h"
 
 namespace tarvo::testing {

@@ -1,4 +1,4 @@
-#include "main/api_origin.h"
+#include "host/api_origin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/api_response.h"
+#include "host/api_response.h"
 
 #include <gtest/gtest.h>
 

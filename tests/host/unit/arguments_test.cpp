@@ -1,4 +1,4 @@
-#include "webview/arguments.h"
+#include "host/arguments.h"
 
 #include <gtest/gtest.h>
 

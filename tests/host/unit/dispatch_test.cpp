@@ -5,9 +5,9 @@
 #include <future>
 #include <thread>
 
-#include "main/api_client.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "host/api_client.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace tarvo {
 namespace {

@@ -1,6 +1,6 @@
 // Accepting, saving and previewing documents with the dialog and the
 // launcher faked; files are written for real into a throw-away folder.
-#include "main/documents.h"
+#include "host/documents.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <set>
 
 #include "fake_documents.h"
-#include "main/preview_folder.h"
-#include "webview/arguments.h"
-#include "webview/managed_state.h"
+#include "host/preview_folder.h"
+#include "host/arguments.h"
+#include "host/managed_state.h"
 
 namespace tarvo {
 namespace {

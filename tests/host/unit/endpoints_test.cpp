@@ -1,8 +1,11 @@
-#include "main/endpoints.h"
+#include "common/endpoints.h"
 
 #include <gtest/gtest.h>
 
-#include "main/api_client.h"
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "host/api_client.h"
 
 namespace tarvo {
 namespace {
@@ -66,6 +69,19 @@ TEST(RequestChecks, BodyLimitCountsUtf8Bytes) {
     for (std::size_t i = 0; i < kMaxApiBody / 2; ++i) wide += "\xC3\xA7";
     EXPECT_EQ(api.request("/api/state", "PUT", wide).error, kConnectFailed);
     EXPECT_EQ(api.request("/api/state", "PUT", wide + "a").error, kBodyTooLarge);
+}
+
+// The test double reads its copy of the table: the two must not drift apart.
+TEST(EndpointTable, JsonCopyEqualsTheTable) {
+    std::ifstream in(TARVO_ENDPOINTS_JSON);
+    ASSERT_TRUE(in) << TARVO_ENDPOINTS_JSON;
+    const auto copy = nlohmann::json::parse(in);
+    ASSERT_EQ(copy.size(), kEndpoints.size());
+    for (std::size_t i = 0; i < kEndpoints.size(); ++i) {
+        EXPECT_EQ(copy[i].at("method").get<std::string>(), kEndpoints[i].method) << i;
+        EXPECT_EQ(copy[i].at("path").get<std::string>(), kEndpoints[i].path) << i;
+        EXPECT_EQ(copy[i].at("bodyLimit").get<std::size_t>(), kEndpoints[i].body_limit) << i;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "webview/file_service.h"
+#include "host/file_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "webview/permissions.h"
+#include "host/permissions.h"
 
 #include <gtest/gtest.h>
 

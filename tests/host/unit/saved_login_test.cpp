@@ -8,8 +8,8 @@
 
 #include "build_settings.h"
 #include "fake_vault.h"
-#include "main/api_client.h"
-#include "webview/managed_state.h"
+#include "host/api_client.h"
+#include "host/managed_state.h"
 
 namespace tarvo {
 namespace {

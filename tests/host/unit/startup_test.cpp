@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "main/api_origin.h"
+#include "host/api_origin.h"
 #include "main/startup.h"
 
 namespace tarvo {

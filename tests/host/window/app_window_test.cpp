@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "main/dispatch.h"
 #include "updates/update_service.h"
 #include "updates/update_state.h"
-#include "webview/event_sink.h"
+#include "host/event_sink.h"
 #include "page_driver.h"
-#include "webview/main_window.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "platform/main_window.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace tarvo {
 namespace {

@@ -18,14 +18,14 @@
 #include "credentials/saved_login.h"
 #include "fake_documents.h"
 #include "fake_vault.h"
-#include "main/api_client.h"
+#include "host/api_client.h"
 #include "main/dispatch.h"
-#include "main/documents.h"
+#include "host/documents.h"
 #include "page_driver.h"
 #include "test_double.h"
-#include "webview/main_window.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "platform/main_window.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace tarvo {
 namespace {

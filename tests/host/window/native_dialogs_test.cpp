@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "page_driver.h"
-#include "webview/open_with.h"
-#include "webview/save_dialog.h"
+#include "host/open_with.h"
+#include "host/save_dialog.h"
 
 // Last: X11's headers define macros (None, Bool) that clash with the rest.
 #include <gdk/gdkx.h>

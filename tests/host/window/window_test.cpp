@@ -12,18 +12,18 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
-#include "main/api_client.h"
-#include "main/api_response.h"
+#include "host/api_client.h"
+#include "host/api_response.h"
 #include "api_double.h"
 #include "page_driver.h"
 #include "test_ca.h"
 #include "main/dispatch.h"
-#include "main/documents.h"
-#include "webview/gobject_ptr.h"
-#include "webview/main_thread.h"
-#include "webview/main_window.h"
-#include "webview/managed_state.h"
-#include "webview/task_runtime.h"
+#include "host/documents.h"
+#include "platform/gobject_ptr.h"
+#include "platform/main_thread.h"
+#include "platform/main_window.h"
+#include "host/managed_state.h"
+#include "host/task_runtime.h"
 
 namespace tarvo {
 namespace {

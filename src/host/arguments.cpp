@@ -1,0 +1,301 @@
+#include "host/arguments.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace tarvo {
+namespace {
+
+constexpr std::size_t kReserveAhead = 1024 * 1024;
+
+constexpr std::string_view kReasonNegative = "número negativo";
+constexpr std::string_view kReasonAbove = "número acima de 255";
+constexpr std::string_view kReasonFraction = "número com fração ou expoente";
+constexpr std::string_view kReasonNotNumber = "elemento que não é número";
+
+struct Invalid {};
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    Arguments parse_object() {
+        Arguments args;
+        skip_ws();
+        expect('{');
+        skip_ws();
+        if (peek() == '}') {
+            ++pos_;
+        } else {
+            for (;;) {
+                skip_ws();
+                std::string key = parse_string();
+                skip_ws();
+                expect(':');
+                skip_ws();
+                args.members.insert_or_assign(std::move(key), parse_value());
+                skip_ws();
+                if (peek() == ',') {
+                    ++pos_;
+                    continue;
+                }
+                expect('}');
+                break;
+            }
+        }
+        skip_ws();
+        if (pos_ != text_.size()) throw Invalid{};
+        return args;
+    }
+
+private:
+    char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    void expect(char c) {
+        if (peek() != c) throw Invalid{};
+        ++pos_;
+    }
+    void skip_ws() {
+        while (pos_ < text_.size() &&
+               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+            ++pos_;
+    }
+
+    // The extent of one string token; the JSON library decodes it.
+    std::string parse_string() {
+        const std::size_t start = pos_;
+        skip_string();
+        return decode(text_.substr(start, pos_ - start)).get<std::string>();
+    }
+
+    static nlohmann::json decode(std::string_view token) {
+        // The library ends its input at a NUL byte, which JSON never holds,
+        // and skips a byte-order mark at its start, which no JSON value begins with.
+        if (token.find('\0') != std::string_view::npos) throw Invalid{};
+        if (token.substr(0, 3) == "\xEF\xBB\xBF") throw Invalid{};
+        try {
+            return nlohmann::json::parse(token);
+        } catch (const nlohmann::json::exception&) {
+            throw Invalid{};
+        }
+    }
+
+    void skip_string() {
+        expect('"');
+        while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+        expect('"');
+    }
+
+    // Finds the extent of any value (used for everything but byte arrays);
+    // the JSON library then checks and decodes it.
+    std::string_view skip_value() {
+        const std::size_t start = pos_;
+        const char first = peek();
+        if (first == '"') {
+            skip_string();
+        } else if (first == '{' || first == '[') {
+            int depth = 0;
+            do {
+                if (pos_ >= text_.size()) throw Invalid{};
+                const char c = text_[pos_];
+                if (c == '"') {
+                    skip_string();
+                    continue;
+                }
+                if (c == '{' || c == '[') ++depth;
+                else if (c == '}' || c == ']') --depth;
+                ++pos_;
+            } while (depth > 0);
+        } else {
+            while (pos_ < text_.size() && std::string_view(",}] \t\n\r").find(text_[pos_]) == std::string_view::npos)
+                ++pos_;
+        }
+        const std::string_view token = text_.substr(start, pos_ - start);
+        if (token.empty()) throw Invalid{};
+        return token;
+    }
+
+    ArgumentValue parse_value() {
+        if (peek() == '[') return parse_array();
+        const std::string_view token = skip_value();
+        const nlohmann::json value = decode(token);
+        ArgumentValue result;
+        if (value.is_null()) result.kind = ArgumentValue::Kind::Null;
+        else if (value.is_boolean()) {
+            result.kind = ArgumentValue::Kind::Bool;
+            result.boolean = value.get<bool>();
+        } else if (value.is_number()) result.kind = ArgumentValue::Kind::Number;
+        else if (value.is_string()) {
+            result.kind = ArgumentValue::Kind::String;
+            result.text = value.get<std::string>();
+        } else result.kind = ArgumentValue::Kind::Object;
+        return result;
+    }
+
+    // Reads an array as bytes for as long as its elements are integers from
+    // 0 to 255; the first other element names the refusal, the rest of the
+    // array is still checked as JSON.
+    ArgumentValue parse_array() {
+        ArgumentValue result;
+        result.kind = ArgumentValue::Kind::Array;
+        expect('[');
+        result.bytes.reserve(std::min(kReserveAhead, (text_.size() - pos_) / 2));
+        skip_ws();
+        if (peek() == ']') {
+            ++pos_;
+            return result;
+        }
+        // The hot loop of large documents: plain integers are read straight
+        // from the text; everything else takes the general path.
+        const char* const data = text_.data();
+        const char* const end = data + text_.size();
+        const auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        for (;;) {
+            const char* p = data + pos_;
+            while (p < end && is_ws(*p)) ++p;
+            if (p < end && *p >= '0' && *p <= '9' && result.bytes_refusal.empty()) {
+                const char* const start = p;
+                unsigned number = static_cast<unsigned>(*p++ - '0');
+                if (number != 0)
+                    while (p < end && *p >= '0' && *p <= '9') {
+                        if (number <= 255) number = number * 10 + static_cast<unsigned>(*p - '0');
+                        ++p;
+                    }
+                if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) {
+                    pos_ = static_cast<std::size_t>(start - data);
+                    read_number(result);
+                } else {
+                    pos_ = static_cast<std::size_t>(p - data);
+                    if (number > 255) refuse(result, kReasonAbove);
+                    else result.bytes.push_back(static_cast<std::uint8_t>(number));
+                }
+            } else {
+                pos_ = static_cast<std::size_t>(p - data);
+                const char c = peek();
+                if (c == '-' || (c >= '0' && c <= '9')) {
+                    read_number(result);
+                } else {
+                    skip_value_checked();
+                    refuse(result, kReasonNotNumber);
+                }
+            }
+            p = data + pos_;
+            while (p < end && is_ws(*p)) ++p;
+            pos_ = static_cast<std::size_t>(p - data);
+            if (peek() == ',') {
+                ++pos_;
+                continue;
+            }
+            expect(']');
+            return result;
+        }
+    }
+
+    void skip_value_checked() {
+        const std::string_view token = skip_value();
+        (void)decode(token);
+    }
+
+    static void refuse(ArgumentValue& value, std::string_view reason) {
+        if (value.bytes_refusal.empty()) value.bytes_refusal = reason;
+    }
+
+    // JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    void read_number(ArgumentValue& value) {
+        const bool negative = peek() == '-';
+        if (negative) ++pos_;
+        if (!is_digit(peek())) throw Invalid{};
+        unsigned number = 0;
+        if (peek() == '0') {
+            ++pos_;
+        } else {
+            while (is_digit(peek())) {
+                if (number <= 255) number = number * 10 + static_cast<unsigned>(text_[pos_] - '0');
+                ++pos_;
+            }
+        }
+        bool fraction = false;
+        if (peek() == '.') {
+            fraction = true;
+            ++pos_;
+            if (!is_digit(peek())) throw Invalid{};
+            while (is_digit(peek())) ++pos_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            fraction = true;
+            ++pos_;
+            if (peek() == '+' || peek() == '-') ++pos_;
+            if (!is_digit(peek())) throw Invalid{};
+            while (is_digit(peek())) ++pos_;
+        }
+        if (!value.bytes_refusal.empty()) return;
+        if (fraction) refuse(value, kReasonFraction);
+        else if (negative) refuse(value, kReasonNegative);  // "-0" included
+        else if (number > 255) refuse(value, kReasonAbove);
+        else value.bytes.push_back(static_cast<std::uint8_t>(number));
+    }
+
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+const ArgumentValue* find(const Arguments& args, std::string_view key) {
+    const auto it = args.members.find(key);
+    return it == args.members.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::string argument_message(std::string_view command, std::string_view key, std::string_view reason) {
+    return "Comando " + std::string(command) + ": argumento \"" + std::string(key) + "\" inválido: " +
+           std::string(reason) + ".";
+}
+
+Result<Arguments> parse_arguments(std::string_view json) {
+    try {
+        return Result<Arguments>::success(Scanner(json).parse_object());
+    } catch (const Invalid&) {
+        return Result<Arguments>::failure("Os argumentos do comando não são um objeto JSON válido.");
+    }
+}
+
+Result<std::string> read_string(const Arguments& args, std::string_view command, std::string_view key) {
+    const ArgumentValue* value = find(args, key);
+    if (!value) return Result<std::string>::failure(argument_message(command, key, "ausente"));
+    if (value->kind != ArgumentValue::Kind::String)
+        return Result<std::string>::failure(argument_message(command, key, "esperado um texto"));
+    return Result<std::string>::success(value->text);
+}
+
+Result<std::optional<std::string>> read_optional_string(const Arguments& args, std::string_view command,
+                                                        std::string_view key) {
+    using R = Result<std::optional<std::string>>;
+    const ArgumentValue* value = find(args, key);
+    if (!value || value->kind == ArgumentValue::Kind::Null) return R::success(std::nullopt);
+    if (value->kind != ArgumentValue::Kind::String)
+        return R::failure(argument_message(command, key, "esperado um texto ou null"));
+    return R::success(value->text);
+}
+
+Result<bool> read_bool(const Arguments& args, std::string_view command, std::string_view key) {
+    const ArgumentValue* value = find(args, key);
+    if (!value) return Result<bool>::failure(argument_message(command, key, "ausente"));
+    if (value->kind != ArgumentValue::Kind::Bool)
+        return Result<bool>::failure(argument_message(command, key, "esperado true ou false"));
+    return Result<bool>::success(value->boolean);
+}
+
+Result<std::vector<std::uint8_t>> read_bytes(Arguments& args, std::string_view command, std::string_view key) {
+    using R = Result<std::vector<std::uint8_t>>;
+    const auto it = args.members.find(key);
+    if (it == args.members.end()) return R::failure(argument_message(command, key, "ausente"));
+    ArgumentValue& value = it->second;
+    if (value.kind != ArgumentValue::Kind::Array)
+        return R::failure(argument_message(command, key, "esperada uma lista de bytes"));
+    if (!value.bytes_refusal.empty())
+        return R::failure(argument_message(command, key, "lista de bytes com " + value.bytes_refusal));
+    return R::success(std::move(value.bytes));  // read once: the bytes move out
+}
+
+}  // namespace tarvo

@@ -1,0 +1,44 @@
+#pragma once
+// Reading command arguments: the page sends one JSON object; each command
+// reads its keys in a fixed order with the rules of its argument types.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace tarvo {
+
+struct ArgumentValue {
+    enum class Kind { Null, Bool, Number, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::string text;
+    // For arrays: the bytes, or why the array is no byte array.
+    std::vector<std::uint8_t> bytes;
+    std::string bytes_refusal;
+};
+
+struct Arguments {
+    std::map<std::string, ArgumentValue, std::less<>> members;
+};
+
+// Parses the arguments object. Arrays of numbers are read element by element
+// straight into bytes, so a document of many megabytes never becomes a tree
+// of numbers. Invalid JSON or a non-object answers a message.
+Result<Arguments> parse_arguments(std::string_view json);
+
+// The readers answer the value or the host's message naming the command, the
+// key and the reason.
+Result<std::string> read_string(const Arguments& args, std::string_view command, std::string_view key);
+Result<std::optional<std::string>> read_optional_string(const Arguments& args, std::string_view command,
+                                                        std::string_view key);
+Result<bool> read_bool(const Arguments& args, std::string_view command, std::string_view key);
+Result<std::vector<std::uint8_t>> read_bytes(Arguments& args, std::string_view command, std::string_view key);
+
+std::string argument_message(std::string_view command, std::string_view key, std::string_view reason);
+
+}  // namespace tarvo

@@ -1,0 +1,69 @@
+#pragma once
+// Long messages across the bridge, without a display: a long answer leaves in
+// parts, one per request of the isolated world; a long call arrives in parts
+// "<token>\n<1 when last>\n<text>" and is put together again. The window turns
+// the results into script values.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/bridge_scripts.h"
+
+namespace tarvo {
+
+// Parts of a long answer, in bytes, cut at a character boundary.
+inline constexpr std::size_t kReplyPart = kMessagePart;
+// What a call may grow to in parts: the largest document (100 MiB) written
+// as a JSON array of byte values, with room to spare.
+inline constexpr std::size_t kMaxCallText = 512 * 1024 * 1024;
+
+// 32 hexadecimal digits from the system's random source.
+std::string fresh_token();
+
+struct ReplyPart {
+    std::string part;
+    std::string next;  // the token for the rest; "" when this is the last part
+};
+
+// Long answers being handed over part by part, by token.
+class LongReplies {
+public:
+    // Keeps `text` under a fresh token and answers its first part.
+    ReplyPart start(std::string text);
+    // The next part under `token`, or none when there is no such answer.
+    std::optional<ReplyPart> next(std::string_view token);
+    // A new document has no use for the answers to the one before.
+    void clear() { pending_.clear(); }
+    std::size_t size() const { return pending_.size(); }
+
+private:
+    struct Pending {
+        std::string text;
+        std::size_t offset = 0;  // where the next part starts
+    };
+    std::unordered_map<std::string, Pending> pending_;
+};
+
+struct CallPart {
+    enum class Kind { Invalid, TooLarge, Pending, Complete };
+    Kind kind = Kind::Invalid;
+    std::string whole;  // the call "name\nargs" once Complete
+};
+
+// Long calls being received part by part, by the page's token.
+class LongCalls {
+public:
+    explicit LongCalls(std::size_t max_text = kMaxCallText) : max_text_(max_text) {}
+    // One part "<token>\n<last>\n<text>"; a call that grows past the limit is dropped.
+    CallPart receive(std::string_view part);
+    void clear() { pending_.clear(); }
+    std::size_t size() const { return pending_.size(); }
+
+private:
+    std::size_t max_text_;
+    std::unordered_map<std::string, std::string> pending_;
+};
+
+}  // namespace tarvo

@@ -1,0 +1,108 @@
+// The vault on Linux: the session's Secret Service through libsecret, with a
+// schema of two attributes, the service and the account.
+#include <libsecret/secret.h>
+
+#include "platform/gobject_ptr.h"
+#include "host/vault.h"
+
+namespace tarvo {
+namespace {
+
+// No Secret Service on the bus (or no bus): nothing can be read or kept
+// there. Every other error is a refusal of a vault that answered.
+bool unreachable(const GError* error) {
+    if (error->domain == G_DBUS_ERROR) {
+        if (g_dbus_error_is_remote_error(error)) {
+            GCharPtr remote(g_dbus_error_get_remote_error(error));
+            const std::string_view name(remote ? remote.get() : "");
+            return name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+                   name == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+                   name.rfind("org.freedesktop.DBus.Error.Spawn", 0) == 0;
+        }
+        switch (error->code) {
+            case G_DBUS_ERROR_SERVICE_UNKNOWN:
+            case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+            case G_DBUS_ERROR_NO_SERVER:
+            case G_DBUS_ERROR_DISCONNECTED:
+            case G_DBUS_ERROR_NO_REPLY:
+            case G_DBUS_ERROR_TIMEOUT:
+            case G_DBUS_ERROR_TIMED_OUT:
+            case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+            case G_DBUS_ERROR_SPAWN_FAILED:
+            case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+            case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+                return true;
+            default:
+                return false;
+        }
+    }
+    // Finding or opening the session bus fails with an I/O error.
+    return error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED;
+}
+
+VaultStatus status_of(GError* raw) {
+    GErrorPtr error(raw);
+    return unreachable(error.get()) ? VaultStatus::Unreachable : VaultStatus::Failed;
+}
+
+struct SchemaUnref {
+    void operator()(SecretSchema* schema) const { secret_schema_unref(schema); }
+};
+
+struct ValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+
+class SecretServiceVault final : public Vault {
+public:
+    explicit SecretServiceVault(const std::string& schema_name)
+        : schema_(secret_schema_new(schema_name.c_str(), SECRET_SCHEMA_NONE, "service", SECRET_SCHEMA_ATTRIBUTE_STRING,
+                                    "account", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr)) {}
+
+    VaultRead read(const CredentialName& name) override {
+        GError* error = nullptr;
+        std::unique_ptr<SecretValue, ValueUnref> value(
+            secret_password_lookup_binary_sync(schema_.get(), nullptr, &error, "service", name.service.c_str(),
+                                               "account", name.account.c_str(), nullptr));
+        if (error) return {status_of(error), {}};
+        if (!value) return {VaultStatus::Missing, {}};
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value.get(), &length);
+        std::string secret(bytes ? bytes : "", bytes ? length : 0);
+        // A secret that is not text was not written by this program.
+        if (!utf16_units(secret)) return {VaultStatus::Failed, {}};
+        return {VaultStatus::Ok, std::move(secret)};
+    }
+
+    VaultStatus remove(const CredentialName& name) override {
+        GError* error = nullptr;
+        const gboolean removed = secret_password_clear_sync(schema_.get(), nullptr, &error, "service",
+                                                            name.service.c_str(), "account", name.account.c_str(),
+                                                            nullptr);
+        if (error) return status_of(error);
+        return removed ? VaultStatus::Ok : VaultStatus::Missing;
+    }
+
+private:
+    VaultStatus write_secret(const CredentialName& name, std::string_view secret) override {
+        GError* error = nullptr;
+        const std::string text(secret);
+        const std::string label = "Login salvo do Tarvo (" + name.service + ")";
+        const gboolean stored = secret_password_store_sync(schema_.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                           text.c_str(), nullptr, &error, "service",
+                                                           name.service.c_str(), "account", name.account.c_str(),
+                                                           nullptr);
+        if (error) return status_of(error);
+        return stored ? VaultStatus::Ok : VaultStatus::Failed;
+    }
+
+    std::unique_ptr<SecretSchema, SchemaUnref> schema_;
+};
+
+}  // namespace
+
+std::shared_ptr<Vault> make_secret_service_vault(std::string schema_name) {
+    return std::make_shared<SecretServiceVault>(schema_name);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,107 @@
+#include "host/bridge_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+// Hands out every part of `text` as the isolated world would ask for them.
+std::vector<ReplyPart> all_parts(LongReplies& replies, std::string text) {
+    std::vector<ReplyPart> parts{replies.start(std::move(text))};
+    while (!parts.back().next.empty()) {
+        auto next = replies.next(parts.back().next);
+        if (!next) {
+            ADD_FAILURE() << "token lost halfway";
+            break;
+        }
+        parts.push_back(*next);
+    }
+    return parts;
+}
+
+TEST(LongReplies, HandsOutTheWholeTextInPartsUnderOneToken) {
+    LongReplies replies;
+    const std::string text = std::string(kReplyPart * 2, 'a') + std::string(kReplyPart / 2, 'b');
+    const auto parts = all_parts(replies, text);
+    ASSERT_EQ(parts.size(), 3u);
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_LE(parts[i].part.size(), kReplyPart);
+        if (i + 1 < parts.size()) EXPECT_EQ(parts[i].next, parts[0].next);
+        joined += parts[i].part;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(replies.size(), 0u) << "a finished answer is forgotten";
+    EXPECT_FALSE(replies.next(parts[0].next)) << "its token answers nothing afterwards";
+}
+
+TEST(LongReplies, CutsOnlyBetweenCharacters) {
+    // Two- and four-byte characters straddling each part boundary.
+    for (const std::string character : {"é", "😀"}) {
+        LongReplies replies;
+        std::string text(kReplyPart - 1, 'x');
+        while (text.size() < kReplyPart * 3) text += character;
+        const auto parts = all_parts(replies, text);
+        std::string joined;
+        for (const auto& part : parts) {
+            ASSERT_FALSE(part.part.empty());
+            EXPECT_NE(static_cast<unsigned char>(part.part.front()) & 0xC0, 0x80) << "part starts inside a character";
+            joined += part.part;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST(LongReplies, UnknownOrClearedTokensAnswerNothing) {
+    LongReplies replies;
+    EXPECT_FALSE(replies.next("no-such-token"));
+    const ReplyPart first = replies.start(std::string(kReplyPart * 2, 'z'));
+    ASSERT_FALSE(first.next.empty());
+    replies.clear();
+    EXPECT_FALSE(replies.next(first.next));
+}
+
+TEST(BridgeTokens, AreFreshHexadecimal) {
+    const std::string a = fresh_token(), b = fresh_token();
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+    EXPECT_NE(a, b);
+}
+
+TEST(LongCalls, RefusesMalformedParts) {
+    for (const char* part : {"", "token", "token\n", "token\n1", "token\n1x", "token\n10text"}) {
+        LongCalls calls;
+        EXPECT_EQ(calls.receive(part).kind, CallPart::Kind::Invalid) << part;
+        EXPECT_EQ(calls.size(), 0u) << part;
+    }
+}
+
+TEST(LongCalls, PutsEachTokensPartsTogetherApart) {
+    LongCalls calls;
+    EXPECT_EQ(calls.receive("t\n0\nsave_doc").kind, CallPart::Kind::Pending);
+    EXPECT_EQ(calls.receive("u\n0\nother").kind, CallPart::Kind::Pending);
+    EXPECT_EQ(calls.receive("t\n0\nument\n{\"a\"").kind, CallPart::Kind::Pending);
+    const CallPart whole = calls.receive("t\n1\n:1}");
+    EXPECT_EQ(whole.kind, CallPart::Kind::Complete);
+    EXPECT_EQ(whole.whole, "save_document\n{\"a\":1}");
+    EXPECT_EQ(calls.size(), 1u) << "the other call is still open";
+    const CallPart empty_last = calls.receive("u\n1\n");
+    EXPECT_EQ(empty_last.kind, CallPart::Kind::Complete);
+    EXPECT_EQ(empty_last.whole, "other");
+}
+
+TEST(LongCalls, DropsACallThatGrowsPastTheLimit) {
+    LongCalls calls(5);
+    EXPECT_EQ(calls.receive("t\n0\nabc").kind, CallPart::Kind::Pending);
+    EXPECT_EQ(calls.receive("t\n0\ndef").kind, CallPart::Kind::TooLarge);
+    EXPECT_EQ(calls.size(), 0u);
+    const CallPart fresh = calls.receive("t\n1\nabcde");  // the same token starts over
+    EXPECT_EQ(fresh.kind, CallPart::Kind::Complete);
+    EXPECT_EQ(fresh.whole, "abcde");
+}
+
+}  // namespace
+}  // namespace tarvo
