@@ -15,7 +15,7 @@ import { TopBar } from './ui/TopBar';
 import { ToastHost } from './ui/ToastHost';
 import { useModalScrollLock } from './ui/useModalScrollLock';
 import * as Pages from './pages';
-import type { RechargeRecord } from './pageProps';
+import type { RechargeRecord } from '../transit/planning';
 import { usesServer } from '../bridge/runMode';
 import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, type SessionUser } from '../session/session';
 import { MODULE_IDS, type ModuleId } from './domain/modules';

@@ -1,8 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Bell, Clock3, TriangleAlert, Umbrella, UserRound, Users, type LucideIcon } from 'lucide-react';
-import { formatDateBR, monthLabel, todayIso } from '../app/domain/dates';
-import type { PeopleOverviewPageProps } from '../app/pageProps';
-import { isFormallyEmployed, type Employee } from '../app/domain/records';
+import { formatDateBR, monthLabel, todayIso, type IsoDate } from '../app/domain/dates';
+import { isFormallyEmployed, type Employee, type FinancialEntry, type Occurrence } from '../app/domain/records';
 import { PageHeader } from '../app/ui/PageHeader';
 import { CategoryListModal } from '../app/ui/CategoryListModal';
 import { experienceDeadlines } from '../app/domain/experience';
@@ -12,6 +11,14 @@ import {
 } from './overview';
 import { StaffControlTable } from './StaffControlTable';
 import { StatCardButton } from './StatCardButton';
+
+export interface PeopleOverviewPageProps {
+  rows: Employee[];
+  occurrences: Occurrence[];
+  financialEntries: FinancialEntry[];
+  onEdit?: (employee: Employee) => void;
+  onSettlementChange?: (employeeId: number, paidAt: IsoDate) => void;
+}
 
 interface OpenList {
   title: string;
