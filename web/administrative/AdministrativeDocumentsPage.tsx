@@ -1,7 +1,6 @@
 // The administrative module's document pages. One component behind all five,
 // so its state survives moving among them.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import type { AdministrativeDocumentsPageProps } from '../app/pageProps';
 import { PageHeader } from '../app/ui/PageHeader';
 import { showToast } from '../app/ui/toast';
 import { DESCRIPTION_TOO_SHORT, IMPROVE_TOO_SHORT, IMPROVED, REASON_CREATED, improveText, suggestWarningReason, type AiOutcome } from './aiText';
@@ -13,6 +12,15 @@ import { PayReceiptPage } from './PayReceiptPage';
 import { payrollPrefill } from './receipt';
 import { SimpleReceiptPage } from './SimpleReceiptPage';
 import { WarningLetterPage } from './WarningLetterPage';
+import type { CompanyCnpjs, Employee, FinancialEntry } from '../app/domain/records';
+
+export interface AdministrativeDocumentsPageProps {
+  page: string;
+  employees: Employee[];
+  companies: string[];
+  companyCnpjs: CompanyCnpjs;
+  financialEntries: FinancialEntry[];
+}
 
 export function AdministrativeDocumentsPage({ page, employees, companies, companyCnpjs, financialEntries }: AdministrativeDocumentsPageProps) {
   const [state, setState] = useState<AdministrativeState>(() => ({

@@ -1,11 +1,9 @@
-import { Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, type IsoMonth } from './domain/dates';
 import type { Employee, PlannedRecharge, RechargeEvent } from './domain/records';
 import { KEYS, readKey, removeKey, writeKey } from './storage';
 import { useAppData } from './useAppData';
-import {
-  ALL, MODULE_START_PAGE, administrativePageOf, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf, routeOf,
-} from './derived';
+import { ALL, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf } from './derived';
 import { LoadingScreen } from './LoadingScreen';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { reloadPage } from './reload';
@@ -15,7 +13,8 @@ import { TopBar } from './ui/TopBar';
 import { ToastHost } from './ui/ToastHost';
 import { useModalScrollLock } from './ui/useModalScrollLock';
 import * as Pages from './pages';
-import type { RechargeRecord } from './pageProps';
+import type { FrameValues } from './manifest';
+import type { RechargeRecord } from '../transit/planning';
 import { usesServer } from '../bridge/runMode';
 import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, type SessionUser } from '../session/session';
 import { MODULE_IDS, type ModuleId } from './domain/modules';
@@ -213,7 +212,7 @@ export function App() {
     (id: ModuleId) => {
       if (!user?.modules.includes(id)) return;
       setModule(id);
-      setPage(MODULE_START_PAGE[id]);
+      setPage(Pages.moduleOf(id).startPage);
     },
     [user],
   );
@@ -286,100 +285,28 @@ export function App() {
     return <ModulePicker select={selectModule} onLogout={signOut} dark={dark} toggleTheme={toggleTheme} allowedModules={user?.modules ?? []} />;
   }
 
-  const route = routeOf(page, module, role);
-  const adminOnly = <T,>(value: T): T | undefined => (isAdmin ? value : undefined);
-  let content: ReactNode;
-  switch (route) {
-    case 'settings':
-      content = (
-        <Pages.SettingsPage
-          positions={positions} setPositions={setPositions}
-          unregisteredReasons={unregisteredReasons} setUnregisteredReasons={setUnregisteredReasons}
-          stores={stores} setStores={setStores}
-          rows={employees} setRows={setEmployees}
-          financialEntries={financialEntries} setFinancialEntries={setFinancialEntries}
-          financialPeriod={period} setFinancialPeriod={choosePeriod}
-          companyCnpjs={companyCnpjs} setCompanyCnpjs={setCompanyCnpjs}
-        />
-      );
-      break;
-    case 'employees':
-      content = (
-        <Pages.EmployeesPage
-          rows={activeEmployees} readOnly
-          openForm={adminOnly(openNewEmployeeForm)} toggleCritical={adminOnly(toggleCritical)}
-          manage={adminOnly(openEmployeeEditor)} dismiss={adminOnly(dismiss)}
-        />
-      );
-      break;
-    case 'administrative':
-      content = (
-        <Pages.AdministrativeDocumentsPage
-          page={administrativePageOf(page)} employees={activeEmployees} companies={stores}
-          companyCnpjs={companyCnpjs} financialEntries={financialEntries}
-        />
-      );
-      break;
-    case 'financeReports':
-      content = <Pages.FinancialReportsPage employees={financeEmployees} entries={financialEntries} period={period} setPeriod={choosePeriod} />;
-      break;
-    case 'financeRegistrations':
-      content = (
-        <Pages.FinancialRegistrationsPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={choosePeriod} />
-      );
-      break;
-    case 'attendanceBonus':
-      content = <Pages.AttendanceBonusPage employees={filteredEmployees} occurrences={occurrences} period={period} setPeriod={choosePeriod} />;
-      break;
-    case 'taxGuides':
-      content = <Pages.TaxGuidesPage entries={taxEntries} setEntries={setTaxEntries} companies={stores} period={period} setPeriod={choosePeriod} />;
-      break;
-    case 'financeDashboard':
-      content = (
-        <Pages.FinanceDashboardPage employees={financeEmployees} entries={financialEntries} setEntries={setFinancialEntries} period={period} setPeriod={choosePeriod} />
-      );
-      break;
-    case 'peopleOverview':
-      content = (
-        <Pages.PeopleOverviewPage
-          rows={filteredEmployees} occurrences={occurrences} financialEntries={financialEntries}
-          onEdit={adminOnly(openEmployeeEditor)} onSettlementChange={adminOnly(onSettlementChange)}
-        />
-      );
-      break;
-    case 'occurrences':
-      content = <Pages.OccurrencesPage employees={activeEmployees} filteredEmployees={filteredEmployees} items={occurrences} setItems={setOccurrences} readOnly={role === 'operator'} />;
-      break;
-    case 'hrReports':
-      content = <Pages.HrReportsPage employees={filteredEmployees} occurrences={occurrences} />;
-      break;
-    case 'transitOverview':
-      content = <Pages.TransitOverviewPage rows={planned} onMark={onMark} referenceDate={referenceDate} openForm={adminOnly(openNewEmployeeForm)} />;
-      break;
-    case 'rechargeHistory':
-      content = (
-        <Pages.RechargeHistoryPage
-          employees={activeEmployees} events={events} planned={planned}
-          onMark={onMark} onManual={onManual} onEdit={onEditEvent} onDelete={onDeleteEvent}
-        />
-      );
-      break;
-    case 'rechargeCalendar':
-      content = <Pages.RechargeCalendarPage rows={planned} period={period} setPeriod={choosePeriod} />;
-      break;
-    default:
-      content = <Pages.TransitReportsPage rows={planned} />;
-  }
+  const manifest = Pages.moduleOf(module);
+  const entry = Pages.pageEntryOf(page, module, role);
+  const frame: FrameValues = {
+    page, menuPage: Pages.menuPageOf(module, page), role,
+    adminOnly: <T,>(value: T): T | undefined => (isAdmin ? value : undefined),
+    employees, setEmployees, events, stores, setStores, positions, setPositions, unregisteredReasons, setUnregisteredReasons,
+    occurrences, setOccurrences, financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs,
+    activeEmployees, filteredEmployees, financeEmployees, planned, referenceDate, period, setPeriod: choosePeriod,
+    openNewEmployeeForm, openEmployeeEditor, toggleCritical, dismiss, onSettlementChange,
+    onMark, onManual, onEditEvent, onDeleteEvent,
+  };
+  const PageComponent = entry.component;
 
   return (
     <div className="app-shell min-h-screen bg-[#f5f7f6]">
       <Sidebar
-        open={sidebarOpen} close={() => setSidebarOpen(false)} page={page} setPage={setPage} module={module}
-        rechargeAlertCount={alertCount} onChangeModule={changeModule} onLogout={signOut}
+        open={sidebarOpen} close={() => setSidebarOpen(false)} page={page} setPage={setPage}
+        menu={manifest.menu} caption={manifest.caption} rechargeAlertCount={alertCount} onChangeModule={changeModule} onLogout={signOut}
       />
       <div className="min-w-0 lg:pl-[246px]">
         <TopBar
-          menu={() => setSidebarOpen(true)} page={page} module={module}
+          menu={() => setSidebarOpen(true)} page={page} module={module} title={manifest.title}
           referenceDate={referenceDate} setReferenceDate={setReferenceDate} alertCount={alertCount}
           stores={accessibleStores} selectedStore={selectedStore} setSelectedStore={setSelectedStore}
           roles={roles} selectedRole={selectedRole} setSelectedRole={setSelectedRole}
@@ -387,9 +314,9 @@ export function App() {
         />
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
         {sync.notice ? <SyncNotice text={sync.notice} dismiss={sync.dismissNotice} /> : null}
-        <main className="fade-in p-4 sm:p-8" key={`${module}:${route}`}>
-          <PageErrorBoundary goBack={() => setPage(MODULE_START_PAGE[module])} resetKey={page}>
-            <Suspense fallback={<PageLoading />}>{content}</Suspense>
+        <main className="fade-in p-4 sm:p-8" key={`${module}:${entry.route}`}>
+          <PageErrorBoundary goBack={() => setPage(manifest.startPage)} resetKey={page}>
+            <Suspense fallback={<PageLoading />}><PageComponent {...entry.props(frame)} /></Suspense>
           </PageErrorBoundary>
         </main>
       </div>

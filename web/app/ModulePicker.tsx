@@ -1,21 +1,6 @@
-import { ChevronRight, CreditCard, DollarSign, FileText, Users, type LucideIcon } from 'lucide-react';
+import { ChevronRight } from 'lucide-react';
 import type { ModuleId } from './domain/modules';
-
-interface ModuleCard {
-  id: ModuleId;
-  icon: LucideIcon;
-  title: string;
-  text: string;
-  action: string;
-}
-
-// Always shown in this order, whatever order the user's modules come in.
-const CARDS: ModuleCard[] = [
-  { id: 'people', icon: Users, title: 'Gestão de Pessoas', text: 'Funcionários, quadro por loja, experiências, aniversários, avisos, rescisões e ocorrências mensais.', action: 'Entrar no RH' },
-  { id: 'transit', icon: CreditCard, title: 'Gestão de Cartões de Passagem', text: 'Planejamento das recargas, cartões Rodalto e Ótimo, calendário, histórico e relatórios de transporte.', action: 'Entrar nas passagens' },
-  { id: 'finance', icon: DollarSign, title: 'Gestão Financeira', text: 'Salários, adiantamentos do dia 20 e controle mensal das saídas de caixa.', action: 'Entrar no financeiro' },
-  { id: 'administrative', icon: FileText, title: 'Administrativo', text: 'Geração de recibos, advertências e documentos administrativos.', action: 'Entrar no administrativo' },
-];
+import { MODULES } from './pages';
 
 const GRID: Record<number, string> = {
   1: 'grid-cols-1 max-w-lg',
@@ -33,7 +18,8 @@ export interface ModulePickerProps {
 }
 
 export function ModulePicker({ select, onLogout, dark, toggleTheme, allowedModules }: ModulePickerProps) {
-  const cards = CARDS.filter((c) => allowedModules.includes(c.id));
+  // Always shown in this order, whatever order the user's modules come in.
+  const cards = MODULES.filter((m) => allowedModules.includes(m.id));
   return (
     <div className="module-menu flex min-h-screen flex-col px-6 py-6 sm:px-10">
       <div className="flex items-center justify-between">
@@ -54,7 +40,7 @@ export function ModulePicker({ select, onLogout, dark, toggleTheme, allowedModul
           Escolha uma área para continuar. Os funcionários cadastrados são compartilhados entre os módulos autorizados.
         </p>
         <div data-testid="module-grid" className={`mx-auto mt-10 grid w-full gap-5 ${GRID[cards.length] ?? GRID[4]}`}>
-          {cards.map(({ id, icon: Icon, title, text, action }) => (
+          {cards.map(({ id, card: { icon: Icon, title, text, action } }) => (
             <button
               key={id}
               type="button"

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { administrativePageOf, financeEmployeesOf, referenceDateOf, routeOf, userBadge } from './derived';
+import { financeEmployeesOf, referenceDateOf, userBadge } from './derived';
+import { administrativePageOf, routeOf } from './pages';
 import type { Employee } from './domain/records';
 
 describe('transit reference day', () => {

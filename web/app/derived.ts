@@ -4,7 +4,6 @@
 import { addMonthsToMonth, clampedDayOfMonth, type IsoDate, type IsoMonth } from './domain/dates';
 import type { Employee } from './domain/records';
 import { isTerminated } from './domain/termination';
-import type { ModuleId, UserRole } from './domain/modules';
 
 export const ALL = 'Todas';
 
@@ -40,51 +39,6 @@ export function financeEmployeesOf(filtered: Employee[], period: IsoMonth): Empl
     const terminationMonth = e.terminationDate.slice(0, 7);
     return period >= terminationMonth && period < addMonthsToMonth(terminationMonth, 3);
   });
-}
-
-export const MODULE_START_PAGE: Record<ModuleId, string> = {
-  people: 'Visão geral',
-  transit: 'Visão geral',
-  finance: 'Dashboard',
-  administrative: 'Salário',
-};
-
-export const ADMIN_PAGES = ['Funcionários', 'Salário', 'Adiantamento', 'Advertência', 'Recibo', 'Frente de Caixa'];
-
-export type Route =
-  | 'settings' | 'employees' | 'administrative'
-  | 'financeReports' | 'financeRegistrations' | 'attendanceBonus' | 'taxGuides' | 'financeDashboard'
-  | 'peopleOverview' | 'occurrences' | 'hrReports'
-  | 'transitOverview' | 'rechargeHistory' | 'rechargeCalendar' | 'transitReports';
-
-/** The page component for a page name: the first matching rule wins, unknown names fall through. */
-export function routeOf(page: string, module: ModuleId, role: UserRole | string | undefined): Route {
-  if (page === 'Configurações' && role === 'admin') return 'settings';
-  if (page === 'Funcionários') return 'employees';
-  switch (module) {
-    case 'administrative':
-      return 'administrative';
-    case 'finance':
-      if (page === 'Relatórios') return 'financeReports';
-      if (page === 'Cadastros') return 'financeRegistrations';
-      if (page === 'Bonificação') return 'attendanceBonus';
-      if (page === 'Impostos') return 'taxGuides';
-      return 'financeDashboard';
-    case 'people':
-      if (page === 'Visão geral') return 'peopleOverview';
-      if (page === 'Ocorrências') return 'occurrences';
-      return 'hrReports';
-    default:
-      if (page === 'Visão geral') return 'transitOverview';
-      if (page === 'Recargas') return 'rechargeHistory';
-      if (page === 'Calendário') return 'rechargeCalendar';
-      return 'transitReports';
-  }
-}
-
-/** The page the administrative module shows for a stored page name. */
-export function administrativePageOf(page: string): string {
-  return ADMIN_PAGES.includes(page) ? page : 'Salário';
 }
 
 /** Display name and initials of the sidebar's user block. */

@@ -1,7 +1,6 @@
 import { useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
-import { formatDateBR } from '../app/domain/dates';
-import type { AttendanceBonusPageProps } from '../app/pageProps';
+import { formatDateBR, type IsoMonth } from '../app/domain/dates';
 import { formatCurrency } from '../app/domain/format';
 import { SearchInput } from '../app/ui/SearchInput';
 import { fileNames } from '../documents/fileNames';
@@ -12,6 +11,15 @@ import { storeTitle } from './reports';
 import {
   BONUS_AMOUNT, BONUS_STATUSES, bonusCycle, evaluateBonus, filterEvaluations, groupByStore, statusSummary, type BonusStatus,
 } from './bonus';
+import type { Employee, Occurrence } from '../app/domain/records';
+import type { Setter } from '../app/manifest';
+
+export interface AttendanceBonusPageProps {
+  employees: Employee[];
+  occurrences: Occurrence[];
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+}
 
 const button = 'inline-flex items-center gap-2 rounded-xl bg-forest-900 px-4 py-2 text-sm font-semibold text-white hover:bg-forest-800';
 

@@ -1,7 +1,6 @@
 import { useCallback, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
-import { monthLabel, todayIso } from '../app/domain/dates';
-import type { FinanceDashboardPageProps } from '../app/pageProps';
+import { monthLabel, todayIso, type IsoMonth } from '../app/domain/dates';
 import { formatCurrency, formatShortDate } from '../app/domain/format';
 import { ModalLayer } from '../app/ui/ModalLayer';
 import { StatCard } from '../app/ui/StatCard';
@@ -9,6 +8,16 @@ import { DialogHeader } from '../app/ui/DialogHeader';
 import { MonthHeader } from './controls';
 import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
 import { storeKey, storeTitle } from './reports';
+import type { Employee, FinancialEntry } from '../app/domain/records';
+import type { Setter } from '../app/manifest';
+
+export interface FinanceDashboardPageProps {
+  employees: Employee[];
+  entries: FinancialEntry[];
+  setEntries: Setter<FinancialEntry[]>;
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+}
 
 interface DashboardCard {
   key: FinanceCategory;

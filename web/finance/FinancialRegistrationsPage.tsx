@@ -1,6 +1,5 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { CalendarCheck } from 'lucide-react';
-import type { FinancialRegistrationsPageProps } from '../app/pageProps';
 import type { Employee, FinancialEntry } from '../app/domain/records';
 import { SearchInput } from '../app/ui/SearchInput';
 import { AmountInput, MonthHeader } from './controls';
@@ -8,6 +7,18 @@ import {
   PAYMENT_TYPES, amountOf, applyDateToAll, hiddenSet, hideFrom, monthEntries, restoreToRegistrations, upsertEntry, visibleEmployees,
   type EntryChanges,
 } from './payroll';
+import type { IsoMonth } from '../app/domain/dates';
+import type { Setter } from '../app/manifest';
+
+export interface FinancialRegistrationsPageProps {
+  employees: Employee[];
+  entries: FinancialEntry[];
+  setEntries: Setter<FinancialEntry[]>;
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+  /** The settings tab's form: the employees hidden from the payroll entries. */
+  showHidden?: boolean;
+}
 
 type CardAction = 'restore' | 'hide' | null;
 

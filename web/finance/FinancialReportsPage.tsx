@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
-import { todayIso } from '../app/domain/dates';
-import type { FinancialReportsPageProps } from '../app/pageProps';
+import { todayIso, type IsoMonth } from '../app/domain/dates';
 import { formatCurrency } from '../app/domain/format';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
@@ -10,6 +9,15 @@ import { drawFinancialPdf, fillFinancialWorkbook } from './documents';
 import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
 import type { PaymentType } from './payroll';
 import { REPORT_TYPES, reconcileStoreChoice, reportFigures, reportStores, storeTitle } from './reports';
+import type { Employee, FinancialEntry } from '../app/domain/records';
+import type { Setter } from '../app/manifest';
+
+export interface FinancialReportsPageProps {
+  employees: Employee[];
+  entries: FinancialEntry[];
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+}
 
 const ALL_TYPES = REPORT_TYPES.map((t) => t.key);
 

@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { FileSpreadsheet, Pencil, Trash2 } from 'lucide-react';
-import { formatDateBR, todayIso } from '../app/domain/dates';
-import type { TaxGuidesPageProps } from '../app/pageProps';
+import { formatDateBR, todayIso, type IsoMonth } from '../app/domain/dates';
 import { formatCurrency, maskMoney } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { SearchInput } from '../app/ui/SearchInput';
@@ -14,6 +13,16 @@ import {
   TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, emptyTaxForm, exportedGuides, formFromGuide,
   guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, type TaxExportFilter, type TaxForm,
 } from './taxGuides';
+import type { TaxGuide } from '../app/domain/records';
+import type { Setter } from '../app/manifest';
+
+export interface TaxGuidesPageProps {
+  entries: TaxGuide[];
+  setEntries: Setter<TaxGuide[]>;
+  companies: string[];
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+}
 
 const actionButton = 'rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';
 

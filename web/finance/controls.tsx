@@ -3,7 +3,7 @@ import { useRef, useState, type ReactNode } from 'react';
 import { ChevronDown } from 'lucide-react';
 import { PageHeader } from '../app/ui/PageHeader';
 import { isValidMonth, type IsoMonth } from '../app/domain/dates';
-import type { Setter } from '../app/pageProps';
+import type { Setter } from '../app/manifest';
 import { amountInputText, parseAmountInput } from './payroll';
 
 const CONTROL = 'rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm text-slate-800 outline-none focus:border-slate-400';

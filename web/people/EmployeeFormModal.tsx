@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { addDays, formatDateBR, isIsoDate, todayIso } from '../app/domain/dates';
-import type { EmployeeFormModalProps } from '../app/pageProps';
-import { CARD_TYPES, CREDIT_DELAYS, type CardType, type ScheduleType } from '../app/domain/records';
+import { CARD_TYPES, CREDIT_DELAYS, type CardType, type ScheduleType, type Employee } from '../app/domain/records';
 import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../app/storage';
@@ -13,6 +12,16 @@ import { ModalLayer } from '../app/ui/ModalLayer';
 import { DialogHeader } from '../app/ui/DialogHeader';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
+
+export interface EmployeeFormModalProps {
+  close: () => void;
+  add: (record: Employee) => void;
+  stores: string[];
+  positions: string[];
+  unregisteredReasons: string[];
+  initial: Employee | null;
+  rows: Employee[];
+}
 
 const WEEKDAY_BUTTONS = ['Dom', 'Seg', 'Ter', 'Qua', 'Qui', 'Sex', 'Sáb'];
 const pad2 = (n: number) => String(n).padStart(2, '0');

@@ -1,7 +1,6 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { formatDateBR } from '../app/domain/dates';
-import type { EmployeesPageProps } from '../app/pageProps';
+import { formatDateBR, type IsoDate } from '../app/domain/dates';
 import type { Employee } from '../app/domain/records';
 import { PageHeader } from '../app/ui/PageHeader';
 import { SearchInput } from '../app/ui/SearchInput';
@@ -11,6 +10,15 @@ import { PENDING_TERMINATION, situationOf } from './employeeDisplay';
 import { AMBER_PILL, IdentityCells, PillCell, RED_PILL } from './RegisterCells';
 import { ALL_STORES, canDismiss, filterRegister, registerStores } from './register';
 import { TerminationDialog } from './TerminationDialog';
+
+export interface EmployeesPageProps {
+  rows: Employee[];
+  readOnly: boolean;
+  openForm?: () => void;
+  toggleCritical?: (employee: Employee) => void;
+  manage?: (employee: Employee) => void;
+  dismiss?: (employee: Employee, terminationDate: IsoDate, withNotice: boolean, noticeStart: IsoDate, noticeEnd: IsoDate) => void;
+}
 
 const COLUMNS = ['Funcionário', 'Loja', 'Cargo', 'Admissão', 'Situação', 'Prioridade', 'Ações'];
 const actionClass = 'whitespace-nowrap rounded-lg border border-slate-200 bg-white px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';

@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { FileDown, FileSpreadsheet } from 'lucide-react';
 import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } from '../app/domain/dates';
-import type { HrReportsPageProps } from '../app/pageProps';
 import { FormField } from '../app/ui/FormField';
 import { PageHeader } from '../app/ui/PageHeader';
 import { ChecklistDropdown } from './hrReports/ChecklistDropdown';
@@ -10,6 +9,12 @@ import { HrReportSectionCard } from './hrReports/HrReportSectionCard';
 import {
   buildSections, formatRange, listedChoice, REPORT_TYPES, storeLabel, storeList, storeName, toggleChoice, type HrReportType,
 } from './hrReports/sections';
+import type { Employee, Occurrence } from '../app/domain/records';
+
+export interface HrReportsPageProps {
+  employees: Employee[];
+  occurrences: Occurrence[];
+}
 
 const CONTROL = 'h-[42px]';
 

@@ -4,7 +4,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { useState } from 'react';
 import type { Employee, Occurrence } from '../app/domain/records';
 import { OccurrencesPage } from './OccurrencesPage';
-import type { OccurrencesPageProps } from '../app/pageProps';
+import type { OccurrencesPageProps } from './OccurrencesPage';
 import { employee, occurrence } from './occurrences/testRecords';
 
 const documents = vi.hoisted(() => ({ generateMonthlyPdf: vi.fn(), generateMonthlyXlsx: vi.fn() }));

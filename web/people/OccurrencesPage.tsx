@@ -1,7 +1,6 @@
 import { useMemo, useState } from 'react';
 import { currentMonth, todayIso } from '../app/domain/dates';
-import type { Occurrence, OccurrenceType } from '../app/domain/records';
-import type { OccurrencesPageProps } from '../app/pageProps';
+import type { Occurrence, OccurrenceType, Employee } from '../app/domain/records';
 import { PageHeader } from '../app/ui/PageHeader';
 import { showToast } from '../app/ui/toast';
 import { StatCardButton } from './StatCardButton';
@@ -13,6 +12,16 @@ import { OccurrenceTable } from './occurrences/OccurrenceTable';
 import { generateMonthlyPdf, generateMonthlyXlsx, type OccurrenceReportKind } from './occurrences/monthlyDocuments';
 import { ALL_STORES, countOfType, employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './occurrences/monthView';
 import { buildOccurrence, initialForm, keepForNext, type OccurrenceForm } from './occurrences/recordForm';
+import type { Setter } from '../app/manifest';
+
+export interface OccurrencesPageProps {
+  employees: Employee[];
+  items: Occurrence[];
+  setItems: Setter<Occurrence[]>;
+  readOnly: boolean;
+  /** Everyone the filters admit, terminated ones too: a month's documents list who was employed then. */
+  filteredEmployees?: Employee[];
+}
 
 
 export function OccurrencesPage({ employees, items, setItems, readOnly, filteredEmployees }: OccurrencesPageProps) {

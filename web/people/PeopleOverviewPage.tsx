@@ -1,10 +1,10 @@
 import { useMemo, useState } from 'react';
 import { Bell, Clock3, TriangleAlert, Umbrella, UserRound, Users, type LucideIcon } from 'lucide-react';
-import { formatDateBR, monthLabel, todayIso } from '../app/domain/dates';
-import type { PeopleOverviewPageProps } from '../app/pageProps';
-import { isFormallyEmployed, type Employee } from '../app/domain/records';
+import { formatDateBR, monthLabel, todayIso, type IsoDate } from '../app/domain/dates';
+import { isFormallyEmployed, type Employee, type FinancialEntry, type Occurrence } from '../app/domain/records';
 import { PageHeader } from '../app/ui/PageHeader';
 import { CategoryListModal } from '../app/ui/CategoryListModal';
+import { CARD } from '../app/ui/styles';
 import { experienceDeadlines } from '../app/domain/experience';
 import {
   activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
@@ -13,12 +13,18 @@ import {
 import { StaffControlTable } from './StaffControlTable';
 import { StatCardButton } from './StatCardButton';
 
+export interface PeopleOverviewPageProps {
+  rows: Employee[];
+  occurrences: Occurrence[];
+  financialEntries: FinancialEntry[];
+  onEdit?: (employee: Employee) => void;
+  onSettlementChange?: (employeeId: number, paidAt: IsoDate) => void;
+}
+
 interface OpenList {
   title: string;
   rows: Employee[];
 }
-
-const panel = 'rounded-2xl border border-slate-200 bg-white p-5 shadow-soft';
 
 function PanelHead({ title, sub }: { title: string; sub?: string }) {
   return (
@@ -100,7 +106,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
         ))}
       </div>
 
-      <section className={panel}>
+      <section className={CARD}>
         <PanelHead title="Indicadores de frequência" sub={`Funcionários com mais ocorrências em ${month}`} />
         <div className="grid gap-4 md:grid-cols-2">
           <Ranking title="Mais faltas" lines={figures.faults} one="falta" many="faltas" />
@@ -109,7 +115,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
       </section>
 
       <div className="grid gap-6 lg:grid-cols-2">
-        <section className={panel}>
+        <section className={CARD}>
           <PanelHead title="Mural de avisos" sub="Críticos e experiências que encerram neste mês" />
           {critical.length === 0 && boardExperiences.length === 0 ? (
             <p className="text-sm text-slate-500">Nenhum aviso prioritário no momento.</p>
@@ -146,7 +152,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
           )}
         </section>
 
-        <section className={panel}>
+        <section className={CARD}>
           <PanelHead title="Funcionários por loja" />
           {staff.length === 0 ? (
             <p className="text-sm text-slate-500">Nenhum funcionário ativo.</p>
@@ -168,7 +174,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
         </section>
       </div>
 
-      <section className={panel}>
+      <section className={CARD}>
         <PanelHead title="Aniversários nos próximos 30 dias" />
         {birthdays.length === 0 ? (
           <p className="text-sm text-slate-500">Nenhum aniversário próximo cadastrado.</p>
@@ -187,7 +193,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
         )}
       </section>
 
-      <section className={panel}>
+      <section className={CARD}>
         <PanelHead title="Controle do quadro" sub="Edite a situação de RH de cada funcionário." />
         <StaffControlTable rows={active} today={today} onEdit={onEdit} />
       </section>

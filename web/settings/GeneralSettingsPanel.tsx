@@ -4,6 +4,7 @@ import { CREDIT_DELAYS } from '../app/domain/records';
 import { PageHeader } from '../app/ui/PageHeader';
 import { KEYS, readDefaultAdvance, writeKey } from '../app/storage';
 import { NameListCard } from './NameListCard';
+import { CARD, PRIMARY_BUTTON } from '../app/ui/styles';
 
 export interface GeneralSettingsPanelProps {
   positions: string[];
@@ -22,7 +23,7 @@ export function GeneralSettingsPanel({ positions, setPositions, unregisteredReas
     <div className="fade-in">
       <PageHeader title="Configurações" sub="Defina o comportamento padrão e os cargos disponíveis" />
       <div className="grid gap-6 lg:grid-cols-2">
-        <section className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
+        <section className={CARD}>
           <h2 className="text-lg font-bold text-slate-900">Antecedência padrão</h2>
           <p className="mt-1 text-sm text-slate-500">Quantidade de dias antes do crédito em que a recarga deve ser feita.</p>
           <div className="mt-4 flex flex-col gap-3 sm:flex-row">
@@ -34,7 +35,7 @@ export function GeneralSettingsPanel({ positions, setPositions, unregisteredReas
             >
               {CREDIT_DELAYS.map((n) => <option key={n} value={n}>{n} dias</option>)}
             </select>
-            <button type="button" onClick={save} className="rounded-xl bg-forest-900 px-4 py-2.5 text-sm font-semibold text-white hover:bg-forest-800">
+            <button type="button" onClick={save} className={PRIMARY_BUTTON}>
               Salvar configurações
             </button>
           </div>

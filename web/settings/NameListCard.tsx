@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import type { LucideIcon } from 'lucide-react';
 import { addName, removeName } from './settingsLists';
+import { CARD, PRIMARY_BUTTON } from '../app/ui/styles';
 
 export interface NameListCardProps {
   title: string;
@@ -22,7 +23,7 @@ export function NameListCard({ title, text, placeholder, empty, icon: Icon, list
     setValue('');
   };
   return (
-    <section className="rounded-2xl border border-slate-200 bg-white p-5 shadow-soft">
+    <section className={CARD}>
       <h2 className="text-lg font-bold text-slate-900">{title}</h2>
       <p className="mt-1 text-sm text-slate-500">{text}</p>
       <form onSubmit={submit} className="mt-4 flex gap-2">
@@ -33,7 +34,7 @@ export function NameListCard({ title, text, placeholder, empty, icon: Icon, list
           onChange={(e) => setValue(e.target.value)}
           className="min-w-0 flex-1 rounded-xl border border-slate-200 bg-white px-3 py-2.5 text-sm outline-none focus:border-slate-400"
         />
-        <button type="submit" className="rounded-xl bg-forest-900 px-4 py-2.5 text-sm font-semibold text-white hover:bg-forest-800">Adicionar</button>
+        <button type="submit" className={PRIMARY_BUTTON}>Adicionar</button>
       </form>
       <ul className="mt-4 space-y-2">
         {list.length === 0 ? (

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { SettingsPageProps } from '../app/pageProps';
+import type { SettingsPageProps } from './SettingsPage';
 import { KEYS } from '../app/storage';
 import { SettingsPage } from './SettingsPage';
 

@@ -1,6 +1,5 @@
 import { useState } from 'react';
 import { DollarSign, Settings, Store, UserRound, Users, type LucideIcon } from 'lucide-react';
-import type { SettingsPageProps } from '../app/pageProps';
 import { KEYS, readKey, writeKey } from '../app/storage';
 import { FinancialRegistrationsPage } from '../finance/FinancialRegistrationsPage';
 import { restoreInList } from '../people/employeeActions';
@@ -9,6 +8,26 @@ import { UsersPage } from '../session/UsersPage';
 import { GeneralSettingsPanel } from './GeneralSettingsPanel';
 import { readSettingsTab, type SettingsTab } from './settingsLists';
 import { StoresCompaniesPanel } from './StoresCompaniesPanel';
+import type { CompanyCnpjs, Employee, FinancialEntry } from '../app/domain/records';
+import type { IsoMonth } from '../app/domain/dates';
+import type { Setter } from '../app/manifest';
+
+export interface SettingsPageProps {
+  positions: string[];
+  setPositions: Setter<string[]>;
+  unregisteredReasons: string[];
+  setUnregisteredReasons: Setter<string[]>;
+  stores: string[];
+  setStores: Setter<string[]>;
+  rows: Employee[];
+  setRows: Setter<Employee[]>;
+  financialEntries: FinancialEntry[];
+  setFinancialEntries: Setter<FinancialEntry[]>;
+  financialPeriod: IsoMonth;
+  setFinancialPeriod: Setter<IsoMonth>;
+  companyCnpjs: CompanyCnpjs;
+  setCompanyCnpjs: Setter<CompanyCnpjs>;
+}
 
 const TABS: Array<{ id: SettingsTab; label: string; icon: LucideIcon }> = [
   { id: 'geral', label: 'Geral e funções', icon: Settings },

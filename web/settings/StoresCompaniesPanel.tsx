@@ -4,6 +4,7 @@ import { type CompanyCnpjs } from '../app/domain/records';
 import { maskCnpj } from '../app/domain/format';
 import { PageHeader } from '../app/ui/PageHeader';
 import { addStore, editCnpj, removeStore } from './settingsLists';
+import { PRIMARY_BUTTON } from '../app/ui/styles';
 
 export interface StoresCompaniesPanelProps {
   stores: string[];
@@ -51,7 +52,7 @@ export function StoresCompaniesPanel({ stores, setStores, companyCnpjs, setCompa
           onChange={(e) => setCnpj(maskCnpj(e.target.value))}
           className="rounded-xl border border-slate-200 bg-white px-3 py-2.5 text-sm outline-none focus:border-slate-400 sm:w-[230px]"
         />
-        <button type="submit" className="rounded-xl bg-forest-900 px-4 py-2.5 text-sm font-semibold text-white hover:bg-forest-800">Adicionar</button>
+        <button type="submit" className={PRIMARY_BUTTON}>Adicionar</button>
       </form>
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
         {stores.map((store) => (

@@ -1,11 +1,18 @@
 import { useMemo } from 'react';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { addMonthsToMonth, monthLabel } from '../app/domain/dates';
-import type { RechargeCalendarPageProps } from '../app/pageProps';
+import { addMonthsToMonth, monthLabel, type IsoMonth } from '../app/domain/dates';
 import { PageHeader } from '../app/ui/PageHeader';
 import { calendarCells } from './pageRows';
 import { latestRechargeRows } from './personRows';
 import { RECHARGE_STATUS_STYLES } from './status';
+import type { PlannedRecharge } from '../app/domain/records';
+import type { Setter } from '../app/manifest';
+
+export interface RechargeCalendarPageProps {
+  rows: PlannedRecharge[];
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+}
 
 const WEEKDAYS = ['Dom', 'Seg', 'Ter', 'Qua', 'Qui', 'Sex', 'Sáb'];
 const CHIPS_PER_DAY = 3;

@@ -2,13 +2,19 @@ import { useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { formatDateBR, todayIso, type IsoDate } from '../app/domain/dates';
 import { formatCurrency, maskMoney, moneyInputText } from '../app/domain/format';
-import type { RechargeDialogProps } from '../app/pageProps';
 import { FormField } from '../app/ui/FormField';
 import { ModalLayer } from '../app/ui/ModalLayer';
 import {
   confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode,
 } from './dialogFigures';
 import { faresOf } from './fares';
+import type { RechargeRecord } from './planning';
+
+export interface RechargeDialogProps {
+  record: RechargeRecord;
+  close: () => void;
+  confirm: (completedDate: IsoDate, chargedDays: number, total: number) => void;
+}
 
 const dayText = (day: IsoDate | null) => (day ? formatDateBR(day) || '—' : '—');
 

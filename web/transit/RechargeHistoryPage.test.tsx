@@ -4,7 +4,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { RechargeHistoryPage } from './RechargeHistoryPage';
 import { planMonthRecharges } from './planning';
 import { employee, event } from './testRecords';
-import type { RechargeHistoryPageProps } from '../app/pageProps';
+import type { RechargeHistoryPageProps } from './RechargeHistoryPage';
 import { formatCurrency, formatShortDate } from '../app/domain/format';
 
 afterEach(cleanup);

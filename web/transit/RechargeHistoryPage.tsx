@@ -1,8 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { hasSecondCard } from '../app/domain/records';
+import { hasSecondCard, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/domain/records';
 import { formatCurrency, formatShortDate } from '../app/domain/format';
-import type { RechargeHistoryPageProps } from '../app/pageProps';
 import { PageHeader } from '../app/ui/PageHeader';
 import { SearchInput } from '../app/ui/SearchInput';
 import { EmployeeSearch } from '../app/ui/EmployeeSearch';
@@ -10,6 +9,16 @@ import { awaitingRows, cardTypesText, historyLines } from './pageRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { DataTable } from '../app/ui/DataTable';
 import { MoreItems, useIncrementalRows } from '../app/ui/incrementalRows';
+
+export interface RechargeHistoryPageProps {
+  employees: Employee[];
+  events: RechargeEvent[];
+  planned: PlannedRecharge[];
+  onMark: (row: PlannedRecharge) => void;
+  onManual: (employee: Employee) => void;
+  onEdit: (employee: Employee, event: RechargeEvent) => void;
+  onDelete: (event: RechargeEvent) => void;
+}
 
 const COLUMNS = ['Data', 'Funcionário', 'Loja / cartão', 'Dias', 'Rodalto / 1º cartão', 'Ótimo / 2º cartão', 'Total', 'Ações'];
 const money = (value: number | undefined) => formatCurrency(value ?? 0);

@@ -2,7 +2,6 @@ import { useMemo, useState } from 'react';
 import { CalendarDays, Check, ChevronRight, Clock3, Plus, TriangleAlert, Users, type LucideIcon } from 'lucide-react';
 import { type PlannedRecharge } from '../app/domain/records';
 import { formatCurrency, formatShortDate } from '../app/domain/format';
-import type { TransitOverviewPageProps } from '../app/pageProps';
 import { SearchInput } from '../app/ui/SearchInput';
 import { StatCard } from '../app/ui/StatCard';
 import { CategoryListModal } from '../app/ui/CategoryListModal';
@@ -15,6 +14,13 @@ import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { isRecharged } from './status';
 import { DataTable } from '../app/ui/DataTable';
 import type { IsoDate } from '../app/domain/dates';
+
+export interface TransitOverviewPageProps {
+  rows: PlannedRecharge[];
+  onMark: (row: PlannedRecharge) => void;
+  referenceDate: IsoDate;
+  openForm?: () => void;
+}
 
 /** The first name of the greeting, fixed for this installation. */
 export const GREETING_NAME = 'Bruna';

@@ -1,12 +1,16 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { Download, FileSpreadsheet } from 'lucide-react';
-import type { TransitReportsPageProps } from '../app/pageProps';
 import { FormField } from '../app/ui/FormField';
 import { PageHeader } from '../app/ui/PageHeader';
 import {
   ALL_EMPLOYEES, ALL_STORES, effectiveFilters, employeeOptions, filterRows, NO_FILTERS, storeOptions, type TransitReportFilters,
 } from './reports/filters';
 import { generateRechargesPdf, generateRechargesXlsx } from './reports/rechargesDocuments';
+import type { PlannedRecharge } from '../app/domain/records';
+
+export interface TransitReportsPageProps {
+  rows: PlannedRecharge[];
+}
 
 function ExportButton({ icon, title, count, disabled, onClick }: { icon: ReactNode; title: string; count: number; disabled: boolean; onClick: () => void }) {
   return (

@@ -6,12 +6,14 @@ import {
   addDays, addMonths, addMonthsToMonth, clampedDayOfMonth, dayNumber, fromDayNumber, monthOf, parseIsoDate, type IsoDate, type IsoMonth,
 } from '../app/domain/dates';
 import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/domain/records';
-import type { RechargeRecord } from '../app/pageProps';
 import { isTerminated } from '../app/domain/termination';
 import { faresOf, splitRecordedTotal } from './fares';
 import { monthEventIndex } from './monthEvents';
 import { rechargeStatus } from './status';
 import { countWorkDaysByNumber } from './workDays';
+
+/** The row a recharge dialog was opened for: a plan row, or an employee (manual recharge). */
+export type RechargeRecord = PlannedRecharge | Employee;
 
 /** Days from recharge to credit; the form always writes one, older records may not. */
 export function creditDelayOf(employee: Pick<Employee, 'advance'>): number {

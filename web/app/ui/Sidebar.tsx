@@ -1,22 +1,23 @@
 import { useEffect, useState } from 'react';
 import { ArrowLeft, Ellipsis, Settings, X } from 'lucide-react';
 import { fetchSessionUser, type SessionUser } from '../../session/session';
-import type { ModuleId } from '../domain/modules';
 import { userBadge } from '../derived';
-import { SETTINGS_PAGE, SIDEBAR_CAPTION, menuOf } from './menus';
+import { SETTINGS_PAGE, type MenuEntry } from './menus';
 
 export interface SidebarProps {
   open: boolean;
   close: () => void;
   page: string;
   setPage: (page: string) => void;
-  module: ModuleId;
+  /** The module's menu and the caption under the logo. */
+  menu: MenuEntry[];
+  caption: string;
   rechargeAlertCount: number;
   onChangeModule: () => void;
   onLogout: () => void;
 }
 
-export function Sidebar({ open, close, page, setPage, module, rechargeAlertCount, onChangeModule, onLogout }: SidebarProps) {
+export function Sidebar({ open, close, page, setPage, menu, caption, rechargeAlertCount, onChangeModule, onLogout }: SidebarProps) {
   // The sidebar asks for the session itself; a failure leaves the fallbacks.
   const [user, setUser] = useState<SessionUser | null>(null);
   const [menuOpen, setMenuOpen] = useState(false);
@@ -44,11 +45,11 @@ export function Sidebar({ open, close, page, setPage, module, rechargeAlertCount
             <X size={18} />
           </button>
           <img src="/brunela-tarvo-logo.png?v=4" alt="Brunela Tarvo" className="h-[82px] w-[208px] object-contain" />
-          <p className="sidebar-caption mt-2 text-[11px] font-semibold uppercase tracking-[0.14em]">{SIDEBAR_CAPTION[module]}</p>
+          <p className="sidebar-caption mt-2 text-[11px] font-semibold uppercase tracking-[0.14em]">{caption}</p>
         </div>
         <nav className="flex-1 overflow-y-auto px-3">
           <p className="sidebar-caption px-3 pb-2 text-[11px] font-semibold uppercase tracking-[0.14em]">Menu principal</p>
-          {menuOf(module).map(({ name, icon: Icon }) => {
+          {menu.map(({ name, icon: Icon }) => {
             const current = name === page;
             return (
               <button

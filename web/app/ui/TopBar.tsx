@@ -1,12 +1,13 @@
 import { Bell, CalendarDays, Menu, Store, UserRound, type LucideIcon } from 'lucide-react';
 import type { ModuleId } from '../domain/modules';
 import { ALL } from '../derived';
-import { TOPBAR_TITLE } from './menus';
 
 export interface TopBarProps {
   menu: () => void;
   page: string;
   module: ModuleId;
+  /** The module's title above the page name. */
+  title: string;
   referenceDate: string;
   setReferenceDate: (text: string) => void;
   alertCount: number;
@@ -23,7 +24,7 @@ export interface TopBarProps {
 const selectClass = 'h-10 w-48 appearance-none truncate rounded-xl border border-slate-200 bg-white pl-9 pr-3 text-sm text-slate-700 outline-none';
 
 export function TopBar(props: TopBarProps) {
-  const { menu, page, module, referenceDate, setReferenceDate, alertCount, stores, selectedStore, setSelectedStore, roles, selectedRole, setSelectedRole, dark, toggleTheme } = props;
+  const { menu, page, module, title, referenceDate, setReferenceDate, alertCount, stores, selectedStore, setSelectedStore, roles, selectedRole, setSelectedRole, dark, toggleTheme } = props;
   const transit = module === 'transit';
   return (
     <header className="flex h-20 items-center justify-between gap-3 border-b border-slate-200 bg-white px-4 sm:px-6 lg:px-8">
@@ -32,7 +33,7 @@ export function TopBar(props: TopBarProps) {
           <Menu size={20} />
         </button>
         <div className="min-w-0">
-          <p className="line-clamp-2 text-xs leading-tight text-slate-500">{TOPBAR_TITLE[module]}</p>
+          <p className="line-clamp-2 text-xs leading-tight text-slate-500">{title}</p>
           <h2 className="truncate text-lg font-bold text-slate-900 lg:text-xl">{page}</h2>
         </div>
       </div>

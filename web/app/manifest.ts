@@ -1,0 +1,90 @@
+// What a module declares to the frame (its texts, menu, start page and page
+// table) and what the frame hands a page entry to pick its properties from.
+// Adding a page is one entry in its module's module.ts.
+import type { ComponentType } from 'react';
+import type { LucideIcon } from 'lucide-react';
+import type { IsoDate, IsoMonth } from './domain/dates';
+import type { ModuleId, UserRole } from './domain/modules';
+import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './domain/records';
+import type { MenuEntry } from './ui/menus';
+
+export type Setter<T> = (value: T) => void;
+
+/**
+ * The frame's data slices, derived lists and callbacks. Pages never read
+ * business data from storage themselves. A callback behind `adminOnly` is
+ * absent for operators, and pages show no control for an absent callback.
+ */
+export interface FrameValues {
+  /** The page name in the top bar. */
+  page: string;
+  /** The page name when the module's menu lists it, else the module's start page. */
+  menuPage: string;
+  role: UserRole | undefined;
+  adminOnly: <T>(value: T) => T | undefined;
+
+  employees: Employee[];
+  setEmployees: Setter<Employee[]>;
+  events: RechargeEvent[];
+  stores: string[];
+  setStores: Setter<string[]>;
+  positions: string[];
+  setPositions: Setter<string[]>;
+  unregisteredReasons: string[];
+  setUnregisteredReasons: Setter<string[]>;
+  occurrences: Occurrence[];
+  setOccurrences: Setter<Occurrence[]>;
+  financialEntries: FinancialEntry[];
+  setFinancialEntries: Setter<FinancialEntry[]>;
+  taxEntries: TaxGuide[];
+  setTaxEntries: Setter<TaxGuide[]>;
+  companyCnpjs: CompanyCnpjs;
+  setCompanyCnpjs: Setter<CompanyCnpjs>;
+
+  activeEmployees: Employee[];
+  filteredEmployees: Employee[];
+  financeEmployees: Employee[];
+  planned: PlannedRecharge[];
+  referenceDate: IsoDate;
+  period: IsoMonth;
+  setPeriod: Setter<IsoMonth>;
+
+  openNewEmployeeForm: () => void;
+  openEmployeeEditor: (employee: Employee) => void;
+  toggleCritical: (employee: Employee) => void;
+  dismiss: (employee: Employee, terminationDate: IsoDate, withNotice: boolean, noticeStart: IsoDate, noticeEnd: IsoDate) => void;
+  onSettlementChange: (employeeId: number, paidAt: IsoDate) => void;
+  onMark: (row: PlannedRecharge) => void;
+  onManual: (employee: Employee) => void;
+  onEditEvent: (employee: Employee, event: RechargeEvent) => void;
+  onDeleteEvent: (event: RechargeEvent) => void;
+}
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export interface PageEntry<P = any> {
+  /** Names the page component; the page area starts afresh when it changes. */
+  route: string;
+  /** The page name it shows; none on an entry that shows every name of its module. */
+  page?: string;
+  component: ComponentType<P>;
+  props: (frame: FrameValues) => P;
+}
+
+/** A page entry whose properties are checked against its component. */
+export function pageEntry<P>(entry: { route: string; page?: string; component: ComponentType<P>; props: (frame: FrameValues) => NoInfer<P> }): PageEntry {
+  return entry;
+}
+
+export interface ModuleManifest {
+  id: ModuleId;
+  /** The module picker's card. */
+  card: { icon: LucideIcon; title: string; text: string; action: string };
+  /** The top bar's module title. */
+  title: string;
+  /** The sidebar's caption. */
+  caption: string;
+  menu: MenuEntry[];
+  startPage: string;
+  /** The first entry with the page's name shows it; a name none has falls to the last entry. */
+  pages: PageEntry[];
+}
