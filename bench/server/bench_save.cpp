@@ -147,16 +147,18 @@ void die(const std::string& what) {
     std::exit(1);
 }
 
+// The bytes written over the same file (its blocks already allocated) and synced.
 double write_fsync_ms(const std::string& dir, EditableText text) {
-    const std::string path = dir + "/bytes.json";
-    return timed(kSaves, [&](long n) {
+    const int fd = ::open((dir + "/bytes.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) die("cannot create the write+fsync file");
+    const double ms = timed(kSaves, [&](long n) {
         tarvo::bench::edit(text, n);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::write(fd, text.text.data(), text.text.size()) != static_cast<ssize_t>(text.text.size()) ||
+        if (::pwrite(fd, text.text.data(), text.text.size(), 0) != static_cast<ssize_t>(text.text.size()) ||
             ::fsync(fd) != 0)
             die("write+fsync failed");
-        ::close(fd);
     });
+    ::close(fd);
+    return ms;
 }
 
 // One transaction per save on a fresh database with `pragmas`.

@@ -13,7 +13,6 @@ using json = nlohmann::json;
 constexpr std::array<std::string_view, 4> kModules{"people", "finance", "transit", "administrative"};
 constexpr std::string_view kNotJson = "O corpo da solicitação não é um JSON válido.";
 constexpr std::string_view kNotObject = "O corpo da solicitação deve ser um objeto JSON.";
-constexpr std::string_view kTooDeep = "O JSON enviado tem níveis demais uns dentro dos outros (mais de 512).";
 
 template <class T>
 Result<T> fail(std::string_view message) {

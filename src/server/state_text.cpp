@@ -7,15 +7,15 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "server/bodies.h"
+
 namespace tarvo::server {
 namespace {
 
 namespace od = simdjson::ondemand;
 
 constexpr std::string_view kNotJson = "O corpo da solicitação não é um JSON válido.";
-constexpr std::string_view kNotObject = "O corpo da solicitação deve ser um objeto JSON.";
 constexpr std::string_view kNoRevision = "O documento enviado não informa a revisão (um número inteiro).";
-constexpr std::string_view kTooDeep = "O JSON enviado tem níveis demais uns dentro dos outros (mais de 512).";
 constexpr std::string_view kNul =
     "Um texto do documento contém o caractere nulo (\\u0000), que não pode ser guardado. Apague-o e salve de novo.";
 constexpr std::string_view kSettingsNotObject = "O campo \"settings\" do documento deve ser um objeto.";
@@ -360,8 +360,8 @@ Result<StateText> StateReader::read(std::string_view body) {
         if (!error) error = doc.type().get(type);
         if (!error && type != od::json_type::object) {
             buffer.resize(kRoom + length);
-            // Any JSON at all? Then it is the wrong kind of JSON.
-            return Out::failure(std::string(nlohmann::json::accept(body) ? kNotObject : kNotJson));
+            // Not an object: the general reader says what else it is.
+            return Out::failure(read_json_object(body).error);
         }
         if (!error) error = doc.get_object().get(root);
         if (!error && !walk.root(root)) error = walk.error;

@@ -16,6 +16,7 @@ namespace tarvo::server {
 
 // Deeper nesting than this is refused in every JSON body the server reads.
 inline constexpr int kMaxJsonDepth = 512;
+inline constexpr std::string_view kTooDeep = "O JSON enviado tem níveis demais uns dentro dos outros (mais de 512).";
 
 // The `revision` of a body that opens with it, `{"revision":N,`, as the page
 // writes it; none otherwise (the full read then finds it wherever it is).
