@@ -1,6 +1,7 @@
 // Cost of saving and reloading the group's state document (13 MiB) against
 // what the storage underneath needs for the same bytes, in one run:
-//   PUT "/api/state" (one byte changed per save, as a real edit does) vs
+//   PUT "/api/state" (the first employee's name one letter longer or shorter
+//   per save, as a real edit: every byte after it moves) vs
 //   write+fsync of the bytes, one SQLite transaction (Debian's defaults with
 //   the old server's WAL/FULL settings, and tuned), one plain PostgreSQL
 //   UPDATE (default and lz4 column compression);
@@ -111,7 +112,8 @@ struct Client {
         long status = 0;
         std::string body, encoding;
     };
-    Answer call(const char* method, const std::string* body, const char* accept_encoding = nullptr) {
+    // `close`: the connection ends with the answer, as a page that loads once.
+    Answer call(const char* method, const std::string* body, const char* accept_encoding = nullptr, bool close = false) {
         Answer answer;
         curl_easy_reset(h);
         curl_slist* headers = curl_slist_append(nullptr, ("Origin: " + base).c_str());
@@ -119,6 +121,10 @@ struct Client {
         headers = curl_slist_append(headers, "Content-Type: application/json");
         // Sent as a header of its own, so the answer arrives as it was sent.
         if (accept_encoding) headers = curl_slist_append(headers, (std::string("Accept-Encoding: ") + accept_encoding).c_str());
+        if (close) {
+            headers = curl_slist_append(headers, "Connection: close");
+            curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+        }
         curl_easy_setopt(h, CURLOPT_URL, (base + "/api/state").c_str());
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method);
         if (body) {
@@ -291,7 +297,7 @@ ServerSaves measure_server(const std::string& binary, const std::string& dir, co
         const auto start = Clock::now();
         for (std::size_t i = 0; i < clients.size(); ++i)
             threads.emplace_back([&, i] {
-                if (clients[i]->call("GET", nullptr, encoding).status != 200) ++failed;
+                if (clients[i]->call("GET", nullptr, encoding, true).status != 200) ++failed;
                 ms[i] = ms_since(start);
             });
         for (auto& t : threads) t.join();
@@ -327,7 +333,7 @@ int main() {
     const std::string binary = other && *other ? other : TARVO_SERVER_BINARY;
     const EditableText text = tarvo::bench::editable_text(tarvo::bench::make_document());
     const std::string dir = tarvo::testing::make_temp_dir("tarvo-bench-save");
-    std::printf("Save of the state document: %.1f MiB, one byte changed per save, medians of %d (server %s)\n",
+    std::printf("Save of the state document: %.1f MiB, one byte added or removed per save, medians of %d (server %s)\n",
                 text.text.size() / 1048576.0, kSaves, binary.c_str());
 
     const double fsync_ms = write_fsync_ms(dir, text);

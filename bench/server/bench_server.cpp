@@ -171,9 +171,10 @@ void run_backend(const std::string& name, const std::string& database, const jso
         const Stats put = load(server, cookie, clients, per_client, [&](Client& c) {
             // The document text with the revision spliced in front (a copy of
             // the parsed document per client would cost more than the
-            // server), one byte changed per save as a real edit does.
+            // server), a name one letter longer on every other save, as a
+            // real edit.
             std::string text = tarvo::bench::put_body(editable, revision.load());
-            text[text.size() - editable.text.size() + editable.edit_at] = static_cast<char>('0' + ++saves % 10);
+            if (++saves % 2) text.insert(text.size() - editable.text.size() + editable.edit_at, 1, '+');
             std::string answer;
             const long status = c.call("PUT", "/api/state", &text, &answer);
             if (status != 200) {

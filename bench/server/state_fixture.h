@@ -53,9 +53,10 @@ inline nlohmann::json make_document() {
               {"taxCompanies", stores}, {"companyCnpjs", json::object()}}}};
 }
 
-// The document's stored text (without `revision`) and the offset of one byte
-// inside an employee's name: a real edit changes a few bytes, and a save of
-// identical text is only compared by SQLite, never written.
+// The document's stored text (without `revision`) and where the first
+// employee's name ends. A save of identical text is only compared by SQLite,
+// never written; a byte changed in place is written as one page; a real edit
+// of a name moves every byte after it.
 struct EditableText {
     std::string text;
     std::size_t edit_at = 0;
@@ -64,11 +65,16 @@ inline EditableText editable_text(const nlohmann::json& doc) {
     nlohmann::json stored = doc;
     stored.erase("revision");
     EditableText out{stored.dump(), 0};
-    out.edit_at = out.text.find("Funcionário Número 500\"") + std::string("Funcionário Número 50").size();
+    out.edit_at = out.text.find("Funcionário Número 0\"") + std::string("Funcionário Número 0").size();
     return out;
 }
-// The text of save number `n`: one digit of the name cycles.
-inline void edit(EditableText& t, long n) { t.text[t.edit_at] = static_cast<char>('0' + n % 10); }
+// The text of save number `n`: the first name gains a letter on odd saves
+// and loses it on even ones, so each save differs from the one before.
+inline void edit(EditableText& t, long n) {
+    const bool grown = t.text[t.edit_at] == '+';
+    if (n % 2 && !grown) t.text.insert(t.edit_at, 1, '+');
+    if (n % 2 == 0 && grown) t.text.erase(t.edit_at, 1);
+}
 // The PUT body of that text at `revision`, as the page sends it: revision first.
 inline std::string put_body(const EditableText& t, long long revision) {
     return "{\"revision\":" + std::to_string(revision) + "," + t.text.substr(1);

@@ -163,7 +163,9 @@ HttpReply Api::save_state_answer(const HttpRequest& request, std::int64_t now) c
     const auto saved = db_.transaction(
         [&](Connection& c) { return save_state(c, text.value->revision(), text.value->document(), now); });
     if (!saved) return error_reply(409, kConflict);
-    publish_state(std::make_shared<const StateAnswer>(*saved, std::move(*text.value).into_answer(*saved)));
+    auto answer = std::make_shared<const StateAnswer>(*saved, std::move(*text.value).into_answer(*saved));
+    publish_state(answer);
+    compressor_.offer(std::move(answer));
     return json_reply(200, {{"revision", *saved}});
 }
 

@@ -82,6 +82,7 @@ private:
     mutable std::mutex state_mutex_;
     mutable std::shared_ptr<const StateAnswer> cached_state_;
     mutable std::mutex reload_mutex_;
+    mutable Compressor compressor_;
 };
 
 }  // namespace tarvo::server

@@ -65,6 +65,38 @@ std::shared_ptr<const std::string> brotli_body(const std::shared_ptr<const State
     return {answer, &answer->brotli_};
 }
 
+Compressor::Compressor() : worker_([this] { run(); }) {}
+
+Compressor::~Compressor() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void Compressor::offer(std::shared_ptr<const StateAnswer> answer) {
+    {
+        std::lock_guard lock(mutex_);
+        next_ = std::move(answer);
+    }
+    wake_.notify_one();
+}
+
+void Compressor::run() {
+    for (;;) {
+        std::shared_ptr<const StateAnswer> answer;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || next_; });
+            if (stop_) return;
+            answer = std::move(next_);
+        }
+        (void)brotli_body(answer);
+    }
+}
+
 bool accepts_brotli(std::string_view header) {
     bool star = false, br = false, br_refused = false;
     while (!header.empty()) {
