@@ -56,18 +56,24 @@ int code_unit(const char* p) {
     return unit;
 }
 
-// Writes U+FFFD over each lone surrogate escape (same length, so every offset
-// stays); false when a \u0000 escape is found. In valid JSON a backslash only
-// occurs inside a string and always starts an escape, so reading escapes from
-// the first backslash on stays aligned; invalid text is refused afterwards.
-bool mend_escapes(char* p, char* end) {
+enum class Escapes { Valid, Nul, Invalid };
+
+// Checks every escape and writes U+FFFD over each lone surrogate (same
+// length, so every offset stays). In valid JSON a backslash only occurs
+// inside a string and always starts an escape, so reading escapes from the
+// first backslash on stays aligned; the parser then needs to check no string
+// but their quotes and bytes.
+Escapes mend_escapes(char* p, char* end) {
     while (p < end && (p = static_cast<char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p))))) {
-        if (end - p < 6 || p[1] != 'u') {
+        if (end - p < 2) return Escapes::Invalid;
+        if (p[1] != 'u') {
+            if (!std::strchr("\"\\/bfnrt", p[1]) || p[1] == '\0') return Escapes::Invalid;
             p += 2;
             continue;
         }
-        const int unit = code_unit(p + 2);
-        if (unit == 0) return false;
+        const int unit = end - p < 6 ? -1 : code_unit(p + 2);
+        if (unit < 0) return Escapes::Invalid;
+        if (unit == 0) return Escapes::Nul;
         if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 12 && p[6] == '\\' && p[7] == 'u') {
             const int low = code_unit(p + 8);
             if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -78,7 +84,7 @@ bool mend_escapes(char* p, char* end) {
         if (unit >= 0xD800 && unit <= 0xDFFF) std::memcpy(p + 2, "fffd", 4);
         p += 6;
     }
-    return true;
+    return Escapes::Valid;
 }
 
 struct Member {
@@ -236,12 +242,11 @@ private:
                 if (depth >= kMaxJsonDepth) return deep();
                 od::object object;
                 if (fail(value.get_object().get(object))) return false;
+                // Keys and texts below the top are not unescaped: their
+                // escapes were checked before, their bytes by the parser.
                 for (auto field : object) {
-                    std::string_view key;
                     od::value item;
-                    if (fail(field.unescaped_key().get(key)) || fail(field.value().get(item)) ||
-                        !visit(item, depth + 1))
-                        return false;
+                    if (fail(field.value().get(item)) || !visit(item, depth + 1)) return false;
                 }
                 return true;
             }
@@ -257,8 +262,8 @@ private:
                 return false;
             }
             case od::json_type::string: {
-                std::string_view text;
-                return !fail(value.get_string().get(text));
+                od::raw_json_string text;
+                return !fail(value.get_raw_json_string().get(text));
             }
             case od::json_type::boolean: {
                 bool flag;
@@ -347,7 +352,11 @@ Result<StateText> StateReader::read(std::string_view body) {
 
     for (;;) {
         const std::size_t length = buffer.size() - kRoom;
-        if (!mend_escapes(buffer.data() + kRoom, buffer.data() + buffer.size())) return Out::failure(std::string(kNul));
+        switch (mend_escapes(buffer.data() + kRoom, buffer.data() + buffer.size())) {
+            case Escapes::Nul: return Out::failure(std::string(kNul));
+            case Escapes::Invalid: return Out::failure(std::string(kNotJson));
+            case Escapes::Valid: break;
+        }
         // The parser reads up to its padding past the end: allocated, and
         // zeroed so that no reader ever meets undefined bytes.
         buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
