@@ -332,6 +332,8 @@ Result<StateText> StateReader::read(std::string_view body) {
     if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
     while (!body.empty() && is_blank(body.front())) body.remove_prefix(1);
     while (!body.empty() && is_blank(body.back())) body.remove_suffix(1);
+    // Never JSON, and the parser would take one after a number for its end.
+    if (std::memchr(body.data(), '\0', body.size())) return Out::failure(std::string(kNotJson));
 
     // The page writes `revision` first: the rest is the document as it is
     // stored. Anything else is read whole and its revision taken out below.

@@ -112,6 +112,7 @@ TEST(StateText, RefusesWhatWouldBreakThePageOrTheServer) {
         {with(kLists + R"(,"n":"a)" "\x01" R"(b")"), not_json},
         {with(kLists + R"(,"n":")" "\xC3\x28" R"(")"), not_json},
         {with(kLists + R"(,"n":1e400)"), not_json},
+        {with(kLists + ",\"n\":[1" + std::string(1, '\0') + "2]"), not_json},
         {with(kLists + R"(,"n":tru)"), not_json},
         {with(kLists + R"(,"n":"\q")"), not_json},
         {with(kLists + R"(,"n":[{"a\x":1}])"), not_json},
