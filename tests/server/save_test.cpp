@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "server_process.h"
 
@@ -123,6 +125,22 @@ TEST_P(Saves, ALoneSurrogateIsStoredAsAReplacementCharacter) {
     EXPECT_EQ(loaded["employees"][0]["novo"], json({{"a", 1}}));
     EXPECT_EQ(loaded["revision"], 2);
     EXPECT_EQ(put(state_doc(2)).status, 200);
+}
+
+TEST_P(Saves, OfConcurrentSavesOfOneRevisionExactlyOneIsStored) {
+    std::vector<std::thread> savers;
+    std::vector<long> status(12);
+    for (std::size_t i = 0; i < status.size(); ++i)
+        savers.emplace_back([&, i] {
+            status[i] = put(state_doc(1, {{"positions", {"cargo " + std::to_string(i)}}})).status;
+        });
+    for (auto& t : savers) t.join();
+    EXPECT_EQ(std::count(status.begin(), status.end(), 200), 1);
+    EXPECT_EQ(std::count(status.begin(), status.end(), 409), static_cast<long>(status.size()) - 1);
+    const std::size_t winner = static_cast<std::size_t>(std::find(status.begin(), status.end(), 200) - status.begin());
+    const json loaded = state();
+    EXPECT_EQ(loaded["revision"], 2);
+    EXPECT_EQ(loaded["positions"], json::array({"cargo " + std::to_string(winner)}));
 }
 
 std::string unbrotli(const std::string& bytes) {
