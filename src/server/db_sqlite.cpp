@@ -46,15 +46,13 @@ public:
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 10'000);
         // The state document is one large value: 64 KiB pages hold it in a
-        // sixteenth of the pages (a new file only; see adopt_large_pages),
-        // and a cache that holds it whole keeps its pages from spilling to
-        // the log before the commit. Freed pages are not zeroed (Debian turns
-        // that on), which would write every replaced document a second
-        // time; deleted rows inside pages still are.
+        // sixteenth of the pages (a new file only; see adopt_large_pages).
+        // Freed pages are not zeroed (Debian turns that on), which would
+        // write every replaced document a second time; deleted rows inside
+        // pages still are. A larger page cache measured no faster.
         run("PRAGMA page_size=" + std::to_string(kPageSize));
         run("PRAGMA journal_mode=WAL");
         run("PRAGMA synchronous=FULL");
-        run("PRAGMA cache_size=-32768");
         run("PRAGMA secure_delete=FAST");
         run("PRAGMA foreign_keys=ON");
     }
