@@ -20,6 +20,7 @@
 
 #include "server/secrets.h"
 #include "server_process.h"
+#include "state_fixture.h"
 
 namespace {
 
@@ -27,51 +28,7 @@ using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 using tarvo::testing::PostgresDatabase;
 using tarvo::testing::ServerProcess;
-
-json make_document() {
-    json employees = json::array(), events = json::array(), entries = json::array(), occurrences = json::array();
-    const char* stores[] = {"Loja Centro", "Loja Norte", "Loja Sul", "Loja Varnela", "Loja Ostrelha"};
-    for (int e = 0; e < 1000; ++e) {
-        const std::string id = std::to_string(1700000000000LL + e);
-        employees.push_back({{"id", 1700000000000LL + e}, {"employee", "Funcionário Número " + std::to_string(e)},
-                             {"cpf", "123.456.789-" + std::to_string(10 + e % 90)}, {"role", "Operador de caixa"},
-                             {"store", stores[e % 5]}, {"hiredAt", "2023-03-15"}, {"birthDate", "1990-07-21"},
-                             {"gender", e % 2 ? "Masculino" : "Feminino"}, {"phone", "(47) 99999-0000"},
-                             {"formalEmployment", true}, {"receivesTransit", true}, {"receivesCostAssistance", false},
-                             {"costAssistanceAmount", 0}, {"cardType", "Rodalto"}, {"card", ""},
-                             {"cardDailyFare", 12.4}, {"cardAmount", 272.8}, {"dailyFare", 12.4}, {"amount", 272.8},
-                             {"rechargeDate", "2026-12-05"}, {"creditDate", "2026-12-08"}, {"advance", 3},
-                             {"status", "Pendente"}, {"scheduleType", "6x1"}, {"scheduleStartDate", "2026-12-01"},
-                             {"workDays", {1, 2, 3, 4, 5, 6}}, {"active", true}, {"employmentStatus", "Ativo"},
-                             {"experienceDays", 90}});
-        for (int m = 0; m < 36; ++m) {
-            char month[8];
-            std::snprintf(month, sizeof month, "%04d-%02d", 2024 + m / 12, m % 12 + 1);
-            events.push_back({{"id", 1710000000000LL + e * 36 + m}, {"employeeId", 1700000000000LL + e},
-                              {"month", month}, {"rechargeDate", std::string(month) + "-05"},
-                              {"creditDate", std::string(month) + "-08"}, {"amount", 272.8}, {"days", 22},
-                              {"status", "Recarregado"}});
-            entries.push_back({{"id", id + std::to_string(m)}, {"employeeId", 1700000000000LL + e}, {"month", month},
-                               {"salary", 2100.5}, {"advance", 840.2}, {"bonus", 150}, {"overtime", 0},
-                               {"salaryPaidAt", std::string(month) + "-05"},
-                               {"advancePaidAt", std::string(month) + "-20"}});
-            if (m % 6 == 0)
-                occurrences.push_back({{"id", 1720000000000LL + e * 36 + m}, {"employeeId", 1700000000000LL + e},
-                                       {"type", "Falta"}, {"date", std::string(month) + "-10"},
-                                       {"notes", "Sem justificativa"}});
-        }
-    }
-    return {{"revision", 1},
-            {"employees", employees},
-            {"events", events},
-            {"occurrences", occurrences},
-            {"stores", stores},
-            {"positions", {"Operador de caixa", "Repositor", "Gerente"}},
-            {"unregisteredReasons", {"Experiência"}},
-            {"settings",
-             {{"advanceDays", 3}, {"financialEntries", entries}, {"taxEntries", json::array()},
-              {"taxCompanies", stores}, {"companyCnpjs", json::object()}}}};
-}
+using tarvo::bench::make_document;
 
 std::size_t sink(char* data, std::size_t size, std::size_t count, void* user) {
     if (user) static_cast<std::string*>(user)->append(data, size * count);
@@ -168,7 +125,8 @@ void run_backend(const std::string& name, const std::string& database, const jso
     json stored = doc;
     stored.erase("revision");
     const std::string put_body = doc.dump();
-    const std::string stored_text = stored.dump();
+    const auto editable = tarvo::bench::editable_text(doc);
+    std::atomic<long> saves{0};
     // The bytes GET "/api/state" answers at revision 2, as a static file.
     const std::string get_bytes = "{\"revision\":2," + stored.dump().substr(1);
     std::ofstream(site + "/index.html") << "<!doctype html><div id=root></div>";
@@ -211,9 +169,12 @@ void run_backend(const std::string& name, const std::string& database, const jso
         const Stats get = load(server, cookie, clients, per_client,
                                [&](Client& c) { return c.call("GET", "/api/state", nullptr, nullptr) == 200; });
         const Stats put = load(server, cookie, clients, per_client, [&](Client& c) {
-            // The document text with the revision spliced in front: a copy of
-            // the parsed document per client would cost more than the server.
-            const std::string text = "{\"revision\":" + std::to_string(revision.load()) + "," + stored_text.substr(1);
+            // The document text with the revision spliced in front (a copy of
+            // the parsed document per client would cost more than the
+            // server), a name one letter longer on every other save, as a
+            // real edit.
+            std::string text = tarvo::bench::put_body(editable, revision.load());
+            if (++saves % 2) text.insert(text.size() - editable.text.size() + editable.edit_at, 1, '+');
             std::string answer;
             const long status = c.call("PUT", "/api/state", &text, &answer);
             if (status != 200) {

@@ -104,16 +104,73 @@ struct Api::Context {
 
 Api::Api(Database& db, ApiSettings settings) : db_(db), settings_(std::move(settings)) {}
 
-std::shared_ptr<const std::string> Api::state_body(std::int64_t revision, std::string document) const {
-    // The stored text is an object: the revision is spliced in front.
-    auto body = std::make_shared<const std::string>("{\"revision\":" + std::to_string(revision) +
-                                                    (document.size() > 2 ? "," + document.substr(1) : "}"));
+std::shared_ptr<const StateAnswer> Api::cached_state(std::int64_t revision) const {
     std::lock_guard lock(state_mutex_);
-    if (revision >= cached_revision_) {
-        cached_revision_ = revision;
-        cached_state_ = body;
+    return cached_state_ && cached_state_->revision >= revision ? cached_state_ : nullptr;
+}
+
+void Api::publish_state(std::shared_ptr<const StateAnswer> answer) const {
+    std::shared_ptr<const StateAnswer> old;  // freed outside the lock
+    std::lock_guard lock(state_mutex_);
+    if (!cached_state_ || answer->revision > cached_state_->revision) {
+        old = std::move(cached_state_);
+        cached_state_ = std::move(answer);
     }
-    return body;
+}
+
+HttpReply Api::load_state_answer(const HttpRequest& request) const {
+    // Another instance may have saved since: the revision is asked every
+    // time, the document only when it is newer than the cached one.
+    const std::int64_t revision = db_.read([](Connection& c) { return current_revision(c); });
+    auto answer = cached_state(revision);
+    if (!answer) {
+        std::lock_guard reload(reload_mutex_);
+        answer = cached_state(revision);  // reloaded meanwhile by another reader
+        if (!answer) {
+            StateRow row = db_.read([](Connection& c) { return load_state(c); });
+            // The stored text is an object: the revision goes in front.
+            std::string body = "{\"revision\":" + std::to_string(row.revision);
+            if (row.document.size() > 2) {
+                body.reserve(body.size() + row.document.size());
+                body += ',';
+                body.append(row.document, 1);
+            } else {
+                body += '}';
+            }
+            row.document = std::string();
+            answer = std::make_shared<const StateAnswer>(row.revision, std::move(body));
+            publish_state(answer);
+        }
+    }
+    HttpReply reply;
+    reply.headers.emplace_back("Vary", "Accept-Encoding");
+    if (accepts_brotli(request.accept_encoding)) {
+        if ((reply.shared_body = brotli_body(answer))) {
+            reply.content_encoding = "br";
+            return reply;
+        }
+    }
+    reply.shared_body = plain_body(answer);
+    return reply;
+}
+
+HttpReply Api::save_state_answer(const HttpRequest& request, std::int64_t now) const {
+    // A stale save is refused before its document is read, and again once
+    // the saves before it are done.
+    const auto current = [&] { return db_.read([](Connection& c) { return current_revision(c); }); };
+    const auto sent = leading_revision(request.body);
+    if (sent && *sent != current()) return error_reply(409, kConflict);
+    std::lock_guard slot(save_mutex_);
+    if (sent && *sent != current()) return error_reply(409, kConflict);
+    auto text = state_reader_.read(request.body);
+    if (!text.ok()) return error_reply(400, text.error);
+    const auto saved = db_.transaction(
+        [&](Connection& c) { return save_state(c, text.value->revision(), text.value->document(), now); });
+    if (!saved) return error_reply(409, kConflict);
+    auto answer = std::make_shared<const StateAnswer>(*saved, std::move(*text.value).into_answer(*saved));
+    publish_state(answer);
+    compressor_.offer(std::move(answer));
+    return json_reply(200, {{"revision", *saved}});
 }
 
 HttpReply Api::handle(const HttpRequest& request) const {
@@ -248,39 +305,7 @@ HttpReply Api::route(const HttpRequest& request) const {
     const auto session = ctx.session();
     if (!session) return error_reply(401, kNoSession);
 
-    if (path == "/api/state") {
-        if (method == "GET") {
-            HttpReply reply;
-            // Another instance may have saved since: the revision is asked
-            // every time, the document only when it is not the cached one.
-            const std::int64_t revision = db_.read([](Connection& c) { return current_revision(c); });
-            {
-                std::lock_guard lock(state_mutex_);
-                if (cached_state_ && cached_revision_ == revision) reply.shared_body = cached_state_;
-            }
-            if (!reply.shared_body) {
-                StateRow row = db_.read([](Connection& c) { return load_state(c); });
-                reply.shared_body = state_body(row.revision, std::move(row.document));
-            }
-            return reply;
-        }
-        // A stale save is refused before the document is read whole.
-        if (const auto sent = peek_revision(request.body)) {
-            if (*sent != db_.read([](Connection& c) { return current_revision(c); })) return error_reply(409, kConflict);
-        }
-        state_writers_.acquire();
-        struct Release {
-            std::counting_semaphore<2>& s;
-            ~Release() { s.release(); }
-        } release{state_writers_};
-        auto body = read_state(request.body);
-        if (!body.ok()) return error_reply(400, body.error);
-        const std::string document = body.value->document.dump(-1, ' ', false, json::error_handler_t::replace);
-        const auto saved = db_.transaction(
-            [&](Connection& c) { return save_state(c, body.value->revision, document, now); });
-        if (!saved) return error_reply(409, kConflict);
-        return json_reply(200, {{"revision", *saved}});
-    }
+    if (path == "/api/state") return method == "GET" ? load_state_answer(request) : save_state_answer(request, now);
 
     if (path == "/api/users") {
         if (session->user.role != "admin") return error_reply(403, kAdminsOnly);

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +12,8 @@
 
 #include "common/endpoints.h"
 #include "server/db.h"
+#include "server/state_answer.h"
+#include "server/state_text.h"
 
 namespace tarvo::server {
 
@@ -32,12 +33,16 @@ struct HttpRequest {
     std::string host;    // Host header
     std::string cookie;  // Cookie header
     std::string remote_addr;
+    std::string accept_encoding;  // Accept-Encoding header, "" when absent
 };
 
 struct HttpReply {
     int status = 200;
     std::string body;
     std::shared_ptr<const std::string> shared_body;  // sent instead of `body` when set
+    // "br" when the body is already compressed: sent as it is, with
+    // Content-Encoding set to this value.
+    std::string content_encoding;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -56,19 +61,26 @@ private:
     struct Context;
     HttpReply route(const HttpRequest& request) const;
 
-    // The answer to GET "/api/state" for one revision, shared by every reader
-    // of that revision: a large document is read and held once, not once per
-    // request.
-    std::shared_ptr<const std::string> state_body(std::int64_t revision, std::string document) const;
+    HttpReply load_state_answer(const HttpRequest& request) const;
+    HttpReply save_state_answer(const HttpRequest& request, std::int64_t now) const;
+    // The cached answer when it is of `revision` or newer.
+    std::shared_ptr<const StateAnswer> cached_state(std::int64_t revision) const;
+    void publish_state(std::shared_ptr<const StateAnswer> answer) const;
 
     Database& db_;
     ApiSettings settings_;
-    // Saves are applied one at a time by the database anyway; reading more
-    // than two large documents at once would only multiply the memory held.
-    mutable std::counting_semaphore<2> state_writers_{2};
+    // Saves run one at a time: two saves of one revision cannot both win, so
+    // the second waits and is then refused on its revision before its
+    // document is read. One reader keeps its buffers for the next save.
+    mutable std::mutex save_mutex_;
+    mutable StateReader state_reader_;
+    // The answer to GET "/api/state" of the newest revision known, filled by
+    // each save with what it stored; a reload from the database (another
+    // instance saved) runs one at a time.
     mutable std::mutex state_mutex_;
-    mutable std::int64_t cached_revision_ = -1;
-    mutable std::shared_ptr<const std::string> cached_state_;
+    mutable std::shared_ptr<const StateAnswer> cached_state_;
+    mutable std::mutex reload_mutex_;
+    mutable Compressor compressor_;
 };
 
 }  // namespace tarvo::server

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "server/state_text.h"
+
 namespace tarvo::server {
 namespace {
 
@@ -94,7 +96,17 @@ std::vector<std::string> normalize_store_access(const json& value) {
 }
 
 Result<json> read_json_object(std::string_view body) {
-    json value = json::parse(body.begin(), body.end(), nullptr, false);
+    // Too deep a value is dropped while it is read (its parts are not kept),
+    // then refused: writing or freeing it would recurse past the stack.
+    bool too_deep = false;
+    const json::parser_callback_t depth_limit = [&too_deep](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kMaxJsonDepth)
+            too_deep = true;
+        return !too_deep;
+    };
+    json value = json::parse(body.begin(), body.end(), depth_limit, false);
+    if (too_deep) return fail<json>(kTooDeep);
     if (value.is_discarded()) return fail<json>(kNotJson);
     if (!value.is_object()) return fail<json>(kNotObject);
     return Result<json>::success(std::move(value));
@@ -164,86 +176,6 @@ Result<UserBody> read_user(std::string_view body, bool update) {
                             : normalize_store_access(stores == o.end() ? json() : *stores);
     if (user.store_access.empty()) return fail<UserBody>("Selecione pelo menos uma loja para o usuário.");
     return Result<UserBody>::success(std::move(user));
-}
-
-Result<StateBody> read_state(std::string_view body) {
-    auto object = read_json_object(body);
-    if (!object.ok()) return fail<StateBody>(object.error);
-    json& o = *object.value;
-    StateBody state;
-    const auto revision = o.find("revision");
-    if (revision == o.end() || !revision->is_number_integer())
-        return fail<StateBody>("O documento enviado não informa a revisão (um número inteiro).");
-    state.revision = revision->is_number_unsigned() && revision->get<std::uint64_t>() > INT64_MAX
-                         ? -1
-                         : revision->get<std::int64_t>();
-    // A document without one of its lists would wipe that list: refuse it.
-    for (const char* list : {"employees", "events", "occurrences", "stores", "positions", "unregisteredReasons"}) {
-        const auto found = o.find(list);
-        if (found == o.end() || !found->is_array())
-            return fail<StateBody>(std::string("O documento enviado não tem a lista \"") + list + "\".");
-    }
-    if (const auto settings = o.find("settings"); settings != o.end() && !settings->is_object())
-        return fail<StateBody>("O campo \"settings\" do documento deve ser um objeto.");
-    o.erase("revision");
-    state.document = std::move(o);
-    return Result<StateBody>::success(std::move(state));
-}
-
-std::optional<std::int64_t> peek_revision(std::string_view body) {
-    struct Scan : nlohmann::json_sax<json> {
-        int depth = 0;
-        bool at_revision = false;
-        std::optional<std::int64_t> found;
-        bool value() {
-            at_revision = false;
-            return true;
-        }
-        bool null() override { return value(); }
-        bool boolean(bool) override { return value(); }
-        bool number_integer(number_integer_t n) override {
-            if (at_revision) {
-                found = n;
-                return false;
-            }
-            return value();
-        }
-        bool number_unsigned(number_unsigned_t n) override {
-            if (at_revision && n <= static_cast<number_unsigned_t>(INT64_MAX)) {
-                found = static_cast<std::int64_t>(n);
-                return false;
-            }
-            return value();
-        }
-        bool number_float(number_float_t, const string_t&) override { return value(); }
-        bool string(string_t&) override { return value(); }
-        bool binary(binary_t&) override { return value(); }
-        bool start_object(std::size_t) override {
-            at_revision = false;
-            ++depth;
-            return true;
-        }
-        bool end_object() override {
-            --depth;
-            return true;
-        }
-        bool start_array(std::size_t) override {
-            at_revision = false;
-            ++depth;
-            return true;
-        }
-        bool end_array() override {
-            --depth;
-            return true;
-        }
-        bool key(string_t& k) override {
-            at_revision = depth == 1 && k == "revision";
-            return true;
-        }
-        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-    } scan;
-    json::sax_parse(body.begin(), body.end(), &scan, json::input_format_t::json, false);
-    return scan.found;
 }
 
 Result<std::vector<GenderPerson>> read_gender_request(std::string_view body) {

@@ -37,11 +37,6 @@ struct UserBody {
     std::vector<std::string> store_access;
 };
 
-struct StateBody {
-    std::int64_t revision = 0;
-    nlohmann::json document;  // every field but `revision`, unknown ones included
-};
-
 struct GenderPerson {
     nlohmann::json id;
     std::string name;
@@ -58,15 +53,11 @@ struct WarningBody {
     std::string gender;
 };
 
+// The state document is read by StateReader (state_text.h) without a tree.
 Result<nlohmann::json> read_json_object(std::string_view body);
 Result<LoginBody> read_login(std::string_view body);
 Result<SetupBody> read_setup(std::string_view body);
 Result<UserBody> read_user(std::string_view body, bool update);
-Result<StateBody> read_state(std::string_view body);
-// The top-level integer `revision` of a state document, found by scanning
-// without building the document (stops at the value); none when the text
-// ends, breaks or holds no such field first.
-std::optional<std::int64_t> peek_revision(std::string_view body);
 Result<std::vector<GenderPerson>> read_gender_request(std::string_view body);
 Result<ImproveBody> read_improve_request(std::string_view body);
 Result<WarningBody> read_warning_request(std::string_view body);

@@ -11,6 +11,7 @@ std::int64_t as_int(const Value& value) {
 std::string as_text(const Value& value) {
     if (const auto* s = std::get_if<std::string>(&value)) return *s;
     if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+    if (const auto* r = std::get_if<TextRef>(&value)) return std::string(r->text);
     return {};
 }
 

@@ -15,7 +15,12 @@
 
 namespace tarvo::server {
 
-using Value = std::variant<std::monostate, std::int64_t, std::string>;
+// A text bound without copying it: the view must end where its std::string
+// ends (PostgreSQL reads a text parameter up to the NUL after it).
+struct TextRef {
+    std::string_view text;
+};
+using Value = std::variant<std::monostate, std::int64_t, std::string, TextRef>;
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
 
@@ -37,6 +42,8 @@ class Connection {
 public:
     virtual ~Connection() = default;
     virtual Rows query(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+    // A statement without result rows; the number of rows it changed.
+    virtual std::int64_t execute(std::string_view sql, const std::vector<Value>& params = {}) = 0;
     // A write transaction: SQLite takes its write lock at once, so a
     // read-then-write inside cannot fail half-way on a busy database.
     virtual void begin() = 0;

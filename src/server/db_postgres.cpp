@@ -53,25 +53,7 @@ public:
     ~PgConnection() override { PQfinish(conn_); }
 
     Rows query(std::string_view sql, const std::vector<Value>& params) override {
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        std::vector<int> lengths(params.size(), 0);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            if (std::holds_alternative<std::monostate>(params[i])) continue;
-            texts[i] = as_text(params[i]);
-            values[i] = texts[i].c_str();
-            lengths[i] = static_cast<int>(texts[i].size());
-        }
-        const std::string text = numbered(sql);
-        ResultPtr result(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                      lengths.data(), nullptr, 0));
-        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const char* sqlstate = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-            const std::string what = PQerrorMessage(conn_);
-            throw DbError(PQstatus(conn_) == CONNECTION_BAD ? DbFailure::Unavailable : classify(sqlstate),
-                          "postgres: " + what);
-        }
+        const ResultPtr result = run(sql, params);
         Rows rows;
         const int count = PQntuples(result.get()), columns = PQnfields(result.get());
         rows.reserve(count);
@@ -97,6 +79,12 @@ public:
         return rows;
     }
 
+    std::int64_t execute(std::string_view sql, const std::vector<Value>& params) override {
+        const ResultPtr result = run(sql, params);
+        const char* changed = PQcmdTuples(result.get());
+        return changed && *changed ? std::stoll(changed) : 0;
+    }
+
     void begin() override { query("BEGIN", {}); }
     void commit() override { query("COMMIT", {}); }
     void rollback() noexcept override {
@@ -106,6 +94,34 @@ public:
     bool usable() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
 private:
+    // Texts are passed as they are (a large document is not copied again);
+    // numbers as their decimal text.
+    ResultPtr run(std::string_view sql, const std::vector<Value>& params) {
+        std::vector<std::string> numbers(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* s = std::get_if<std::string>(&params[i])) {
+                values[i] = s->c_str();
+            } else if (const auto* r = std::get_if<TextRef>(&params[i])) {
+                values[i] = r->text.data();
+            } else if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
+                numbers[i] = std::to_string(*n);
+                values[i] = numbers[i].c_str();
+            }
+        }
+        const std::string text = numbered(sql);
+        ResultPtr result(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                      nullptr, nullptr, 0));
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const char* sqlstate = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+            const std::string what = PQerrorMessage(conn_);
+            throw DbError(PQstatus(conn_) == CONNECTION_BAD ? DbFailure::Unavailable : classify(sqlstate),
+                          "postgres: " + what);
+        }
+        return result;
+    }
+
     PGconn* conn_;
 };
 

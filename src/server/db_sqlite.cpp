@@ -1,5 +1,7 @@
 // SQLite backend: one file in WAL mode, one connection per pooled slot, every
 // commit synced to disk so an acknowledged save survives a crash or power cut.
+// In WAL mode synchronous=FULL syncs the log at every commit (NORMAL would
+// only sync at checkpoints and could lose the last saves to a power cut).
 #include <sqlite3.h>
 
 #include <unordered_map>
@@ -43,9 +45,29 @@ public:
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 10'000);
+        // The state document is one large value: 64 KiB pages hold it in a
+        // sixteenth of the pages (a new file only; see adopt_large_pages).
+        // Freed pages are not zeroed (Debian turns that on), which would
+        // write every replaced document a second time; deleted rows inside
+        // pages still are. A larger page cache measured no faster.
+        run("PRAGMA page_size=" + std::to_string(kPageSize));
         run("PRAGMA journal_mode=WAL");
         run("PRAGMA synchronous=FULL");
+        run("PRAGMA secure_delete=FAST");
         run("PRAGMA foreign_keys=ON");
+    }
+
+    // A database made with smaller pages is rewritten with large ones once,
+    // while no other connection holds it (else it stays as it is).
+    void adopt_large_pages() {
+        if (as_int(query("PRAGMA page_size", {}).at(0).at(0)) >= kPageSize) return;
+        try {
+            run("PRAGMA journal_mode=DELETE");
+            run("PRAGMA page_size=" + std::to_string(kPageSize));
+            run("VACUUM");
+        } catch (const DbError&) {
+        }
+        run("PRAGMA journal_mode=WAL");
     }
     ~SqliteConnection() override {
         for (auto& [_, statement] : statements_) sqlite3_finalize(statement);
@@ -53,6 +75,28 @@ public:
     }
 
     Rows query(std::string_view sql, const std::vector<Value>& params) override {
+        Rows rows;
+        step_all(sql, params, &rows);
+        return rows;
+    }
+
+    std::int64_t execute(std::string_view sql, const std::vector<Value>& params) override {
+        step_all(sql, params, nullptr);
+        return sqlite3_changes64(db_);
+    }
+
+    void begin() override { run("BEGIN IMMEDIATE"); }
+    void commit() override { run("COMMIT"); }
+    void rollback() noexcept override {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool usable() const override { return db_ != nullptr; }
+
+private:
+    static constexpr int kPageSize = 65536;
+
+    // Runs a statement to its end; its rows into `rows` when given.
+    void step_all(std::string_view sql, const std::vector<Value>& params, Rows* rows) {
         sqlite3_stmt* statement = prepare(sql);
         struct Reset {
             sqlite3_stmt* s;
@@ -68,16 +112,18 @@ public:
                 rc = sqlite3_bind_int64(statement, at, *n);
             else if (const auto* s = std::get_if<std::string>(&params[i]))
                 rc = sqlite3_bind_text64(statement, at, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
+            else if (const auto* r = std::get_if<TextRef>(&params[i]))
+                rc = sqlite3_bind_text64(statement, at, r->text.data(), r->text.size(), SQLITE_STATIC, SQLITE_UTF8);
             else
                 rc = sqlite3_bind_null(statement, at);
             if (rc != SQLITE_OK) fail(rc);
         }
-        Rows rows;
         const int columns = sqlite3_column_count(statement);
         for (;;) {
             const int rc = sqlite3_step(statement);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) fail(rc);
+            if (!rows) continue;
             Row row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c) {
@@ -94,22 +140,13 @@ public:
                     }
                 }
             }
-            rows.push_back(std::move(row));
+            rows->push_back(std::move(row));
         }
-        return rows;
     }
 
-    void begin() override { run("BEGIN IMMEDIATE"); }
-    void commit() override { run("COMMIT"); }
-    void rollback() noexcept override {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    bool usable() const override { return db_ != nullptr; }
-
-private:
-    void run(const char* sql) {
+    void run(const std::string& sql) {
         char* message = nullptr;
-        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
         if (rc != SQLITE_OK) {
             const std::string what = message ? message : sqlite3_errstr(rc);
             sqlite3_free(message);
@@ -138,6 +175,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Database> open_sqlite(const std::string& path, std::size_t max_connections) {
+    SqliteConnection(path).adopt_large_pages();
     return std::make_unique<Database>(
         Dialect::Sqlite, [path] { return std::make_unique<SqliteConnection>(path); }, max_connections);
 }

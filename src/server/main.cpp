@@ -31,6 +31,7 @@ void write_reply(httplib::Response& res, const HttpReply& reply, const HeaderLis
     res.status = reply.status;
     for (const auto& [name, value] : policy) res.set_header(name, value);
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    if (!reply.content_encoding.empty()) res.set_header("Content-Encoding", reply.content_encoding);
     if (reply.shared_body) {
         auto bytes = reply.shared_body;
         res.set_content_provider(bytes->size(), kJson, [bytes](std::size_t offset, std::size_t length,
@@ -58,7 +59,8 @@ void serve(const Api& api, const StaticSite* site, const httplib::Request& req, 
     static const HeaderList kApiDefaults = {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}};
     if (is_api_path(req.path)) {
         HttpRequest request{req.method, req.path, req.body, req.get_header_value("Origin"),
-                            req.get_header_value("Host"), req.get_header_value("Cookie"), req.remote_addr};
+                            req.get_header_value("Host"), req.get_header_value("Cookie"), req.remote_addr,
+                            req.get_header_value("Accept-Encoding")};
         write_reply(res, api.handle(request), site ? site->headers_for_path(req.path) : kApiDefaults);
         return;
     }
@@ -231,6 +233,11 @@ int main(int argc, char** argv) {
     // Every connection thread would otherwise keep a malloc arena of its own
     // holding the freed bodies of large documents.
     mallopt(M_ARENA_MAX, 4);
+    // A save handles a few blocks as large as the document: kept in the heap
+    // (the largest body fits under this threshold) and not handed back to
+    // the system after each save, only to be faulted in again at the next.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     signal(SIGXFSZ, SIG_IGN);
 
     const auto parsed = tarvo::server::parse_config(std::vector<std::string>(argv + 1, argv + argc));

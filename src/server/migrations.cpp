@@ -74,6 +74,12 @@ CREATE TABLE state_document (
     document TEXT NOT NULL,
     updated_at BIGINT NOT NULL);
 )SQL"},
+    // The document is compressed with lz4 when stored out of line (several
+    // times faster than the default); a server built without lz4 keeps the
+    // default. Stored values change as they are next saved.
+    Migration{2, "",
+              "DO $$ BEGIN ALTER TABLE state_document ALTER COLUMN document SET COMPRESSION lz4; "
+              "EXCEPTION WHEN feature_not_supported OR invalid_parameter_value OR syntax_error THEN NULL; END $$"},
 };
 
 // The empty document every installation starts from.

@@ -1,6 +1,7 @@
 #include "server/store.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tarvo::server {
 namespace {
@@ -171,16 +172,16 @@ std::int64_t current_revision(Connection& c) {
     return as_int(rows.front().at(0));
 }
 
-std::optional<std::int64_t> save_state(Connection& c, std::int64_t expected, const std::string& document,
+std::optional<std::int64_t> save_state(Connection& c, std::int64_t expected, std::string_view document,
                                        std::int64_t now) {
     // One statement: a concurrent save of the same revision finds the row
-    // already moved on and changes nothing.
-    const Rows rows = c.query(
-        "UPDATE state_document SET revision = revision + 1, document = ?, updated_at = ? "
-        "WHERE id = 1 AND revision = ? RETURNING revision",
-        {document, now, expected});
-    if (rows.empty()) return std::nullopt;
-    return as_int(rows.front().at(0));
+    // already moved on and changes nothing. Nothing is read back.
+    if (expected == INT64_MAX) return std::nullopt;
+    const std::int64_t next = expected + 1;
+    if (c.execute("UPDATE state_document SET revision = ?, document = ?, updated_at = ? WHERE id = 1 AND revision = ?",
+                  {next, TextRef{document}, now, expected}) == 0)
+        return std::nullopt;
+    return next;
 }
 
 }  // namespace tarvo::server

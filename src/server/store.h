@@ -61,7 +61,8 @@ struct StateRow {
 StateRow load_state(Connection& c);
 std::int64_t current_revision(Connection& c);
 // The new revision, or none when `expected` is not the current one.
-std::optional<std::int64_t> save_state(Connection& c, std::int64_t expected, const std::string& document,
+// `document` follows the rule of TextRef (it ends where its string ends).
+std::optional<std::int64_t> save_state(Connection& c, std::int64_t expected, std::string_view document,
                                        std::int64_t now);
 
 }  // namespace tarvo::server

@@ -125,7 +125,7 @@ std::size_t collect_header(char* data, std::size_t size, std::size_t count, void
 
 Reply ServerProcess::request(const std::string& method, const std::string& path, const std::string& cookie,
                              const std::optional<std::string>& body, const std::string& origin,
-                             const std::string& content_type) const {
+                             const std::string& content_type, const std::vector<std::string>& extra) const {
     Reply reply;
     CURL* h = curl_easy_init();
     const std::string url = base_ + path;
@@ -136,6 +136,7 @@ Reply ServerProcess::request(const std::string& method, const std::string& path,
         headers = curl_slist_append(headers, ("Origin: " + origin).c_str());
     if (body) headers = curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
     headers = curl_slist_append(headers, "Expect:");
+    for (const std::string& line : extra) headers = curl_slist_append(headers, line.c_str());
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (body) {

@@ -40,9 +40,11 @@ public:
     std::string ca_file() const { return data_dir_ + "/tls/server.crt"; }
 
     // One request. `origin` "" sends none; "self" sends the server's own.
+    // `headers` ("Name: value") are sent as they are.
     Reply request(const std::string& method, const std::string& path, const std::string& cookie = {},
                   const std::optional<std::string>& body = std::nullopt, const std::string& origin = "self",
-                  const std::string& content_type = "application/json") const;
+                  const std::string& content_type = "application/json",
+                  const std::vector<std::string>& headers = {}) const;
 
 private:
     std::string binary_, data_dir_, database_;

@@ -59,13 +59,6 @@ TEST(TextServices, WarningReasonIsOneFormalPredicate) {
     EXPECT_EQ(warning_reason("Xingou o gerente da loja", "Masculino"), "dirigiu palavras ofensivas a o gerente da loja");
 }
 
-TEST(Bodies, RevisionIsFoundWithoutReadingTheDocument) {
-    EXPECT_EQ(peek_revision(R"({"employees":[{"revision":9}],"revision":4,"x":[)"), 4);
-    EXPECT_EQ(peek_revision(R"({"settings":{"revision":9}})"), std::nullopt);
-    EXPECT_EQ(peek_revision(R"({"revision":"4"})"), std::nullopt);
-    EXPECT_EQ(peek_revision("{\"revision\":"), std::nullopt);
-}
-
 TEST(StaticRules, HeadersMatchByPatternAndJoinDistinctValues) {
     const auto rules = parse_headers_file(
         "# comment\n/\n  X-Frame-Options: DENY\n/index.html\n  X-Frame-Options: DENY\n  A: 1\n"

@@ -5,10 +5,60 @@
 #include <string_view>
 
 #include "server/bodies.h"
+#include "server/state_text.h"
 #include "server/text_services.h"
 
+namespace {
+
+using json = nlohmann::json;
+using namespace tarvo::server;
+
+// The state document's rules on a tree, as the reader without a tree must
+// apply them.
+bool fits_state(const json& o) {
+    const auto items_are = [](const json& list, bool records) {
+        for (const json& item : list)
+            if (records ? !item.is_object() : !item.is_string()) return false;
+        return true;
+    };
+    const auto revision = o.find("revision");
+    if (revision == o.end() || !revision->is_number_integer()) return false;
+    for (const char* name : {"employees", "events", "occurrences", "stores", "positions", "unregisteredReasons"}) {
+        const auto list = o.find(name);
+        if (list == o.end() || !list->is_array() || !items_are(*list, name[0] == 'e' || name[0] == 'o')) return false;
+    }
+    if (const auto settings = o.find("settings"); settings != o.end()) {
+        if (!settings->is_object()) return false;
+        for (const char* name : {"financialEntries", "taxEntries", "taxCompanies"})
+            if (const auto list = settings->find(name); list != settings->end() && list->is_array() &&
+                                                        !items_are(*list, name[0] != 't' || name[3] == 'E'))
+                return false;
+    }
+    return true;
+}
+
+// The reader against a tree of the same text: what it stores is the sent
+// document without its revision, and it refuses only what breaks a rule.
+void check_state(std::string_view body) {
+    StateReader reader;
+    auto text = reader.read(body);
+    if (!text.ok() && text.error.empty()) std::abort();
+    if (text.ok()) {
+        const json stored = json::parse(text.value->document(), nullptr, false);
+        if (!stored.is_object() || stored.contains("revision")) std::abort();
+        const json answer = json::parse(std::move(*text.value).into_answer(5), nullptr, false);
+        if (!answer.is_object() || answer["revision"] != 5 || !fits_state(answer)) std::abort();
+        return;
+    }
+    // Escapes are mended or refused before the tree would see them.
+    if (body.find('\\') != std::string_view::npos) return;
+    const auto tree = read_json_object(body);
+    if (tree.ok() && fits_state(*tree.value)) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace tarvo::server;
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const auto check = [](const auto& result) {
         if (!result.ok() && result.error.empty()) std::abort();
@@ -17,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(read_setup(body));
     check(read_user(body, false));
     check(read_user(body, true));
-    check(read_state(body));
-    // The scan and the full reader agree on the revision of a valid document.
-    const bool one_revision_key = body.find("\"revision\"") == body.rfind("\"revision\"");
-    if (auto state = read_state(body); one_revision_key && state.ok() && state.value->revision >= 0)
-        if (auto peeked = peek_revision(body); peeked && *peeked != state.value->revision) std::abort();
+    check_state(body);
     check(read_gender_request(body));
     if (auto improve = read_improve_request(body); improve.ok()) (void)improve_text(improve.value->text, improve.value->context);
     if (auto warning = read_warning_request(body); warning.ok())

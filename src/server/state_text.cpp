@@ -1,0 +1,428 @@
+#include "server/state_text.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "server/bodies.h"
+
+namespace tarvo::server {
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr std::string_view kNotJson = "O corpo da solicitação não é um JSON válido.";
+constexpr std::string_view kNoRevision = "O documento enviado não informa a revisão (um número inteiro).";
+constexpr std::string_view kNul =
+    "Um texto do documento contém o caractere nulo (\\u0000), que não pode ser guardado. Apague-o e salve de novo.";
+constexpr std::string_view kSettingsNotObject = "O campo \"settings\" do documento deve ser um objeto.";
+// Room in front of the document for the answer's `{"revision":N,`.
+constexpr std::size_t kRoom = 40;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+enum class Items { Records, Names };
+struct ListRule {
+    std::string_view name;
+    Items items;
+};
+// The lists of the document and of its settings, and what their items are;
+// a document without one of the top-level ones would wipe that list.
+constexpr ListRule kTopLists[] = {{"employees", Items::Records}, {"events", Items::Records},
+                                  {"occurrences", Items::Records}, {"stores", Items::Names},
+                                  {"positions", Items::Names},     {"unregisteredReasons", Items::Names}};
+constexpr ListRule kSettingsLists[] = {
+    {"financialEntries", Items::Records}, {"taxEntries", Items::Records}, {"taxCompanies", Items::Names}};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the four hex digits at `p`, -1 when they are not hex.
+int code_unit(const char* p) {
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int d = hex_digit(p[i]);
+        if (d < 0) return -1;
+        unit = unit * 16 + d;
+    }
+    return unit;
+}
+
+enum class Escapes { Valid, Nul, Invalid };
+
+// Checks every escape and writes U+FFFD over each lone surrogate (same
+// length, so every offset stays). In valid JSON a backslash only occurs
+// inside a string and always starts an escape, so reading escapes from the
+// first backslash on stays aligned; the parser then needs to check no string
+// but their quotes and bytes.
+Escapes mend_escapes(char* p, char* end) {
+    while (p < end && (p = static_cast<char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p))))) {
+        if (end - p < 2) return Escapes::Invalid;
+        if (p[1] != 'u') {
+            if (!std::strchr("\"\\/bfnrt", p[1]) || p[1] == '\0') return Escapes::Invalid;
+            p += 2;
+            continue;
+        }
+        const int unit = end - p < 6 ? -1 : code_unit(p + 2);
+        if (unit < 0) return Escapes::Invalid;
+        if (unit == 0) return Escapes::Nul;
+        if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 12 && p[6] == '\\' && p[7] == 'u') {
+            const int low = code_unit(p + 8);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                p += 12;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) std::memcpy(p + 2, "fffd", 4);
+        p += 6;
+    }
+    return Escapes::Valid;
+}
+
+struct Member {
+    std::size_t key_at;  // offset of the key's opening quote
+    bool revision;
+};
+
+// One pass over the whole document: the parser checks every value as it is
+// visited; the rules of the state document are checked on the way.
+class Walk {
+public:
+    explicit Walk(const char* base) : base_(base) {}
+
+    simdjson::error_code error = simdjson::SUCCESS;
+    bool too_deep = false;
+    std::optional<std::int64_t> revision;
+    bool revision_seen = false;
+    std::vector<Member> members;
+
+    // The first rule the document breaks, "" when none. As in a tree of it,
+    // a member given twice counts by its last value.
+    std::string refusal() const {
+        for (std::size_t i = 0; i < std::size(kTopLists); ++i)
+            if (!top_seen_[i]) return "O documento enviado não tem a lista \"" + std::string(kTopLists[i].name) + "\".";
+        if (settings_not_object_) return std::string(kSettingsNotObject);
+        for (std::size_t i = 0; i < std::size(kTopLists); ++i)
+            if (top_bad_[i]) return bad_item(kTopLists[i]);
+        for (std::size_t i = 0; i < std::size(kSettingsLists); ++i)
+            if (settings_bad_[i]) return bad_item(kSettingsLists[i]);
+        return {};
+    }
+
+    bool root(od::object object) {
+        for (auto field : object) {
+            od::raw_json_string raw;
+            std::string_view key;
+            od::value value;
+            if (fail(field.key().get(raw)) || fail(field.unescaped_key().get(key)) || fail(field.value().get(value)))
+                return false;
+            const bool is_revision = key == "revision";
+            members.push_back({static_cast<std::size_t>(raw.raw() - base_) - 1, is_revision});
+            if (is_revision) {
+                if (!read_revision(value)) return false;
+                continue;
+            }
+            if (key == "settings") {
+                if (!settings(value)) return false;
+                continue;
+            }
+            const auto rule = std::find_if(std::begin(kTopLists), std::end(kTopLists),
+                                           [&](const ListRule& r) { return r.name == key; });
+            if (rule == std::end(kTopLists)) {
+                if (!visit(value, 1)) return false;
+                continue;
+            }
+            const std::size_t at = static_cast<std::size_t>(rule - std::begin(kTopLists));
+            if (!list(value, *rule, 1, top_seen_[at], top_bad_[at])) return false;
+        }
+        return true;
+    }
+
+private:
+    bool fail(simdjson::error_code e) {
+        if (e == simdjson::SUCCESS) return false;
+        error = e;
+        return true;
+    }
+    static std::string bad_item(const ListRule& rule) {
+        return "O documento enviado tem um item inválido na lista \"" + std::string(rule.name) + "\": " +
+               (rule.items == Items::Records ? "cada item deve ser um registro." : "cada item deve ser um texto.");
+    }
+
+    bool read_revision(od::value& value) {
+        revision_seen = true;
+        revision.reset();
+        od::json_type type;
+        if (fail(value.type().get(type))) return false;
+        if (type != od::json_type::number) return visit(value, 1);
+        od::number_type kind;
+        if (value.get_number_type().get(kind) != simdjson::SUCCESS || kind == od::number_type::floating_point_number)
+            return visit(value, 1);
+        if (kind == od::number_type::unsigned_integer) {
+            // Beyond any revision: the save is stale.
+            revision = -1;
+            return visit(value, 1);
+        }
+        std::int64_t n = 0;
+        if (fail(value.get_int64().get(n))) return false;
+        revision = n;
+        return true;
+    }
+
+    bool settings(od::value& value) {
+        od::json_type type;
+        if (fail(value.type().get(type))) return false;
+        settings_not_object_ = type != od::json_type::object;
+        std::fill(std::begin(settings_bad_), std::end(settings_bad_), false);
+        if (settings_not_object_) return visit(value, 1);
+        od::object object;
+        if (fail(value.get_object().get(object))) return false;
+        for (auto field : object) {
+            std::string_view key;
+            od::value item;
+            if (fail(field.unescaped_key().get(key)) || fail(field.value().get(item))) return false;
+            const auto rule = std::find_if(std::begin(kSettingsLists), std::end(kSettingsLists),
+                                           [&](const ListRule& r) { return r.name == key; });
+            if (rule == std::end(kSettingsLists)) {
+                if (!visit(item, 2)) return false;
+                continue;
+            }
+            bool is_list = false;
+            if (!list(item, *rule, 2, is_list, settings_bad_[rule - std::begin(kSettingsLists)])) return false;
+        }
+        return true;
+    }
+
+    // A list of the rule's kind of items: whether it is a list, and whether
+    // an item is of another kind.
+    bool list(od::value& value, const ListRule& rule, int depth, bool& is_list, bool& bad) {
+        od::json_type type;
+        if (fail(value.type().get(type))) return false;
+        is_list = type == od::json_type::array;
+        bad = false;
+        if (!is_list) return visit(value, depth);
+        od::array array;
+        if (fail(value.get_array().get(array))) return false;
+        for (auto element : array) {
+            od::value item;
+            od::json_type item_type;
+            if (fail(element.get(item)) || fail(item.type().get(item_type))) return false;
+            const bool fits = rule.items == Items::Records ? item_type == od::json_type::object
+                                                           : item_type == od::json_type::string;
+            bad = bad || !fits;
+            if (!visit(item, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    // Every value below `value`, so that the parser checks all of it.
+    bool visit(od::value& value, int depth) {
+        od::json_type type;
+        if (fail(value.type().get(type))) return false;
+        switch (type) {
+            case od::json_type::array: {
+                if (depth >= kMaxJsonDepth) return deep();
+                od::array array;
+                if (fail(value.get_array().get(array))) return false;
+                for (auto element : array) {
+                    od::value item;
+                    if (fail(element.get(item)) || !visit(item, depth + 1)) return false;
+                }
+                return true;
+            }
+            case od::json_type::object: {
+                if (depth >= kMaxJsonDepth) return deep();
+                od::object object;
+                if (fail(value.get_object().get(object))) return false;
+                // Keys and texts below the top are not unescaped: their
+                // escapes were checked before, their bytes by the parser.
+                for (auto field : object) {
+                    od::value item;
+                    if (fail(field.value().get(item)) || !visit(item, depth + 1)) return false;
+                }
+                return true;
+            }
+            case od::json_type::number: {
+                od::number number;
+                if (value.get_number().get(number) == simdjson::SUCCESS) return true;
+                // Integers beyond 64 bits are numbers too (read as doubles
+                // by the page); anything else is not.
+                std::string_view token = value.raw_json_token();
+                while (!token.empty() && is_blank(token.back())) token.remove_suffix(1);
+                if (nlohmann::json::accept(token)) return true;
+                error = simdjson::NUMBER_ERROR;
+                return false;
+            }
+            case od::json_type::string: {
+                od::raw_json_string text;
+                return !fail(value.get_raw_json_string().get(text));
+            }
+            case od::json_type::boolean: {
+                bool flag;
+                return !fail(value.get_bool().get(flag));
+            }
+            case od::json_type::null: {
+                bool null = false;
+                if (fail(value.is_null().get(null))) return false;
+                if (!null) error = simdjson::N_ATOM_ERROR;
+                return null;
+            }
+        }
+        return true;
+    }
+
+    bool deep() {
+        too_deep = true;
+        error = simdjson::DEPTH_ERROR;
+        return false;
+    }
+
+    const char* base_;
+    bool top_seen_[std::size(kTopLists)] = {};
+    bool top_bad_[std::size(kTopLists)] = {};
+    bool settings_not_object_ = false;
+    bool settings_bad_[std::size(kSettingsLists)] = {};
+};
+
+}  // namespace
+
+std::optional<std::int64_t> leading_revision(std::string_view body) {
+    constexpr std::string_view kOpening = "{\"revision\":";
+    if (body.substr(0, kOpening.size()) != kOpening) return std::nullopt;
+    std::size_t at = kOpening.size();
+    const bool negative = at < body.size() && body[at] == '-';
+    if (negative) ++at;
+    const std::size_t digits = at;
+    std::uint64_t n = 0;
+    while (at < body.size() && body[at] >= '0' && body[at] <= '9' && at - digits < 19) n = n * 10 + (body[at++] - '0');
+    if (at == digits || at >= body.size() || body[at] != ',' || (body[digits] == '0' && at - digits > 1) ||
+        n > static_cast<std::uint64_t>(INT64_MAX))
+        return std::nullopt;
+    return negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+}
+
+std::string StateText::into_answer(std::int64_t revision) && {
+    const std::string prefix = "{\"revision\":" + std::to_string(revision) + (document().size() > 2 ? "," : "}");
+    if (document().size() <= 2) return prefix;
+    // The prefix ends where the document's `{` was, with the comma that
+    // joins it to the first member.
+    const std::size_t from = start_ + 1 - prefix.size();
+    std::memcpy(buffer_.data() + from, prefix.data(), prefix.size());
+    buffer_.erase(0, from);
+    return std::move(buffer_);
+}
+
+struct StateReader::Parser {
+    od::parser parser;
+};
+
+StateReader::StateReader() : parser_(std::make_unique<Parser>()) {}
+StateReader::~StateReader() = default;
+
+Result<StateText> StateReader::read(std::string_view body) {
+    using Out = Result<StateText>;
+    if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
+    while (!body.empty() && is_blank(body.front())) body.remove_prefix(1);
+    while (!body.empty() && is_blank(body.back())) body.remove_suffix(1);
+    // Never JSON, and the parser would take one after a number for its end.
+    if (std::memchr(body.data(), '\0', body.size())) return Out::failure(std::string(kNotJson));
+
+    // The page writes `revision` first: the rest is the document as it is
+    // stored. Anything else is read whole and its revision taken out below.
+    std::size_t skip = 0;
+    if (leading_revision(body)) skip = body.find(',') + 1;
+
+    StateText out;
+    std::string& buffer = out.buffer_;
+    const auto fill = [&](std::string_view text, bool open) {
+        buffer.clear();
+        buffer.reserve(kRoom + 1 + text.size() + simdjson::SIMDJSON_PADDING);
+        buffer.assign(kRoom, ' ');
+        if (open) buffer += '{';
+        buffer.append(text);
+        out.start_ = kRoom;
+    };
+    fill(body.substr(skip), skip > 0);
+
+    for (;;) {
+        const std::size_t length = buffer.size() - kRoom;
+        switch (mend_escapes(buffer.data() + kRoom, buffer.data() + buffer.size())) {
+            case Escapes::Nul: return Out::failure(std::string(kNul));
+            case Escapes::Invalid: return Out::failure(std::string(kNotJson));
+            case Escapes::Valid: break;
+        }
+        // The parser reads up to its padding past the end: allocated, and
+        // zeroed so that no reader ever meets undefined bytes.
+        buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
+        Walk walk(buffer.data() + kRoom);
+        od::document doc;
+        simdjson::error_code error =
+            parser_->parser.iterate(buffer.data() + kRoom, length, length + simdjson::SIMDJSON_PADDING).get(doc);
+        od::object root;
+        od::json_type type = od::json_type::null;
+        if (!error) error = doc.type().get(type);
+        if (!error && type != od::json_type::object) {
+            buffer.resize(kRoom + length);
+            // Not an object: the general reader says what else it is.
+            return Out::failure(read_json_object(body).error);
+        }
+        if (!error) error = doc.get_object().get(root);
+        if (!error && !walk.root(root)) error = walk.error;
+        // Past the root object only blanks may follow.
+        if (!error && doc.current_location().error() != simdjson::OUT_OF_BOUNDS) error = simdjson::TRAILING_CONTENT;
+        buffer.resize(kRoom + length);
+        if (walk.too_deep) return Out::failure(std::string(kTooDeep));
+        if (error) return Out::failure(std::string(kNotJson));
+
+        if (skip > 0 && walk.revision_seen) {
+            // `revision` more than once: read the body whole instead.
+            skip = 0;
+            fill(body, false);
+            continue;
+        }
+        if (skip > 0) {
+            out.revision_ = *leading_revision(body);
+            if (const std::string why = walk.refusal(); !why.empty()) return Out::failure(why);
+            return Out::success(std::move(out));
+        }
+        if (!walk.revision) return Out::failure(std::string(kNoRevision));
+        if (const std::string why = walk.refusal(); !why.empty()) return Out::failure(why);
+        out.revision_ = *walk.revision;
+
+        // Rebuilt without the revision members; every other member keeps its
+        // bytes. A member runs from its key to the comma before the next one.
+        const std::string_view text(buffer.data() + kRoom, length);
+        std::size_t close = text.size();
+        while (close > 0 && text[close - 1] != '}') --close;
+        --close;
+        std::string rebuilt(kRoom, ' ');
+        rebuilt.reserve(kRoom + text.size() + simdjson::SIMDJSON_PADDING);
+        rebuilt += '{';
+        bool first = true;
+        for (std::size_t i = 0; i < walk.members.size(); ++i) {
+            if (walk.members[i].revision) continue;
+            std::size_t end = i + 1 < walk.members.size() ? walk.members[i + 1].key_at : close;
+            while (end > walk.members[i].key_at && is_blank(text[end - 1])) --end;
+            if (i + 1 < walk.members.size()) {
+                --end;  // the comma
+                while (end > walk.members[i].key_at && is_blank(text[end - 1])) --end;
+            }
+            if (!first) rebuilt += ',';
+            first = false;
+            rebuilt.append(text.substr(walk.members[i].key_at, end - walk.members[i].key_at));
+        }
+        rebuilt += '}';
+        buffer = std::move(rebuilt);
+        return Out::success(std::move(out));
+    }
+}
+
+}  // namespace tarvo::server

@@ -1,0 +1,214 @@
+// The state document of a save as the server reads it without a tree: what
+// it stores of the text the page sent, what it refuses, and the answers of
+// GET "/api/state" that the saves fill.
+#include <brotli/decode.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "server/api.h"
+#include "server/bodies.h"
+#include "server/migrations.h"
+#include "server/secrets.h"
+#include "server/state_answer.h"
+#include "server/state_text.h"
+#include "server_process.h"
+
+namespace tarvo::server {
+namespace {
+
+using json = nlohmann::json;
+
+const std::string kLists =
+    R"("employees":[{"id":7,"employee":"Eva"}],"events":[],"occurrences":[],"stores":["Loja Centro"],)"
+    R"("positions":[],"unregisteredReasons":[])";
+
+std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(StateText, StoresTheSentTextWithoutItsRevision) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::int64_t revision;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"revision first, as the page sends it", "{\"revision\":3," + kLists + R"(,"futuro":{"b":1,"a":2.50}})", 3,
+         "{" + kLists + R"(,"futuro":{"b":1,"a":2.50}})"},
+        {"revision last", "{" + kLists + ",\"revision\":4}", 4, "{" + kLists + "}"},
+        {"revision between members, blanks kept inside them", "{ \"x\" : [1, 2] ,\"revision\" : 5 , " + kLists + " }",
+         5, "{\"x\" : [1, 2]," + kLists + "}"},
+        {"revision twice: the last counts, both go", "{\"revision\":3," + kLists + ",\"revision\":7}", 7,
+         "{" + kLists + "}"},
+        {"escaped key", "{\"revisio\\u006e\":6," + kLists + "}", 6, "{" + kLists + "}"},
+        {"byte order mark and blanks around", "\xEF\xBB\xBF \n{\"revision\":3," + kLists + "}\n", 3,
+         "{" + kLists + "}"},
+        {"lone high surrogate of a cut emoji", "{\"revision\":3," + kLists + R"(,"n":"João \ud83d"})", 3,
+         "{" + kLists + R"(,"n":"João \ufffd"})"},
+        {"lone low surrogate, and a high one before another high",
+         "{\"revision\":3," + kLists + R"(,"n":["\uDE00x","\ud83d\ud83d\ude00"]})", 3,
+         "{" + kLists + R"(,"n":["\ufffdx","\ufffd\ud83d\ude00"]})"},
+        {"a whole pair and an escaped backslash stay", "{\"revision\":3," + kLists + R"(,"n":"\ud83d\ude00 \\ud83d"})",
+         3, "{" + kLists + R"(,"n":"\ud83d\ude00 \\ud83d"})"},
+        {"integers beyond 64 bits are numbers", "{\"revision\":3," + kLists + R"(,"n":[123456789012345678901234, 1]})",
+         3, "{" + kLists + R"(,"n":[123456789012345678901234, 1]})"},
+        {"a revision beyond any saved one is stale", "{\"revision\":99999999999999999999," + kLists + "}", -1,
+         "{" + kLists + "}"},
+        {"512 levels", "{\"revision\":3," + kLists + ",\"n\":" + nested(511) + "}", 3,
+         "{" + kLists + ",\"n\":" + nested(511) + "}"},
+        {"other lists of settings may be absent or not lists",
+         "{\"revision\":3," + kLists + R"(,"settings":{"financialEntries":{},"taxCompanies":["A"]}})", 3,
+         "{" + kLists + R"(,"settings":{"financialEntries":{},"taxCompanies":["A"]}})"},
+    };
+    StateReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto text = reader.read(c.body);
+        ASSERT_TRUE(text.ok()) << text.error;
+        EXPECT_EQ(text.value->revision(), c.revision);
+        EXPECT_EQ(text.value->document(), c.stored);
+        const std::string answer = std::move(*text.value).into_answer(12);
+        EXPECT_EQ(answer, "{\"revision\":12," + c.stored.substr(1));
+    }
+}
+
+TEST(StateText, RefusesWhatWouldBreakThePageOrTheServer) {
+    const std::string not_json = "O corpo da solicitação não é um JSON válido.";
+    const std::string too_deep = "O JSON enviado tem níveis demais uns dentro dos outros (mais de 512).";
+    const std::string nul =
+        "Um texto do documento contém o caractere nulo (\\u0000), que não pode ser guardado. Apague-o e salve de novo.";
+    const auto with = [&](const std::string& lists) { return "{\"revision\":3," + lists + "}"; };
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string lists = kLists;
+        lists.replace(lists.find(from), from.size(), to);
+        return with(lists);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {replaced(R"([{"id":7,"employee":"Eva"}])", "[null]"),
+         R"(O documento enviado tem um item inválido na lista "employees": cada item deve ser um registro.)"},
+        {replaced(R"("events":[])", R"("events":[[]])"),
+         R"(O documento enviado tem um item inválido na lista "events": cada item deve ser um registro.)"},
+        {replaced(R"(["Loja Centro"])", R"(["Loja Centro",7])"),
+         R"(O documento enviado tem um item inválido na lista "stores": cada item deve ser um texto.)"},
+        {replaced(R"("unregisteredReasons":[])", R"("unregisteredReasons":[{}])"),
+         R"(O documento enviado tem um item inválido na lista "unregisteredReasons": cada item deve ser um texto.)"},
+        {with(kLists + R"(,"settings":{"taxEntries":[1]})"),
+         R"(O documento enviado tem um item inválido na lista "taxEntries": cada item deve ser um registro.)"},
+        {with(kLists + R"(,"settings":{"taxCompanies":[null]})"),
+         R"(O documento enviado tem um item inválido na lista "taxCompanies": cada item deve ser um texto.)"},
+        {with(kLists + R"(,"settings":[])"), R"(O campo "settings" do documento deve ser um objeto.)"},
+        {replaced(R"("events":[],)", ""), R"(O documento enviado não tem a lista "events".)"},
+        {replaced(R"("positions":[])", R"("positions":{})"), R"(O documento enviado não tem a lista "positions".)"},
+        {"{" + kLists + "}", "O documento enviado não informa a revisão (um número inteiro)."},
+        {"{\"revision\":1.5," + kLists + "}", "O documento enviado não informa a revisão (um número inteiro)."},
+        {"{\"revision\":\"3\"," + kLists + "}", "O documento enviado não informa a revisão (um número inteiro)."},
+        {with(kLists + R"(,"n":"a\u0000b")"), nul},
+        {with(kLists + R"(,"n\u0000":1)"), nul},
+        {with(kLists + ",\"n\":" + nested(512)), too_deep},
+        {with(kLists + ",\"n\":" + nested(100000)), too_deep},
+        {with(kLists) + "x", not_json},
+        {with(kLists) + "}", not_json},
+        {with(kLists + R"(,"n":[1 2])"), not_json},
+        {with(kLists + R"(,"n":"a)" "\x01" R"(b")"), not_json},
+        {with(kLists + R"(,"n":")" "\xC3\x28" R"(")"), not_json},
+        {with(kLists + R"(,"n":1e400)"), not_json},
+        {with(kLists + ",\"n\":[1" + std::string(1, '\0') + "2]"), not_json},
+        {with(kLists + R"(,"n":tru)"), not_json},
+        {with(kLists + R"(,"n":"\q")"), not_json},
+        {with(kLists + R"(,"n":[{"a\x":1}])"), not_json},
+        {with(kLists + R"(,"n":["\u12"])"), not_json},
+        {with(kLists + R"(,"n":["a\)"), not_json},
+        {"{\"revision\":3,", not_json},
+        {"[1]", "O corpo da solicitação deve ser um objeto JSON."},
+        {"", not_json},
+    };
+    StateReader reader;
+    for (const auto& [body, sentence] : cases) {
+        const auto text = reader.read(body);
+        EXPECT_FALSE(text.ok()) << body.substr(0, 200);
+        EXPECT_EQ(text.error, sentence) << body.substr(0, 200);
+    }
+}
+
+TEST(StateText, LeadingRevisionIsReadWithoutTheDocument) {
+    EXPECT_EQ(leading_revision(R"({"revision":42,"employees":[)"), 42);
+    EXPECT_EQ(leading_revision(R"({"revision":-1,)"), -1);
+    EXPECT_EQ(leading_revision(R"({"employees":[],"revision":4})"), std::nullopt);
+    EXPECT_EQ(leading_revision(R"({"revision":4})"), std::nullopt);
+    EXPECT_EQ(leading_revision(R"({"revision":"4",)"), std::nullopt);
+    EXPECT_EQ(leading_revision(R"({"revision":04,)"), std::nullopt);
+    EXPECT_EQ(leading_revision(R"({"revision":4.5,)"), std::nullopt);
+    EXPECT_EQ(leading_revision(R"({"revision":99999999999999999999,)"), std::nullopt);
+}
+
+TEST(JsonBodies, NestingBeyondTheLimitIsRefused) {
+    const std::string sentence = "O JSON enviado tem níveis demais uns dentro dos outros (mais de 512).";
+    EXPECT_EQ(read_gender_request(R"({"people":[{"id":)" + nested(100000) + R"(,"name":"Ana","role":""}]})").error,
+              sentence);
+    EXPECT_EQ(read_login(R"({"username":"a","password":"b","x":)" + nested(100000) + "}").error, sentence);
+    EXPECT_EQ(read_json_object("{\"x\":" + nested(512) + "}").error, sentence);
+    EXPECT_TRUE(read_json_object("{\"x\":" + nested(511) + "}").ok());
+}
+
+TEST(StateAnswers, BrotliWhenTheHeaderAllowsIt) {
+    for (const char* yes : {"br", "gzip, deflate, br", "BR;q=0.5", "*", "gzip;q=1.0, br; q=0.1"})
+        EXPECT_TRUE(accepts_brotli(yes)) << yes;
+    for (const char* no : {"", "gzip, deflate", "br;q=0", "*, br;q=0.0", "brotli", "identity"})
+        EXPECT_FALSE(accepts_brotli(no)) << no;
+}
+
+std::string unbrotli(const std::string& bytes) {
+    std::string out(64 * 1024 * 1024, '\0');
+    std::size_t size = out.size();
+    if (BrotliDecoderDecompress(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                                reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS)
+        return "(not brotli)";
+    out.resize(size);
+    return out;
+}
+
+// Two instances on one database: each save fills its own instance's answer;
+// the other finds the newer revision and reloads it.
+TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
+    ASSERT_TRUE(init_secrets());
+    const std::string dir = testing::make_temp_dir("tarvo-answers");
+    auto db = open_sqlite(dir + "/t.db", 4);
+    migrate(*db, 0);
+    ApiSettings settings;
+    const Api first(*db, settings), second(*db, settings);
+    const auto call = [&](const Api& api, const std::string& method, const std::string& cookie,
+                          const std::string& body = "", const std::string& encoding = "") {
+        HttpRequest request{method, "/api/state", body, "https://h", "h", cookie, "127.0.0.1"};
+        request.accept_encoding = encoding;
+        return api.handle(request);
+    };
+    const HttpReply setup = first.handle({"POST", "/api/auth/setup", R"({"username":"admin","password":"segredo-forte"})",
+                                          "https://h", "h", "", "127.0.0.1"});
+    ASSERT_EQ(setup.status, 200) << setup.body;
+    const std::string cookie = setup.headers.at(0).second.substr(0, setup.headers.at(0).second.find(';'));
+    const auto body_of = [](const HttpReply& r) { return r.shared_body ? *r.shared_body : r.body; };
+
+    const std::string sent = "{\"revision\":1," + kLists + R"(,"n":"Jo\u00e3o"})";
+    const HttpReply saved = call(first, "PUT", cookie, sent);
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    const std::string expected = "{\"revision\":2," + sent.substr(sent.find(',') + 1);
+    EXPECT_EQ(body_of(call(first, "GET", cookie)), expected);
+    EXPECT_EQ(body_of(call(second, "GET", cookie)), expected);
+
+    const HttpReply packed = call(second, "GET", cookie, "", "gzip, br");
+    EXPECT_EQ(packed.content_encoding, "br");
+    EXPECT_EQ(unbrotli(body_of(packed)), expected);
+    EXPECT_EQ(packed.headers, (std::vector<std::pair<std::string, std::string>>{{"Vary", "Accept-Encoding"}}));
+    EXPECT_EQ(call(second, "GET", cookie, "", "gzip").content_encoding, "");
+
+    // A stale save is refused on its revision, whatever follows it.
+    EXPECT_EQ(call(first, "PUT", cookie, "{\"revision\":1,\"employees\":[nul").status, 409);
+    const std::string next = "{\"revision\":2," + kLists + "}";
+    ASSERT_EQ(call(second, "PUT", cookie, next).status, 200);
+    EXPECT_EQ(unbrotli(body_of(call(first, "GET", cookie, "", "br"))), "{\"revision\":3," + next.substr(14));
+    EXPECT_EQ(body_of(call(first, "GET", cookie)), "{\"revision\":3," + next.substr(14));
+    testing::remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace tarvo::server
