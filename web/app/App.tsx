@@ -23,7 +23,7 @@ import { isTerminated } from './domain/termination';
 import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
 import { recordSettlement } from '../people/settlement';
 import { useGenderCompletion } from '../people/useGenderCompletion';
-import { SaveErrorBanner, StateLoadFailedScreen, SyncNotice } from '../session/SyncBanners';
+import { SaveErrorBanner, StateLoadFailedScreen, SyncNotices } from '../session/SyncBanners';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
 import { rechargeAlertCount } from '../transit/status';
 
@@ -386,7 +386,7 @@ export function App() {
           dark={dark} toggleTheme={toggleTheme}
         />
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
-        {sync.notice ? <SyncNotice text={sync.notice} dismiss={sync.dismissNotice} /> : null}
+        <SyncNotices notices={sync.notices} dismiss={sync.dismissNotice} />
         <main className="fade-in p-4 sm:p-8" key={`${module}:${route}`}>
           <PageErrorBoundary goBack={() => setPage(MODULE_START_PAGE[module])} resetKey={page}>
             <Suspense fallback={<PageLoading />}>{content}</Suspense>

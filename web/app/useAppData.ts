@@ -14,6 +14,21 @@ function initialDatabase() {
   return loaded.db;
 }
 
+/** What browser storage keeps of the slices, key by key. */
+function storedEntries(s: StateSlices): [string, unknown][] {
+  return [
+    [KEYS.db, { employees: s.employees, events: s.events }],
+    [KEYS.stores, s.stores],
+    [KEYS.taxCompanies, s.stores],
+    [KEYS.positions, s.positions],
+    [KEYS.unregisteredReasons, s.unregisteredReasons],
+    [KEYS.occurrences, s.occurrences],
+    [KEYS.financialEntries, s.financialEntries],
+    [KEYS.taxEntries, s.taxEntries],
+    [KEYS.companyCnpjs, s.companyCnpjs],
+  ];
+}
+
 /** Writes a slice through to storage whenever it changes, and once at mount. */
 function useSliceWrite<T>(schedule: (key: string, value: T) => void, key: string, value: T) {
   useEffect(() => schedule(key, value), [schedule, key, value]);
@@ -45,9 +60,18 @@ export function useAppData(server: boolean, authenticated: boolean) {
     setTaxEntries(loaded.taxEntries);
     setCompanyCnpjs(loaded.companyCnpjs);
   }, []);
-  const sync = useStateSync(server, authenticated, slices, applyLoaded);
+  const writer = useWriteThrough(writeJson);
+  const scheduleWrite = writer.schedule;
+  // The sync writes slices it sets at once, before it records a newer base beside them.
+  const persist = useCallback(
+    (next: StateSlices) => {
+      for (const [key, value] of storedEntries(next)) scheduleWrite(key, value);
+      writer.flush();
+    },
+    [writer, scheduleWrite],
+  );
+  const sync = useStateSync(server, authenticated, slices, applyLoaded, persist);
 
-  const scheduleWrite = useWriteThrough(writeJson);
   const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
   useSliceWrite(scheduleWrite, KEYS.db, dbValue);
   // The store list lives under two keys.

@@ -163,13 +163,13 @@ describe('save queue', () => {
     });
     expect(server.revision).toBe(5);
     expect(apply.mock.calls.at(-1)?.[0].stores).toEqual(['Centro', 'Norte']);
-    expect(hook.result.current).toMatchObject({ saveError: '', notice: '' });
+    expect(hook.result.current).toMatchObject({ saveError: '', notices: [] });
 
     // Both change Ana: the server's stays and the user is told.
     server = { ...server, revision: 6, employees: [{ id: 1, employee: 'Ana Souza', role: 'Fiscal' }, { id: 2, employee: 'Bruno' }] };
     edit((s) => ({ employees: [{ ...s.employees[0], role: 'Supervisora' }, s.employees[1]] }));
     await wait(SAVE_DELAY_MS);
-    expect(hook.result.current.notice).toContain('cadastro de Ana Souza');
+    expect(hook.result.current.notices.map((n) => n.text)).toEqual([expect.stringContaining('cadastro de Ana Souza')]);
     expect(apply.mock.calls.at(-1)?.[0].employees[0].role).toBe('Fiscal');
     await wait(SAVE_DELAY_MS * 2);
     expect(puts()).toHaveLength(3); // nothing left to send after the merge
