@@ -157,7 +157,7 @@ export function App() {
     setEditingEmployee(null);
   }, []);
   const saveEmployee = useCallback(
-    (record: Employee) => setEmployees((list) => saveEmployeeInList(list, record, editingEmployee !== null)),
+    (record: Employee) => setEmployees((list) => saveEmployeeInList(list, record, editingEmployee)),
     [editingEmployee],
   );
   const toggleCritical = useCallback((employee: Employee) => setEmployees((list) => toggleCriticalInList(list, employee)), []);

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { FileSpreadsheet, Pencil, Trash2 } from 'lucide-react';
 import { formatDateBR, todayIso } from '../app/domain/dates';
 import type { TaxGuidesPageProps } from '../app/pageProps';
+import type { TaxGuide } from '../app/domain/records';
 import { formatCurrency, maskMoney } from '../app/domain/format';
 import { FormField } from '../app/ui/FormField';
 import { SearchInput } from '../app/ui/SearchInput';
@@ -11,7 +12,7 @@ import { FigureCard, MonthHeader } from './controls';
 import { fillTaxWorkbook } from './documents';
 import { buildAndSaveWorkbook } from './saving';
 import {
-  TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, emptyTaxForm, exportedGuides, formFromGuide,
+  TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, editedGuide, emptyTaxForm, exportedGuides, formFromGuide,
   guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, type TaxExportFilter, type TaxForm,
 } from './taxGuides';
 
@@ -20,6 +21,7 @@ const actionButton = 'rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs f
 export function TaxGuidesPage({ entries, setEntries, companies, period, setPeriod }: TaxGuidesPageProps) {
   const [form, setForm] = useState<TaxForm>(() => emptyTaxForm(period));
   const [editingId, setEditingId] = useState<number | null>(null);
+  const [opened, setOpened] = useState<TaxGuide | null>(null);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<TaxExportFilter>('Todos');
 
@@ -39,13 +41,15 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
   const set = <K extends keyof TaxForm>(key: K, value: TaxForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const reset = () => {
     setEditingId(null);
+    setOpened(null);
     setForm(emptyTaxForm(period));
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const editing = editingId === null ? undefined : entries.find((g) => g.id === editingId);
-    setEntries(saveGuide(entries, guideFromForm(form, period, editing, Date.now()), editingId));
+    const guide = opened && editingId !== null ? editedGuide(opened, form, period, editing, Date.now()) : guideFromForm(form, period, editing, Date.now());
+    setEntries(saveGuide(entries, guide, editingId));
     showToast(editingId === null ? 'Guia cadastrada' : 'Guia atualizada');
     reset();
   };
@@ -54,6 +58,7 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
     const guide = entries.find((g) => g.id === id);
     if (!guide) return;
     setForm(formFromGuide(guide));
+    setOpened(guide);
     setEditingId(id);
     window.scrollTo({ top: 0, behavior: 'smooth' });
   };
