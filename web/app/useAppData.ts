@@ -1,11 +1,12 @@
 // The records the application keeps: one state slice each, written through to
 // local storage on every change and, in server mode, kept in step with the
 // server's state document.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from './domain/records';
-import { KEYS, loadLocalDb, readCompanyCnpjs, readList, readStores, reportStorageProblem, writeJson } from './storage';
+import { KEYS, loadLocalDb, readCompanyCnpjs, readList, readStores, reportStorageProblem } from './storage';
 import { useWriteThrough } from './writeThrough';
 import { useStateSync } from '../session/useStateSync';
+import { useTabSharing } from '../session/tabSharing';
 import type { StateSlices } from '../session/stateSync';
 
 function initialDatabase() {
@@ -60,7 +61,21 @@ export function useAppData(server: boolean, authenticated: boolean) {
     setTaxEntries(loaded.taxEntries);
     setCompanyCnpjs(loaded.companyCnpjs);
   }, []);
-  const writer = useWriteThrough(writeJson);
+  const applyFromTab = useCallback((parts: Partial<StateSlices>) => {
+    if (parts.employees) setEmployees(parts.employees);
+    if (parts.events) setEvents(parts.events);
+    if (parts.occurrences) setOccurrences(parts.occurrences);
+    if (parts.stores) setStores(parts.stores);
+    if (parts.positions) setPositions(parts.positions);
+    if (parts.unregisteredReasons) setUnregisteredReasons(parts.unregisteredReasons);
+    if (parts.financialEntries) setFinancialEntries(parts.financialEntries);
+    if (parts.taxEntries) setTaxEntries(parts.taxEntries);
+    if (parts.companyCnpjs) setCompanyCnpjs(parts.companyCnpjs);
+  }, []);
+  const notify = useRef<(text: string) => void>(() => undefined);
+  // Other tabs of this browser write the same keys: their changes are laid over this tab's.
+  const write = useTabSharing(slices, applyFromTab, (text) => notify.current(text));
+  const writer = useWriteThrough(write);
   const scheduleWrite = writer.schedule;
   // The sync writes slices it sets at once, before it records a newer base beside them.
   const persist = useCallback(
@@ -71,6 +86,7 @@ export function useAppData(server: boolean, authenticated: boolean) {
     [writer, scheduleWrite],
   );
   const sync = useStateSync(server, authenticated, slices, applyLoaded, persist);
+  notify.current = sync.notify;
 
   const dbValue = useMemo(() => ({ employees, events }), [employees, events]);
   useSliceWrite(scheduleWrite, KEYS.db, dbValue);

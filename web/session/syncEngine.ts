@@ -72,6 +72,8 @@ export interface SyncEngine {
   hasUnsavedChanges: () => boolean;
   /** The page is being left: sends a pending save along; true when the user should be asked. */
   leaving: () => boolean;
+  /** Adds a notice of the user's changes that were not applied. */
+  notify: (text: string) => void;
   dismissNotice: (id: number) => void;
   stop: () => void;
 }
@@ -330,6 +332,7 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
       }
       return true;
     },
+    notify: addNotice,
     dismissNotice(id) {
       const notices = status.notices.filter((n) => n.id !== id);
       env.noticeStore.write(notices);

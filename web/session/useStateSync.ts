@@ -18,6 +18,7 @@ export interface StateSync {
   /** Which of the user's changes another computer's save kept out, each until dismissed. */
   notices: SyncNoticeItem[];
   dismissNotice: (id: number) => void;
+  notify: (text: string) => void;
   /** Sends what is pending at once and waits for the queue; true when everything is saved. */
   flush: () => Promise<boolean>;
 }
@@ -76,5 +77,6 @@ export function useStateSync(
   const retryLoad = useCallback(() => engine.retryLoad(), [engine]);
   const flush = useCallback(() => engine.flush(), [engine]);
   const dismissNotice = useCallback((id: number) => engine.dismissNotice(id), [engine]);
-  return { ...status, retryLoad, flush, dismissNotice };
+  const notify = useCallback((text: string) => engine.notify(text), [engine]);
+  return { ...status, retryLoad, flush, dismissNotice, notify };
 }
