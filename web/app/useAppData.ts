@@ -1,12 +1,13 @@
 // The records the application keeps: one state slice each, written through to
 // local storage on every change and, in server mode, kept in step with the
 // server's state document.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from './domain/records';
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type MutableRefObject, type SetStateAction } from 'react';
+import type { FinancialEntry, Occurrence, TaxGuide } from './domain/records';
 import { KEYS, loadLocalDb, readCompanyCnpjs, readList, readStores, reportStorageProblem } from './storage';
 import { useWriteThrough } from './writeThrough';
 import { useStateSync } from '../session/useStateSync';
-import { useTabSharing } from '../session/tabSharing';
+import { layOver, useTabSharing } from '../session/tabSharing';
+import { notAppliedMessage } from '../session/stateMerge';
 import type { StateSlices } from '../session/stateSync';
 
 function initialDatabase() {
@@ -35,44 +36,63 @@ function useSliceWrite<T>(schedule: (key: string, value: T) => void, key: string
   useEffect(() => schedule(key, value), [schedule, key, value]);
 }
 
+type SliceName = keyof StateSlices;
+
+/**
+ * One data slice. A page computes a new value from the one it showed; when a
+ * load or a merge changed the slice after that render, the page's change is
+ * laid over the slice as it is now instead of replacing it. `replace` is the
+ * plain setter for values the sync sets itself.
+ */
+function useSlice<K extends SliceName>(
+  name: K, initial: () => StateSlices[K], context: MutableRefObject<StateSlices | null>, notify: MutableRefObject<(text: string) => void>,
+) {
+  const [value, replace] = useState<StateSlices[K]>(initial);
+  const shown = useRef(value);
+  shown.current = value;
+  const set = useCallback((next: SetStateAction<StateSlices[K]>) => {
+    if (typeof next === 'function') return replace(next);
+    const seen = shown.current;
+    replace((current) => {
+      if (current === seen || !context.current) return next;
+      const merged = layOver(name, seen, next, current, context.current);
+      if (merged.notApplied.length) queueMicrotask(() => notify.current(notAppliedMessage(merged.notApplied)));
+      return merged.value;
+    });
+  }, [name, context, notify]);
+  return [value, set as Dispatch<SetStateAction<StateSlices[K]>>, replace] as const;
+}
+
 export function useAppData(server: boolean, authenticated: boolean) {
   const [db] = useState(initialDatabase);
-  const [employees, setEmployees] = useState<Employee[]>(db.employees);
-  const [events, setEvents] = useState<RechargeEvent[]>(db.events);
-  const [stores, setStores] = useState<string[]>(() => readStores());
-  const [positions, setPositions] = useState<string[]>(() => readList(KEYS.positions));
-  const [unregisteredReasons, setUnregisteredReasons] = useState<string[]>(() => readList(KEYS.unregisteredReasons));
-  const [occurrences, setOccurrences] = useState<Occurrence[]>(() => readList(KEYS.occurrences));
-  const [financialEntries, setFinancialEntries] = useState<FinancialEntry[]>(() => readList(KEYS.financialEntries));
-  const [taxEntries, setTaxEntries] = useState<TaxGuide[]>(() => readList(KEYS.taxEntries));
-  const [companyCnpjs, setCompanyCnpjs] = useState<CompanyCnpjs>(() => readCompanyCnpjs());
+  const context = useRef<StateSlices | null>(null);
+  const notify = useRef<(text: string) => void>(() => undefined);
+  const [employees, setEmployees, replaceEmployees] = useSlice('employees', () => db.employees, context, notify);
+  const [events, setEvents, replaceEvents] = useSlice('events', () => db.events, context, notify);
+  const [stores, setStores, replaceStores] = useSlice('stores', () => readStores(), context, notify);
+  const [positions, setPositions, replacePositions] = useSlice('positions', () => readList<string>(KEYS.positions), context, notify);
+  const [unregisteredReasons, setUnregisteredReasons, replaceReasons] = useSlice('unregisteredReasons', () => readList<string>(KEYS.unregisteredReasons), context, notify);
+  const [occurrences, setOccurrences, replaceOccurrences] = useSlice('occurrences', () => readList<Occurrence>(KEYS.occurrences), context, notify);
+  const [financialEntries, setFinancialEntries, replaceFinancial] = useSlice('financialEntries', () => readList<FinancialEntry>(KEYS.financialEntries), context, notify);
+  const [taxEntries, setTaxEntries, replaceTax] = useSlice('taxEntries', () => readList<TaxGuide>(KEYS.taxEntries), context, notify);
+  const [companyCnpjs, setCompanyCnpjs, replaceCnpjs] = useSlice('companyCnpjs', () => readCompanyCnpjs(), context, notify);
   const slices = useMemo(
     () => ({ employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs }),
     [employees, events, occurrences, stores, positions, unregisteredReasons, financialEntries, taxEntries, companyCnpjs],
   );
-  const applyLoaded = useCallback((loaded: StateSlices) => {
-    setEmployees(loaded.employees);
-    setEvents(loaded.events);
-    setOccurrences(loaded.occurrences);
-    setStores(loaded.stores);
-    setPositions(loaded.positions);
-    setUnregisteredReasons(loaded.unregisteredReasons);
-    setFinancialEntries(loaded.financialEntries);
-    setTaxEntries(loaded.taxEntries);
-    setCompanyCnpjs(loaded.companyCnpjs);
-  }, []);
+  context.current = slices;
   const applyFromTab = useCallback((parts: Partial<StateSlices>) => {
-    if (parts.employees) setEmployees(parts.employees);
-    if (parts.events) setEvents(parts.events);
-    if (parts.occurrences) setOccurrences(parts.occurrences);
-    if (parts.stores) setStores(parts.stores);
-    if (parts.positions) setPositions(parts.positions);
-    if (parts.unregisteredReasons) setUnregisteredReasons(parts.unregisteredReasons);
-    if (parts.financialEntries) setFinancialEntries(parts.financialEntries);
-    if (parts.taxEntries) setTaxEntries(parts.taxEntries);
-    if (parts.companyCnpjs) setCompanyCnpjs(parts.companyCnpjs);
+    if (parts.employees) replaceEmployees(parts.employees);
+    if (parts.events) replaceEvents(parts.events);
+    if (parts.occurrences) replaceOccurrences(parts.occurrences);
+    if (parts.stores) replaceStores(parts.stores);
+    if (parts.positions) replacePositions(parts.positions);
+    if (parts.unregisteredReasons) replaceReasons(parts.unregisteredReasons);
+    if (parts.financialEntries) replaceFinancial(parts.financialEntries);
+    if (parts.taxEntries) replaceTax(parts.taxEntries);
+    if (parts.companyCnpjs) replaceCnpjs(parts.companyCnpjs);
   }, []);
-  const notify = useRef<(text: string) => void>(() => undefined);
+  const applyLoaded = useCallback((loaded: StateSlices) => applyFromTab(loaded), [applyFromTab]);
   // Other tabs of this browser write the same keys: their changes are laid over this tab's.
   const write = useTabSharing(slices, applyFromTab, (text) => notify.current(text));
   const writer = useWriteThrough(write);

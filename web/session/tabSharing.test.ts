@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { KEYS } from '../app/storage';
-import { mergeFromOtherTab, partsOf } from './tabSharing';
+import { layOver, mergeFromOtherTab, partsOf } from './tabSharing';
 import type { StateSlices } from './stateSync';
 import type { Employee } from '../app/domain/records';
 
@@ -25,6 +25,13 @@ describe('another tab\'s write', () => {
     const result = mergeFromOtherTab(names, ancestor, slices(here), there);
     expect(result.slices).toEqual(expected);
     expect(result.notApplied).toEqual(notApplied);
+  });
+
+  it('a page\'s change computed from the list it showed keeps what a merge put in after that render', () => {
+    // The page showed [Caixa] and adds Fiscal; meanwhile a merge brought Gerente in.
+    expect(layOver('positions', ['Caixa'], ['Caixa', 'Fiscal'], ['Caixa', 'Gerente'], slices()).value).toEqual(['Caixa', 'Gerente', 'Fiscal']);
+    // A removal made on the page still removes.
+    expect(layOver('positions', ['Caixa', 'Fiscal'], ['Caixa'], ['Caixa', 'Fiscal', 'Gerente'], slices()).value).toEqual(['Caixa', 'Gerente']);
   });
 
   it('reads only the values this version writes under each key', () => {

@@ -53,6 +53,18 @@ export function mergeFromOtherTab(names: SliceName[], ancestor: Parts, local: St
   return { slices: pick(slicesFromDocument(merged.document).slices, names), notApplied: merged.notApplied };
 }
 
+/**
+ * A page's new value of one slice, computed from `shown` (the value it last
+ * showed), laid over the slice as it is now: a load or merge that changed
+ * the slice in between is kept, not replaced by the page's older copy.
+ */
+export function layOver<K extends SliceName>(
+  name: K, shown: StateSlices[K], mine: StateSlices[K], current: StateSlices[K], context: StateSlices,
+): { value: StateSlices[K]; notApplied: string[] } {
+  const merged = mergeFromOtherTab([name], { [name]: shown }, { ...context, [name]: mine }, { [name]: current });
+  return { value: merged.slices[name] as StateSlices[K], notApplied: merged.notApplied };
+}
+
 export const OTHER_TAB_KEPT =
   'Outra aba deste navegador alterou os mesmos registros ao mesmo tempo. Foram mantidas as alterações dela, e estas desta aba não foram aplicadas: ';
 
