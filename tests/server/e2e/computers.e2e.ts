@@ -49,14 +49,14 @@ async function seed(): Promise<void> {
 }
 
 /** A computer of the office: its own browser profile, signed in through the page, on `module`/`page`. */
-async function computer(module: string, page: string): Promise<Browser> {
+async function computer(module: string | null, page = ''): Promise<Browser> {
   const browser = await launchBrowser([server.url], { ignoreHTTPSErrors: true });
   browsers.push(browser);
   // Leaving with unsaved changes asks; the people of these tests always leave.
   browser.context.on('page', (p) => p.on('dialog', (d) => void d.accept()));
   browser.page.on('dialog', (d) => void d.accept());
   await signIn(browser.page);
-  await openAt(browser.page, module, page);
+  if (module) await openAt(browser.page, module, page);
   return browser;
 }
 
@@ -193,9 +193,9 @@ describe('several computers against the real server', () => {
 
   it('a sign-out without the server stays a sign-out when the server is back', async () => {
     await seed();
-    const a = await computer('people', 'Visão geral');
+    const a = await computer(null); // on the module picker
     await unreachable(a.context, true);
-    await a.page.getByRole('button', { name: 'Sair do sistema' }).click();
+    await a.page.getByRole('button', { name: 'Sair', exact: true }).click();
     await a.page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
 
     await unreachable(a.context, false);
