@@ -17,7 +17,7 @@ import { useModalScrollLock } from './ui/useModalScrollLock';
 import * as Pages from './pages';
 import type { RechargeRecord } from './pageProps';
 import { usesServer } from '../bridge/runMode';
-import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, type SessionUser } from '../session/session';
+import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, onSignOutElsewhere, type SessionUser } from '../session/session';
 import { MODULE_IDS, type ModuleId } from './domain/modules';
 import { isTerminated } from './domain/termination';
 import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
@@ -241,6 +241,15 @@ export function App() {
       if (saved || window.confirm(UNSAVED_ON_SIGN_OUT)) leave();
     });
   }, [server, flush]);
+  // A sign-out in another tab signs this one out too: the session is ending for the whole browser.
+  useEffect(() => {
+    if (!server) return;
+    return onSignOutElsewhere(() => {
+      setAuthenticated(false);
+      setUser(null);
+      setModule(null);
+    });
+  }, [server]);
   // The session ended under the user: sign in again and come back to the same place.
   const signInAgain = useCallback(() => {
     setAuthenticated(false);

@@ -111,6 +111,15 @@ export function signOutPending(): boolean {
   return readKey(KEYS.signOutPending) === '1';
 }
 
+/** Calls `signedOut` when another tab of this browser signs out; returns the unsubscribe. */
+export function onSignOutElsewhere(signedOut: () => void): () => void {
+  const listen = (event: StorageEvent) => {
+    if (event.key === KEYS.signOutPending && event.newValue === '1') signedOut();
+  };
+  window.addEventListener('storage', listen);
+  return () => window.removeEventListener('storage', listen);
+}
+
 /**
  * Ends the session. This browser counts as signed out from the first moment,
  * also across reloads, until the server has answered the sign-out; while it

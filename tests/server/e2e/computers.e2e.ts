@@ -194,9 +194,14 @@ describe('several computers against the real server', () => {
   it('a sign-out without the server stays a sign-out when the server is back', async () => {
     await seed();
     const a = await computer(null); // on the module picker
+    const otherTab = await a.context.newPage();
+    await otherTab.goto(`${server.url}/`);
+    await otherTab.getByRole('heading', { name: 'O que você deseja acessar?' }).waitFor();
     await unreachable(a.context, true);
     await a.page.getByRole('button', { name: 'Sair', exact: true }).click();
     await a.page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
+    // The browser's other tab is signed out with it.
+    await otherTab.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
 
     await unreachable(a.context, false);
     await a.page.reload();
