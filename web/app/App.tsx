@@ -16,13 +16,13 @@ import * as Pages from './pages';
 import type { FrameValues } from './manifest';
 import type { RechargeRecord } from '../transit/planning';
 import { usesServer } from '../bridge/runMode';
-import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, type SessionUser } from '../session/session';
+import { LOCAL_ADMIN, fetchNeedsSetup, fetchSessionUser, logout, onSignOutElsewhere, type SessionUser } from '../session/session';
 import { MODULE_IDS, type ModuleId } from './domain/modules';
 import { isTerminated } from './domain/termination';
 import { dismissInList, saveEmployeeInList, toggleCriticalInList } from '../people/employeeActions';
 import { recordSettlement } from '../people/settlement';
 import { useGenderCompletion } from '../people/useGenderCompletion';
-import { SaveErrorBanner, StateLoadFailedScreen, SyncNotice } from '../session/SyncBanners';
+import { SaveErrorBanner, StateLoadFailedScreen, SyncNotices } from '../session/SyncBanners';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from '../transit/planning';
 import { rechargeAlertCount } from '../transit/status';
 
@@ -156,7 +156,7 @@ export function App() {
     setEditingEmployee(null);
   }, []);
   const saveEmployee = useCallback(
-    (record: Employee) => setEmployees((list) => saveEmployeeInList(list, record, editingEmployee !== null)),
+    (record: Employee) => setEmployees((list) => saveEmployeeInList(list, record, editingEmployee)),
     [editingEmployee],
   );
   const toggleCritical = useCallback((employee: Employee) => setEmployees((list) => toggleCriticalInList(list, employee)), []);
@@ -240,6 +240,15 @@ export function App() {
       if (saved || window.confirm(UNSAVED_ON_SIGN_OUT)) leave();
     });
   }, [server, flush]);
+  // A sign-out in another tab signs this one out too: the session is ending for the whole browser.
+  useEffect(() => {
+    if (!server) return;
+    return onSignOutElsewhere(() => {
+      setAuthenticated(false);
+      setUser(null);
+      setModule(null);
+    });
+  }, [server]);
   // The session ended under the user: sign in again and come back to the same place.
   const signInAgain = useCallback(() => {
     setAuthenticated(false);
@@ -313,7 +322,7 @@ export function App() {
           dark={dark} toggleTheme={toggleTheme}
         />
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
-        {sync.notice ? <SyncNotice text={sync.notice} dismiss={sync.dismissNotice} /> : null}
+        <SyncNotices notices={sync.notices} dismiss={sync.dismissNotice} />
         <main className="fade-in p-4 sm:p-8" key={`${module}:${entry.route}`}>
           <PageErrorBoundary goBack={() => setPage(manifest.startPage)} resetKey={page}>
             <Suspense fallback={<PageLoading />}><PageComponent {...entry.props(frame)} /></Suspense>

@@ -26,6 +26,10 @@ export const KEYS = {
   settingsTab: 'tarvo_settings_tab',
   /** Server mode: the last document shared with the server while this browser holds changes not yet saved. */
   stateBase: 'tarvo_state_base',
+  /** Server mode: the notices of changes another computer kept out, until dismissed. */
+  syncNotices: 'tarvo_sync_notices',
+  /** Server mode: signed out here, and the server has not confirmed the end of the session yet. */
+  signOutPending: 'tarvo_sign_out_pending',
   /** Where an unreadable local database is kept before anything overwrites it. */
   dbBackup: 'fendral_db_v3_backup',
 } as const;

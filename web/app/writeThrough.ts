@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
 
 // Coalesced write-through of the frame's data slices to browser storage.
 //
@@ -102,9 +102,9 @@ export function createWriteThrough(write: Write, options: WriteThroughOptions = 
 
 /**
  * The frame's write-through for as long as it is mounted: returns a stable
- * `schedule`; unmounting flushes what is still pending.
+ * `schedule` and `flush`; unmounting flushes what is still pending.
  */
-export function useWriteThrough(write: Write): WriteThrough['schedule'] {
+export function useWriteThrough(write: Write): Pick<WriteThrough, 'schedule' | 'flush'> {
   const writer = useRef<WriteThrough | null>(null);
   useEffect(() => {
     const created = createWriteThrough(write);
@@ -117,5 +117,7 @@ export function useWriteThrough(write: Write): WriteThrough['schedule'] {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   // Before the first effect ran (or after unmount) a value is written at once.
-  return useCallback((key: string, value: unknown) => (writer.current ? writer.current.schedule(key, value) : write(key, value)), [write]);
+  const schedule = useCallback((key: string, value: unknown) => (writer.current ? writer.current.schedule(key, value) : write(key, value)), [write]);
+  const flush = useCallback(() => writer.current?.flush(), []);
+  return useMemo(() => ({ schedule, flush }), [schedule, flush]);
 }

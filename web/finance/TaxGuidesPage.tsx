@@ -10,7 +10,7 @@ import { FigureCard, MonthHeader } from './controls';
 import { fillTaxWorkbook } from './documents';
 import { buildAndSaveWorkbook } from './saving';
 import {
-  TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, emptyTaxForm, exportedGuides, formFromGuide,
+  TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, editedGuide, emptyTaxForm, exportedGuides, formFromGuide,
   guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, type TaxExportFilter, type TaxForm,
 } from './taxGuides';
 import type { TaxGuide } from '../app/domain/records';
@@ -29,6 +29,7 @@ const actionButton = 'rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs f
 export function TaxGuidesPage({ entries, setEntries, companies, period, setPeriod }: TaxGuidesPageProps) {
   const [form, setForm] = useState<TaxForm>(() => emptyTaxForm(period));
   const [editingId, setEditingId] = useState<number | null>(null);
+  const [opened, setOpened] = useState<TaxGuide | null>(null);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<TaxExportFilter>('Todos');
 
@@ -48,13 +49,15 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
   const set = <K extends keyof TaxForm>(key: K, value: TaxForm[K]) => setForm((f) => ({ ...f, [key]: value }));
   const reset = () => {
     setEditingId(null);
+    setOpened(null);
     setForm(emptyTaxForm(period));
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const editing = editingId === null ? undefined : entries.find((g) => g.id === editingId);
-    setEntries(saveGuide(entries, guideFromForm(form, period, editing, Date.now()), editingId));
+    const guide = opened && editingId !== null ? editedGuide(opened, form, period, editing, Date.now()) : guideFromForm(form, period, editing, Date.now());
+    setEntries(saveGuide(entries, guide, editingId));
     showToast(editingId === null ? 'Guia cadastrada' : 'Guia atualizada');
     reset();
   };
@@ -63,6 +66,7 @@ export function TaxGuidesPage({ entries, setEntries, companies, period, setPerio
     const guide = entries.find((g) => g.id === id);
     if (!guide) return;
     setForm(formFromGuide(guide));
+    setOpened(guide);
     setEditingId(id);
     window.scrollTo({ top: 0, behavior: 'smooth' });
   };

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { guide } from './testRecords';
 import {
-  companyOptions, companySummary, deleteGuide, emptyTaxForm, exportGroups, exportedGuides, formFromGuide, guideFromForm, markPaid,
+  companyOptions, companySummary, deleteGuide, editedGuide, emptyTaxForm, exportGroups, exportedGuides, formFromGuide, guideFromForm, markPaid,
   saveGuide, tableRows, taxTotals, togglePaid, undoPaid,
 } from './taxGuides';
 
@@ -33,6 +33,18 @@ describe('tax guide form', () => {
     expect('paidAt' in moved).toBe(false);
     const list = saveGuide([guide(1), old], moved, 7);
     expect(list.map((g) => [g.id, g.period])).toEqual([[1, '2025-03'], [7, '2025-04']]);
+  });
+
+  it('saving an edit keeps what changed elsewhere while the form was open', () => {
+    const opened = guide(7, { note: 'x' });
+    // Meanwhile another computer marked it paid; here only the amount is changed.
+    const now = { ...opened, paid: true, paidAt: '2025-03-08' };
+    const form = { ...formFromGuide(opened), amount: '250,00' };
+    expect(editedGuide(opened, form, '2025-03', now, 99)).toEqual({ ...now, amount: 250 });
+    // Unticking "paid" in the form is a change of its own and is saved.
+    const unticked = editedGuide(now, { ...formFromGuide(now), paid: false }, '2025-04', now, 99);
+    expect(unticked).toMatchObject({ paid: false, period: '2025-04' });
+    expect('paidAt' in unticked).toBe(false);
   });
 
   it('deleting the guide being edited ends the editing; deleting another keeps it', () => {

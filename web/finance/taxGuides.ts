@@ -1,5 +1,6 @@
 // Tax guides of the companies of the group: the month's totals, the summary per
 // company, the table, the form and the groups of the export. Pure.
+import { changesOver } from '../session/formChanges';
 import type { IsoDate, IsoMonth } from '../app/domain/dates';
 import type { TaxGuide } from '../app/domain/records';
 import { formatDecimal, parseMoney } from '../app/domain/format';
@@ -49,6 +50,16 @@ export function guideFromForm(form: TaxForm, period: IsoMonth, editing: TaxGuide
   if (guide.paidAt === undefined) delete guide.paidAt;
   if (guide.note === undefined) delete guide.note;
   return guide;
+}
+
+/**
+ * The guide saved from the edit form: the fields the form changed since it
+ * was opened on `opened`, laid over the guide as it is now (`current`), so a
+ * change made elsewhere meanwhile (say, marked paid) stays.
+ */
+export function editedGuide(opened: TaxGuide, form: TaxForm, period: IsoMonth, current: TaxGuide | undefined, now: number): TaxGuide {
+  const edited = guideFromForm(form, period, opened, now);
+  return current ? changesOver(guideFromForm(formFromGuide(opened), opened.period, opened, now), edited, current) : edited;
 }
 
 /** The form filled from a guide for editing ("1.234,50"). */

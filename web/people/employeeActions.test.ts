@@ -9,8 +9,18 @@ const rui: Employee = { id: 2, employee: 'Rui', role: 'Repositor', store: 'Centr
 describe('saveEmployeeInList', () => {
   it('replaces an edited record in its place and puts a new one first', () => {
     const edited = { ...rui, employee: 'Rui Lima' };
-    expect(saveEmployeeInList([ana, rui], edited, true).map((e) => e.employee)).toEqual(['Ana', 'Rui Lima']);
-    expect(saveEmployeeInList([ana], rui, false).map((e) => e.id)).toEqual([2, 1]);
+    expect(saveEmployeeInList([ana, rui], edited, rui).map((e) => e.employee)).toEqual(['Ana', 'Rui Lima']);
+    expect(saveEmployeeInList([ana], rui, null).map((e) => e.id)).toEqual([2, 1]);
+  });
+
+  it('keeps what another computer changed while the form was open and lays the form\'s own changes over it', () => {
+    // Opened as `rui`; meanwhile the merge marked him critical and moved his store.
+    const now = { ...rui, experienceCritical: true, store: 'Norte', phone: '1199' };
+    const edited = { ...rui, employee: 'Rui Lima', store: 'Sul', hiredAt: '2024-01-01' };
+    expect(saveEmployeeInList([ana, now], edited, rui)[1]).toEqual({ ...now, employee: 'Rui Lima', store: 'Sul' });
+    // A field the form emptied out is gone from the saved record.
+    const { hiredAt: _h, ...withoutHire } = rui;
+    expect(saveEmployeeInList([now], withoutHire as Employee, rui)[0]).not.toHaveProperty('hiredAt');
   });
 });
 

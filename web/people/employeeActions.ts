@@ -3,10 +3,15 @@
 // list and leaves every other record as it was.
 import { noonLocal, type IsoDate } from '../app/domain/dates';
 import type { Employee } from '../app/domain/records';
+import { changesOver } from '../session/formChanges';
 
-/** An edited record replaces the stored one in its place; a new one goes first. */
-export function saveEmployeeInList(list: Employee[], record: Employee, editing: boolean): Employee[] {
-  if (editing && list.some((e) => e.id === record.id)) return list.map((e) => (e.id === record.id ? record : e));
+/**
+ * An edited record goes back in its place as the fields the form changed
+ * (against `opened`, the record the form was opened with) over the stored
+ * one, so what changed under the open form stays; a new one goes first.
+ */
+export function saveEmployeeInList(list: Employee[], record: Employee, opened: Employee | null): Employee[] {
+  if (opened && list.some((e) => e.id === record.id)) return list.map((e) => (e.id === record.id ? changesOver(opened, record, e) : e));
   return [record, ...list];
 }
 

@@ -1,5 +1,5 @@
 // What the shell shows about saving: the red banner of a save that did not
-// reach the server, and the notice of changes another computer kept out.
+// reach the server, and the notices of changes another computer kept out.
 import { Info, TriangleAlert, X } from 'lucide-react';
 
 export interface SaveErrorBannerProps {
@@ -28,15 +28,19 @@ export function SaveErrorBanner({ text, sessionEnded, reload, signInAgain }: Sav
   );
 }
 
-export function SyncNotice({ text, dismiss }: { text: string; dismiss: () => void }) {
+export function SyncNotices({ notices, dismiss }: { notices: { id: number; text: string }[]; dismiss: (id: number) => void }) {
   return (
-    <div role="status" className="mx-4 mt-4 flex items-start gap-3 rounded-2xl border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-900 sm:mx-8">
-      <Info size={18} className="mt-0.5 shrink-0" aria-hidden />
-      <p className="flex-1">{text}</p>
-      <button type="button" onClick={dismiss} title="Fechar aviso" aria-label="Fechar aviso" className="rounded-lg p-1 hover:bg-amber-100">
-        <X size={16} />
-      </button>
-    </div>
+    <>
+      {notices.map((notice) => (
+        <div key={notice.id} role="status" className="mx-4 mt-4 flex items-start gap-3 rounded-2xl border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-900 sm:mx-8">
+          <Info size={18} className="mt-0.5 shrink-0" aria-hidden />
+          <p className="flex-1">{notice.text}</p>
+          <button type="button" onClick={() => dismiss(notice.id)} title="Fechar aviso" aria-label="Fechar aviso" className="rounded-lg p-1 hover:bg-amber-100">
+            <X size={16} />
+          </button>
+        </div>
+      ))}
+    </>
   );
 }
 

@@ -3,6 +3,7 @@
 import { apiJson, errorText, INVALID_FORMAT, type ApiResponse } from '../bridge/apiFetch.ts';
 import { invokeCommand } from '../bridge/desktop.ts';
 import { isDesktop, usesServer } from '../bridge/runMode.ts';
+import { logout, signOutPending } from './session.ts';
 
 /** Body of POST "/api/auth/login". */
 export interface LoginRequest {
@@ -49,6 +50,8 @@ async function desktopLogin(username: string, password: string, remember: boolea
 
 export async function login(username: string, password: string, remember: boolean): Promise<unknown> {
   if (!usesServer()) return { ok: true };
+  // The earlier session ends on the server before a new one begins.
+  if (signOutPending()) await logout().catch((reason: unknown) => Promise.reject(asError(reason)));
   if (isDesktop()) return desktopLogin(username, password, remember);
   const body: LoginRequest = { username, password };
   return apiJson('/api/auth/login', {

@@ -3,6 +3,7 @@
 import { apiFetch, apiJson } from '../bridge/apiFetch.ts';
 import { usesServer } from '../bridge/runMode.ts';
 import { MODULE_IDS, type ModuleId, type UserRole } from '../app/domain/modules.ts';
+import { KEYS, readKey, removeKey, writeKey } from '../app/storage';
 
 export interface SessionUser {
   id: number;
@@ -89,6 +90,11 @@ export async function fetchNeedsSetup(): Promise<boolean> {
 
 export async function fetchSessionUser(): Promise<SessionUser | null> {
   if (!usesServer()) return localAdmin();
+  // Signed out here while the server could not be told: nobody is signed in until a new sign-in.
+  if (signOutPending()) {
+    await logout().catch(() => undefined);
+    return null;
+  }
   const response = await apiFetch('/api/auth/session', { method: 'GET', headers: { Accept: 'application/json' } });
   if (response.status < 200 || response.status > 299) return null;
   const parsed = JSON.parse(await response.text()) as Partial<SessionResponse> | null;
@@ -97,7 +103,37 @@ export async function fetchSessionUser(): Promise<SessionUser | null> {
   return sessionUserFrom(user as Record<string, unknown>);
 }
 
+/** Wait before a sign-out the server did not receive is sent again. */
+export const SIGN_OUT_RETRY_MS = 10_000;
+let signOutRetry: ReturnType<typeof setTimeout> | undefined;
+
+export function signOutPending(): boolean {
+  return readKey(KEYS.signOutPending) === '1';
+}
+
+/** Calls `signedOut` when another tab of this browser signs out; returns the unsubscribe. */
+export function onSignOutElsewhere(signedOut: () => void): () => void {
+  const listen = (event: StorageEvent) => {
+    if (event.key === KEYS.signOutPending && event.newValue === '1') signedOut();
+  };
+  window.addEventListener('storage', listen);
+  return () => window.removeEventListener('storage', listen);
+}
+
+/**
+ * Ends the session. This browser counts as signed out from the first moment,
+ * also across reloads, until the server has answered the sign-out; while it
+ * cannot be reached the sign-out is sent again now and then.
+ */
 export async function logout(): Promise<void> {
   if (!usesServer()) return;
-  await apiFetch('/api/auth/logout', { method: 'POST' });
+  writeKey(KEYS.signOutPending, '1');
+  clearTimeout(signOutRetry);
+  try {
+    await apiFetch('/api/auth/logout', { method: 'POST' });
+  } catch (failure) {
+    signOutRetry = setTimeout(() => void logout().catch(() => undefined), SIGN_OUT_RETRY_MS);
+    throw failure;
+  }
+  removeKey(KEYS.signOutPending);
 }

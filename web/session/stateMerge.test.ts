@@ -74,6 +74,20 @@ describe('mergeDocuments', () => {
       ['Falta de Ana Souza em 05/03/2026'],
     ],
     [
+      'a recharge of the same employee and month recorded on both sides keeps the server\'s and names this one',
+      { events: [{ id: 100, employeeId: 1, period: '2026-03', totalAmount: 76.5 }] },
+      { events: [{ id: 200, employeeId: 1, period: '2026-03', totalAmount: 72 }] },
+      { events: [{ id: 200, employeeId: 1, period: '2026-03', totalAmount: 72 }] },
+      ['recarga de Ana Souza (03/2026)'],
+    ],
+    [
+      'recharges of other months or other employees recorded on both sides all stay',
+      { events: [{ id: 100, employeeId: 1, period: '2026-04' }, { id: 101, employeeId: 2, period: '2026-03' }] },
+      { events: [{ id: 200, employeeId: 1, period: '2026-03' }] },
+      { events: [{ id: 200, employeeId: 1, period: '2026-03' }, { id: 100, employeeId: 1, period: '2026-04' }, { id: 101, employeeId: 2, period: '2026-03' }] },
+      [],
+    ],
+    [
       'name lists take additions and removals of both sides',
       { stores: ['Centro', 'Sul'] },
       { stores: ['Norte', 'Leste'] },
@@ -103,6 +117,15 @@ describe('mergeDocuments', () => {
       financialEntries: [{ id: 7, employeeId: 2, period: '2026-03', salary: 100 }],
     });
     expect(notApplied).toEqual([]);
+  });
+
+  it('a second recharge for a month whose first one both sides already had is no conflict', () => {
+    const first = { id: 50, employeeId: 1, period: '2026-03', totalAmount: 40 };
+    const extra = { id: 100, employeeId: 1, period: '2026-03', totalAmount: 20 };
+    const base = doc({ events: [first] });
+    const result = mergeDocuments(base, doc({ events: [first, extra] }), { ...doc({ events: [first], positions: ['Caixa', 'Fiscal'] }), revision: 5 });
+    expect(result.document.events).toEqual([first, extra]);
+    expect(result.notApplied).toEqual([]);
   });
 
   it('never folds two records with one id into one', () => {

@@ -104,6 +104,25 @@ function mergeKeys(base: Json, local: Json, server: Json, describe: (key: string
   return out;
 }
 
+/**
+ * A recharge recorded here and one recorded on another computer since the
+ * last shared document, for the same employee and month, are one recharge
+ * marked twice: the server's stays and this computer's is named.
+ */
+function dropDoubleRecharges(base: Json, server: Json, merged: Json[], describe: (record: Json) => string, notApplied: string[]): Json[] {
+  const idOf = (r: Json) => (isObject(r) ? r.id : undefined);
+  const slot = (r: Json) => (isObject(r) ? JSON.stringify([r.employeeId, r.period]) : '');
+  const baseIds = new Set(listOf(base).map(idOf));
+  const serverIds = new Set(listOf(server).map(idOf));
+  const newOnServer = new Set(listOf(server).filter((r) => !baseIds.has(idOf(r))).map(slot));
+  return merged.filter((record) => {
+    const newHere = !baseIds.has(idOf(record)) && !serverIds.has(idOf(record));
+    if (!newHere || !newOnServer.has(slot(record))) return true;
+    notApplied.push(describe(record));
+    return false;
+  });
+}
+
 const RECORD_LISTS = ['employees', 'events', 'occurrences'] as const;
 const NAME_LISTS = ['stores', 'positions', 'unregisteredReasons'] as const;
 const SETTINGS_RECORD_LISTS = ['financialEntries', 'taxEntries'] as const;
@@ -145,6 +164,7 @@ export function mergeDocuments(base: Json, local: Json, server: Json): MergeResu
   const known = new Set<string>(['revision', 'settings', ...RECORD_LISTS, ...NAME_LISTS]);
 
   for (const key of RECORD_LISTS) document[key] = mergeRecords(b[key], l[key], s[key], describe[key], notApplied);
+  document.events = dropDoubleRecharges(b.events, s.events, document.events as Json[], describe.events, notApplied);
   for (const key of NAME_LISTS) document[key] = mergeNames(b[key], l[key], s[key]);
   const others = mergeKeys(
     Object.fromEntries(Object.entries(b).filter(([k]) => !known.has(k))),

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, renderHook } from '@testing-library/react';
+import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../bridge/runMode.ts', () => ({ isDesktop: () => false, usesServer: () => true }));
@@ -75,6 +75,7 @@ describe('save queue', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
   });
   afterEach(() => {
+    cleanup(); // an earlier test's page must not answer this one's events
     vi.useRealTimers();
     vi.unstubAllGlobals();
     vi.restoreAllMocks();
@@ -163,13 +164,13 @@ describe('save queue', () => {
     });
     expect(server.revision).toBe(5);
     expect(apply.mock.calls.at(-1)?.[0].stores).toEqual(['Centro', 'Norte']);
-    expect(hook.result.current).toMatchObject({ saveError: '', notice: '' });
+    expect(hook.result.current).toMatchObject({ saveError: '', notices: [] });
 
     // Both change Ana: the server's stays and the user is told.
     server = { ...server, revision: 6, employees: [{ id: 1, employee: 'Ana Souza', role: 'Fiscal' }, { id: 2, employee: 'Bruno' }] };
     edit((s) => ({ employees: [{ ...s.employees[0], role: 'Supervisora' }, s.employees[1]] }));
     await wait(SAVE_DELAY_MS);
-    expect(hook.result.current.notice).toContain('cadastro de Ana Souza');
+    expect(hook.result.current.notices.map((n) => n.text)).toEqual([expect.stringContaining('cadastro de Ana Souza')]);
     expect(apply.mock.calls.at(-1)?.[0].employees[0].role).toBe('Fiscal');
     await wait(SAVE_DELAY_MS * 2);
     expect(puts()).toHaveLength(3); // nothing left to send after the merge
@@ -226,6 +227,23 @@ describe('save queue', () => {
     await wait(0);
     expect(hook.result.current).toMatchObject({ stateLoaded: true, loadError: '' });
     expect(calls.filter((c) => c.method === 'GET')).toHaveLength(3);
+  });
+
+  it('asks before leaving only with changes not yet on the server, not right after opening', async () => {
+    const { edit } = await mount();
+    const leave = () => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(leave()).toBe(false); // the save timer of the load is still running
+    edit(() => ({ positions: ['Caixa'] }));
+    expect(leave()).toBe(true);
+    // The pending change went out with the page (a request that outlives it).
+    await wait(0);
+    expect(calls.filter((c) => c.method === 'PUT').map((c) => c.keepalive)).toEqual([true]);
+    await wait(SAVE_DELAY_MS);
+    expect(leave()).toBe(false);
   });
 
   it('flushes a pending change at once and waits for it', async () => {

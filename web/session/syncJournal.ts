@@ -27,3 +27,19 @@ export function keepPendingBase(base: unknown): void {
 export function clearPendingBase(): void {
   removeKey(KEYS.stateBase);
 }
+
+/** The notices of changes another computer kept out, kept until the user dismisses them. */
+export function readSyncNotices(): { id: number; text: string }[] {
+  try {
+    const value: unknown = JSON.parse(readKey(KEYS.syncNotices) ?? '[]');
+    if (!Array.isArray(value)) return [];
+    return value.filter((n): n is { id: number; text: string } => n && typeof n.id === 'number' && typeof n.text === 'string');
+  } catch {
+    return [];
+  }
+}
+
+export function writeSyncNotices(list: { id: number; text: string }[]): void {
+  if (list.length === 0) removeKey(KEYS.syncNotices);
+  else writeKey(KEYS.syncNotices, JSON.stringify(list), undefined, () => undefined);
+}

@@ -221,6 +221,15 @@ describe('recording a recharge', () => {
     expect(second[1]).toMatchObject({ period: '2026-03', scheduledDate: '2026-03-05', completedDate: '2026-04-03', chargedDays: 12, totalAmount: 54 });
   });
 
+  it('an edit keeps what another computer changed in the event while the dialog was open', () => {
+    const original = event({ id: 42, period: '2026-03', scheduledDate: '2026-03-05', completedDate: '2026-03-07', chargedDays: 10, totalAmount: 45, cardAmount: 45 });
+    const opened = rowForEventEdit(employee(), original);
+    // Meanwhile the other computer corrected the day count and the total; here only the completion day is changed.
+    const now = { ...original, chargedDays: 12, totalAmount: 54, cardAmount: 54 };
+    const [saved] = recordRecharge([now], opened, '2026-03-08', 10, 45, 999);
+    expect(saved).toMatchObject({ id: 42, completedDate: '2026-03-08', chargedDays: 12, totalAmount: 54 });
+  });
+
   // A manual recharge starts from the employee record, whose stored day lies in the month it was last saved.
   it.each([
     ['saved months ago', '2025-11-05', '2026-03-20', '2026-03-05'],

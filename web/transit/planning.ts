@@ -11,6 +11,7 @@ import { faresOf, splitRecordedTotal } from './fares';
 import { monthEventIndex } from './monthEvents';
 import { rechargeStatus } from './status';
 import { countWorkDaysByNumber } from './workDays';
+import { changesOver } from '../session/formChanges';
 
 /** The row a recharge dialog was opened for: a plan row, or an employee (manual recharge). */
 export type RechargeRecord = PlannedRecharge | Employee;
@@ -166,21 +167,26 @@ export function recordRecharge(
 ): RechargeEvent[] {
   const replacedAt = row.periodCompletionId === undefined ? -1 : events.findIndex((e) => e.id === row.periodCompletionId);
   const replaced = replacedAt >= 0 ? events[replacedAt] : undefined;
-  const amounts = splitRecordedTotal(total, faresOf(row));
-  const event: RechargeEvent = {
-    id: replaced ? replaced.id : now,
-    employeeId: row.id,
-    period: replaced ? replaced.period : String(row.completedDate || completedDate).slice(0, 7),
-    scheduledDate: replaced ? replaced.scheduledDate : scheduledDayOf(row, completedDate),
-    completedDate,
-    chargedDays,
-    cardAmount: amounts.cardAmount,
-    ...(amounts.secondCardAmount !== undefined ? { secondCardAmount: amounts.secondCardAmount } : {}),
-    totalAmount: amounts.totalAmount,
+  const eventOf = (day: IsoDate, days: number, sum: number): RechargeEvent => {
+    const amounts = splitRecordedTotal(sum, faresOf(row));
+    return {
+      id: replaced ? replaced.id : now,
+      employeeId: row.id,
+      period: replaced ? replaced.period : String(row.completedDate || day).slice(0, 7),
+      scheduledDate: replaced ? replaced.scheduledDate : scheduledDayOf(row, day),
+      completedDate: day,
+      chargedDays: days,
+      cardAmount: amounts.cardAmount,
+      ...(amounts.secondCardAmount !== undefined ? { secondCardAmount: amounts.secondCardAmount } : {}),
+      totalAmount: amounts.totalAmount,
+    };
   };
+  const event = eventOf(completedDate, chargedDays, total);
   if (!replaced) return [...events, event];
+  // The dialog was opened on the event as it was then: only what it changed goes over the event as it is now.
+  const opened = eventOf(String(row.completedDate ?? ''), Number(row.chargedDays ?? 0), Number(row.amount ?? 0));
   const next = events.slice();
-  next[replacedAt] = event;
+  next[replacedAt] = changesOver(opened, event, replaced);
   return next;
 }
 

@@ -1,0 +1,241 @@
+// Several office computers (browsers with profiles of their own) and tabs
+// against the real server, every edit made through the page: a stale form, a
+// crash right after a merge, two tabs without the server, one recharge marked
+// on two computers and a sign-out without the server all leave the server
+// with every edit or tell the user which one was not applied.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import { launchBrowser, type Browser } from '../../e2e/browser.ts';
+import { startRealServer, type RealServer } from './real-server.ts';
+
+let server: RealServer;
+let admin = '';
+const browsers: Browser[] = [];
+
+beforeAll(async () => {
+  server = await startRealServer();
+  const setup = await server.call('POST', '/api/auth/setup', { username: 'admin', password: 'segredo-forte', fullName: 'Ana Admin' });
+  expect(setup.status).toBe(200);
+  admin = (await server.call('POST', '/api/auth/login', { username: 'admin', password: 'segredo-forte' })).cookie;
+});
+afterAll(async () => {
+  await Promise.all(browsers.map((b) => b.close()));
+  await server?.close();
+});
+
+const month = new Date().toISOString().slice(0, 7);
+const employee = (id: number, name: string) => ({
+  id, employee: name, cpf: `1234567890${id}`, role: 'Caixa', store: 'Loja Centro', hiredAt: '2025-01-10', birthDate: '1990-05-05',
+  gender: 'Feminino', formalEmployment: true, receivesTransit: true, receivesCostAssistance: false, costAssistanceAmount: 0,
+  cardType: 'Rodalto', card: '', cardDailyFare: 4.5, cardAmount: 135, dailyFare: 4.5, amount: 135, rechargeDate: `${month}-01`,
+  creditDate: `${month}-04`, advance: 3, status: 'Pendente', scheduleType: 'Personalizada', scheduleStartDate: '2025-01-10',
+  workDays: [0, 1, 2, 3, 4, 5, 6], active: true, employmentStatus: 'Ativo', experienceCritical: false, experienceDays: 90,
+});
+
+async function serverState(): Promise<Record<string, any>> {
+  return (await server.call('GET', '/api/state', undefined, admin)).json;
+}
+
+/** Puts a fresh document on the server, over whatever the last test left. */
+async function seed(): Promise<void> {
+  const current = await serverState();
+  const doc = {
+    revision: current.revision,
+    employees: [employee(1, 'Ana Souza'), employee(2, 'Bruno Lima')],
+    events: [], occurrences: [], stores: ['Loja Centro'], positions: ['Caixa', 'Gerente'], unregisteredReasons: [],
+    settings: { advanceDays: 3, financialEntries: [], taxEntries: [], taxCompanies: ['Loja Centro'], companyCnpjs: {} },
+  };
+  expect((await server.call('PUT', '/api/state', doc, admin)).status).toBe(200);
+}
+
+/** A computer of the office: its own browser profile, signed in through the page, on `module`/`page`. */
+async function computer(module: string | null, page = ''): Promise<Browser> {
+  const browser = await launchBrowser([server.url], { ignoreHTTPSErrors: true });
+  browsers.push(browser);
+  // Leaving with unsaved changes asks; the people of these tests always leave.
+  browser.context.on('page', (p) => p.on('dialog', (d) => void d.accept()));
+  browser.page.on('dialog', (d) => void d.accept());
+  await signIn(browser.page);
+  if (module) await openAt(browser.page, module, page);
+  return browser;
+}
+
+async function signIn(page: Page): Promise<void> {
+  await page.goto(`${server.url}/`);
+  await page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
+  await page.getByLabel('Usuário').fill('admin');
+  await page.getByLabel('Senha').fill('segredo-forte');
+  await page.getByRole('button', { name: 'Entrar' }).click();
+  await page.getByRole('heading', { name: 'O que você deseja acessar?' }).waitFor();
+}
+
+async function openAt(page: Page, module: string, name: string): Promise<void> {
+  await page.evaluate(([m, p]) => {
+    localStorage.setItem('tarvo_current_module', m);
+    localStorage.setItem('tarvo_current_page', p);
+    localStorage.setItem('tarvo_settings_tab', 'geral');
+  }, [module, name]);
+  const loaded = page.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'GET');
+  await page.reload();
+  expect((await loaded).status()).toBe(200);
+}
+
+/** Adds a name on the settings page's list with that placeholder ("Novo cargo", "Novo motivo"). */
+async function addName(page: Page, placeholder: string, name: string): Promise<void> {
+  const input = page.getByPlaceholder(placeholder);
+  await input.fill(name);
+  await input.press('Enter');
+  await page.getByText(name, { exact: true }).first().waitFor();
+}
+
+/** The server is out of reach for this browser (every API request fails), or back. */
+async function unreachable(context: BrowserContext, on: boolean): Promise<void> {
+  if (on) await context.route('**/api/**', (route) => route.abort('connectionrefused'));
+  else await context.unroute('**/api/**');
+}
+
+const until = (check: () => Promise<unknown>, timeout = 20_000) => expect.poll(check, { timeout, interval: 200 });
+
+describe('several computers against the real server', () => {
+  it('a form open while another computer\'s change merges in saves only its own fields', async () => {
+    await seed();
+    const [a, b] = [await computer('people', 'Funcionários'), await computer('people', 'Funcionários')];
+    const row = (p: Page, name: string) => p.getByRole('row', { name: new RegExp(name) });
+
+    await row(b.page, 'Ana Souza').getByRole('button', { name: 'Marcar crítico' }).click();
+    await until(async () => (await serverState()).employees[0].experienceCritical).toBe(true);
+
+    // A changes Bruno, opens Ana's form at once; its save is refused and B's flag merges in under the open form.
+    await row(a.page, 'Bruno Lima').getByRole('button', { name: 'Marcar crítico' }).click();
+    await row(a.page, 'Ana Souza').getByRole('button', { name: 'Editar' }).click();
+    const form = a.page.getByRole('dialog', { name: 'Editar funcionário' });
+    await until(async () => (await serverState()).employees[1].experienceCritical).toBe(true);
+    await form.getByLabel('Cargo').selectOption('Gerente');
+    await form.getByRole('button', { name: 'Salvar alterações' }).click();
+
+    await until(async () => (await serverState()).employees[0].role).toBe('Gerente');
+    expect((await serverState()).employees[0]).toMatchObject({ employee: 'Ana Souza', role: 'Gerente', experienceCritical: true });
+  });
+
+  it('a browser that dies right after a merge reverts nothing at its next start', async () => {
+    await seed();
+    const [a, b] = [await computer('people', 'Configurações'), await computer('people', 'Configurações')];
+    await addName(b.page, 'Novo cargo', 'Cargo de B');
+    await until(async () => (await serverState()).positions).toContain('Cargo de B');
+    const revisionWithB = (await serverState()).revision;
+
+    // A's first save is refused (stale) and merged; the server is gone for the saves after it.
+    let puts = 0;
+    await a.context.route('**/api/state', (route) =>
+      route.request().method() === 'PUT' && ++puts > 1 ? route.abort('connectionrefused') : route.continue());
+    await addName(a.page, 'Novo cargo', 'Cargo de A');
+    // The merge has written the server's document as the base: the page dies there.
+    await a.page.waitForFunction(
+      (rev) => JSON.parse(localStorage.getItem('tarvo_state_base') ?? '{}').revision === rev, revisionWithB, { polling: 'raf' });
+    const cdp = await a.context.newCDPSession(a.page);
+    void cdp.send('Page.crash').catch(() => undefined);
+    await a.context.unroute('**/api/state');
+
+    const again = await a.context.newPage();
+    again.on('dialog', (d) => void d.accept());
+    await again.goto(`${server.url}/`);
+    await until(async () => (await serverState()).positions).toContain('Cargo de A');
+    // Give a wrong merge the time to save its revert.
+    await again.waitForTimeout(1_500);
+    expect((await serverState()).positions).toEqual(expect.arrayContaining(['Caixa', 'Gerente', 'Cargo de B', 'Cargo de A']));
+  });
+
+  it('two tabs without the server keep both tabs\' edits, also when the first is closed', async () => {
+    await seed();
+    const a = await computer('people', 'Configurações');
+    const second = await a.context.newPage();
+    await second.goto(`${server.url}/`);
+    await second.getByPlaceholder('Novo cargo').waitFor();
+
+    await unreachable(a.context, true);
+    await addName(a.page, 'Novo cargo', 'Cargo da aba 1');
+    await second.getByText('Cargo da aba 1', { exact: true }).waitFor();
+    await addName(second, 'Novo cargo', 'Cargo da aba 2');
+    await a.page.getByText('Cargo da aba 2', { exact: true }).waitFor();
+    await a.page.waitForTimeout(400); // both tabs' write-through has run
+    await a.page.close({ runBeforeUnload: true });
+
+    await unreachable(a.context, false);
+    await second.reload();
+    await until(async () => (await serverState()).positions).toEqual(expect.arrayContaining(['Cargo da aba 1', 'Cargo da aba 2']));
+  });
+
+  it('one recharge marked on two computers is recorded once, and the second is told', async () => {
+    await seed();
+    const [a, b] = [await computer('transit', 'Visão geral'), await computer('transit', 'Visão geral')];
+    const mark = async (page: Page) => {
+      await page.getByRole('row', { name: /Ana Souza/ }).getByRole('button', { name: 'Marcar recarga' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Confirmar recarga' });
+      await dialog.getByRole('button', { name: 'Confirmar recarga' }).click();
+      await dialog.waitFor({ state: 'detached' });
+    };
+    await mark(a.page);
+    await until(async () => (await serverState()).events.length).toBe(1);
+    await mark(b.page);
+    await b.page.getByRole('status').filter({ hasText: 'recarga de Ana Souza' }).waitFor({ timeout: 20_000 });
+    await b.page.waitForTimeout(1_500);
+    const events = (await serverState()).events.filter((e: any) => e.employeeId === 1);
+    expect(events).toHaveLength(1);
+    // The notice stays after a reload until it is dismissed.
+    await b.page.reload();
+    const notice = b.page.getByRole('status').filter({ hasText: 'recarga de Ana Souza' });
+    await notice.waitFor();
+    await notice.getByRole('button', { name: 'Fechar aviso' }).click();
+    await b.page.reload();
+    await b.page.getByRole('row', { name: /Ana Souza/ }).waitFor();
+    expect(await notice.count()).toBe(0);
+  });
+
+  it('a sign-out without the server stays a sign-out when the server is back', async () => {
+    await seed();
+    const a = await computer(null); // on the module picker
+    const otherTab = await a.context.newPage();
+    await otherTab.goto(`${server.url}/`);
+    await otherTab.getByRole('heading', { name: 'O que você deseja acessar?' }).waitFor();
+    await unreachable(a.context, true);
+    await a.page.getByRole('button', { name: 'Sair', exact: true }).click();
+    await a.page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
+    // The browser's other tab is signed out with it.
+    await otherTab.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
+
+    await unreachable(a.context, false);
+    await a.page.reload();
+    await a.page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
+    // The session the page had is over on the server too.
+    await until(() => a.page.evaluate(async () => (await (await fetch('/api/auth/session')).json()).user ?? null)).toBeNull();
+    await a.page.reload();
+    await a.page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
+    expect(await a.page.getByRole('heading', { name: 'O que você deseja acessar?' }).count()).toBe(0);
+  });
+
+  it('three computers editing at once: every edit is on the server or named in a notice', async () => {
+    await seed();
+    const computers = [await computer('people', 'Configurações'), await computer('people', 'Configurações'), await computer('people', 'Configurações')];
+    const added: string[] = [];
+    const started = Date.now();
+    await Promise.all(
+      computers.map(async (c, n) => {
+        for (let i = 0; i < 8; i += 1) {
+          const list = i % 2 === 0 ? 'Novo cargo' : 'Novo motivo';
+          const name = `${list === 'Novo cargo' ? 'Cargo' : 'Motivo'} ${n + 1}.${i + 1}`;
+          await addName(c.page, list, name);
+          added.push(name);
+          await c.page.waitForTimeout(150 + ((n * 7 + i * 13) % 6) * 150);
+        }
+      }),
+    );
+    const noticesOf = async () => (await Promise.all(computers.map((c) => c.page.getByRole('status').allTextContents()))).join('\n');
+    const missing = async () => {
+      const doc = await serverState();
+      const notices = await noticesOf();
+      return added.filter((name) => !doc.positions.includes(name) && !doc.unregisteredReasons.includes(name) && !notices.includes(name));
+    };
+    await until(missing, 30_000).toEqual([]);
+    expect(Date.now() - started).toBeLessThan(60_000);
+  });
+});
