@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "server/audit_log.h"
 #include "server/db.h"
+#include "server/login_throttle.h"
 
 namespace tarvo::server {
 
@@ -24,6 +26,11 @@ struct ApiSettings {
     std::string app_origin = "https://tarvo.localhost";  // the desktop application's Origin
     std::int64_t session_idle_seconds = 8 * 3600;
     std::function<std::int64_t()> clock;  // seconds; the system clock when empty
+    ThrottleLimits throttle;
+    std::vector<std::string> trusted_proxies;  // remote addresses whose X-Forwarded-For is believed
+    LogSink log;                               // stderr when empty
+    // Argon2id checks running at once (64 MiB each): about one per core.
+    unsigned password_checks = 0;  // 0: the number of cores
 };
 
 struct HttpRequest {
@@ -34,6 +41,7 @@ struct HttpRequest {
     std::string host;    // Host header
     std::string cookie;  // Cookie header
     std::string remote_addr;
+    std::string forwarded_for;  // X-Forwarded-For header, "" when absent
 };
 
 struct HttpReply {
@@ -57,6 +65,8 @@ public:
 private:
     struct Context;
     HttpReply route(const HttpRequest& request) const;
+    template <class Check>
+    auto with_password_slot(Check&& check) const;
 
     // The answer to GET "/api/state" for one revision, shared by every reader
     // of that revision: a large document is read and held once, not once per
@@ -68,6 +78,7 @@ private:
     // Saves are applied one at a time by the database anyway; reading more
     // than two large documents at once would only multiply the memory held.
     mutable std::counting_semaphore<2> state_writers_{2};
+    mutable std::counting_semaphore<1024> password_checks_;
     mutable std::mutex state_mutex_;
     mutable std::int64_t cached_revision_ = -1;
     mutable std::shared_ptr<const std::string> cached_state_;

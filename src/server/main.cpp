@@ -58,7 +58,8 @@ void serve(const Api& api, const StaticSite* site, const httplib::Request& req, 
     static const HeaderList kApiDefaults = {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}};
     if (is_api_path(req.path)) {
         HttpRequest request{req.method, req.path, req.body, req.get_header_value("Origin"),
-                            req.get_header_value("Host"), req.get_header_value("Cookie"), req.remote_addr};
+                            req.get_header_value("Host"), req.get_header_value("Cookie"), req.remote_addr,
+                            req.get_header_value("X-Forwarded-For")};
         write_reply(res, api.handle(request), site ? site->headers_for_path(req.path) : kApiDefaults);
         return;
     }
@@ -94,7 +95,7 @@ int run(const ServerConfig& config) {
 
     if (!fs::exists(config.tls_cert) && !fs::exists(config.tls_key)) {
         fs::create_directories(fs::path(config.tls_cert).parent_path(), ec);
-        if (const std::string why = create_self_signed(config.name, config.tls_cert, config.tls_key); !why.empty())
+        if (const std::string why = create_self_signed(config.name, config.listen, config.tls_cert, config.tls_key); !why.empty())
             return fail_start("certificado: " + why);
         std::printf("Certificado autoassinado criado para %s: %s\n", config.name.c_str(), config.tls_cert.c_str());
     }
@@ -124,6 +125,7 @@ int run(const ServerConfig& config) {
     ApiSettings settings;
     settings.app_origin = config.app_origin;
     settings.session_idle_seconds = config.session_idle_minutes * 60;
+    settings.trusted_proxies = config.trusted_proxies;
     const Api api(*db, settings);
 
     httplib::SSLServer server(config.tls_cert.c_str(), config.tls_key.c_str());
