@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "server/bodies.h"
+#include "server/save_rights.h"
 #include "server/secrets.h"
 #include "server/store.h"
 #include "server/text_services.h"
@@ -318,6 +319,7 @@ HttpReply Api::route(const HttpRequest& request) const {
         } release{state_writers_};
         auto body = read_state(request.body);
         if (!body.ok()) return error_reply(400, body.error);
+        if (const auto refused = refuse_operator_save(db_, session->user, request.body)) return error_reply(403, *refused);
         const std::string document = body.value->document.dump(-1, ' ', false, json::error_handler_t::replace);
         const auto saved = db_.transaction(
             [&](Connection& c) { return save_state(c, body.value->revision, document, now); });

@@ -313,6 +313,44 @@ TEST_P(InProcess, TheLogSaysWhatHappenedWithoutSecrets) {
     }
 }
 
+TEST_P(InProcess, AnOperatorsSaveOutsideItsRightsStoresNothing) {
+    start();
+    const std::string admin = set_up_admin();
+    create_operator(admin);  // finance, Loja Centro
+    json doc = {{"revision", 1},
+                {"employees", {{{"id", 1}, {"store", "Loja Centro"}}, {{"id", 2}, {"store", "Loja Norte"}}}},
+                {"events", json::array()},
+                {"occurrences", json::array()},
+                {"stores", {"Loja Centro", "Loja Norte"}},
+                {"positions", json::array()},
+                {"unregisteredReasons", json::array()},
+                {"settings",
+                 {{"advanceDays", 3},
+                  {"financialEntries",
+                   {{{"id", 101}, {"employeeId", 1}, {"salary", 1}}, {{"id", 102}, {"employeeId", 2}, {"salary", 2}}}},
+                  {"taxEntries", json::array()},
+                  {"taxCompanies", {"Loja Centro", "Loja Norte"}},
+                  {"companyCnpjs", json::object()}}}};
+    ASSERT_EQ(call("PUT", "/api/state", admin, doc.dump()).status, 200);
+    const std::string bruno = cookie_of(login("bruno", kOperatorPassword));
+    doc["revision"] = 2;
+    json other_store = doc;
+    other_store["settings"]["financialEntries"][1]["salary"] = 999;
+    const HttpReply refused = call("PUT", "/api/state", bruno, other_store.dump());
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(json::parse(refused.body)["error"],
+              "Seu usuário não tem permissão para alterar lançamentos da folha de lojas fora do seu acesso. Nada foi "
+              "salvo; recarregue os dados ou peça a um administrador.");
+    const HttpReply read = call("GET", "/api/state", bruno);
+    const json after = json::parse(read.shared_body ? *read.shared_body : read.body);
+    EXPECT_EQ(after["revision"], 2);
+    EXPECT_EQ(after["settings"]["financialEntries"][1]["salary"], 2);
+    json own_store = doc;
+    own_store["settings"]["financialEntries"][0]["salary"] = 5;
+    const HttpReply saved = call("PUT", "/api/state", bruno, own_store.dump());
+    EXPECT_EQ(saved.status, 200) << saved.body;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, InProcess, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
