@@ -12,6 +12,7 @@
 
 #include "server/api.h"
 #include "server/config.h"
+#include "server/data_folder.h"
 #include "server/migrations.h"
 #include "server/secrets.h"
 #include "server/static_site.h"
@@ -88,10 +89,8 @@ void serve(const Api& api, const StaticSite* site, const httplib::Request& req, 
 int run(const ServerConfig& config) {
     namespace fs = std::filesystem;
     if (!init_secrets()) return fail_start("libsodium não pôde ser iniciada");
+    if (const std::string why = prepare_data_folder(config.data_dir); !why.empty()) return fail_start(why);
     std::error_code ec;
-    fs::create_directories(config.data_dir, ec);
-    if (ec) return fail_start("não foi possível criar a pasta de dados " + config.data_dir + ": " + ec.message());
-    ::chmod(config.data_dir.c_str(), 0700);
 
     if (!fs::exists(config.tls_cert) && !fs::exists(config.tls_key)) {
         fs::create_directories(fs::path(config.tls_cert).parent_path(), ec);
