@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "server/admin_setup.h"
 #include "server/bodies.h"
 #include "server/save_rights.h"
 #include "server/secrets.h"
@@ -230,21 +231,10 @@ HttpReply Api::route(const HttpRequest& request) const {
     if (path == "/api/auth/setup") {
         auto body = read_setup(request.body);
         if (!body.ok()) return error_reply(400, body.error);
-        UserRecord admin;
-        admin.username = body.value->username;
-        admin.full_name = body.value->full_name;
-        admin.role = "admin";
-        admin.modules = {"people", "finance", "transit", "administrative"};
-        admin.store_access = {"*"};
         auto hash = with_password_slot([&] { return hash_password(body.value->password); });
         if (!hash) return error_reply(500, kInternal);
-        admin.password_hash = *hash;
-        const bool created = db_.transaction([&](Connection& c) {
-            lock_users(c, db_.dialect());
-            if (count_users(c) != 0) return false;
-            admin.id = insert_user(c, admin, now);
-            return true;
-        });
+        UserRecord admin = first_admin_record(*body.value, *hash);
+        const bool created = insert_first_admin(db_, admin, now);
         if (!created) return error_reply(409, "O sistema já foi configurado: entre com um usuário existente.");
         log_event(settings_.log, "configuração inicial: administrador " + quote_for_log(admin.username) + " (id " +
                                      std::to_string(admin.id) + ") criado a partir de " +

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "server/admin_setup.h"
 #include "server/api.h"
 #include "server/config.h"
 #include "server/data_folder.h"
@@ -206,6 +207,7 @@ int run(const ServerConfig& config) {
     const std::string address = "https://" + config.name + ":" + std::to_string(port) + "/";
     std::printf("Servidor Tarvo pronto (%s, %s). Abra %s\n", target.dialect == Dialect::Sqlite ? "SQLite" : "PostgreSQL",
                 site ? "com o aplicativo do navegador" : "somente API", address.c_str());
+    if (const std::string hint = setup_hint(*db); !hint.empty()) std::printf("%s\n", hint.c_str());
     std::printf("LISTENING %s\n", address.c_str());
     std::fflush(stdout);
     server.listen_after_bind();
@@ -239,5 +241,6 @@ int main(int argc, char** argv) {
         std::fputs(parsed.message.c_str(), parsed.help ? stdout : stderr);
         return parsed.help ? 0 : 2;
     }
+    if (parsed.config->create_admin) return tarvo::server::create_admin_command(*parsed.config);
     return tarvo::server::run(*parsed.config);
 }
