@@ -3,6 +3,8 @@
 // while nobody can sign in, and the modes of the files the server creates.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,6 +156,60 @@ TEST_P(FirstRun, CreateAdminMakesTheFirstAdministratorOnce) {
     EXPECT_EQ(login.json()["user"]["role"], "admin");
     EXPECT_EQ(server.request("POST", "/api/auth/login", {}, R"({"username":"outro","password":"segredo-forte"})").status,
               401);
+}
+
+TEST_P(FirstRun, CreateAdminAsksOnTheTerminalWithoutEchoingThePassword) {
+    int terminal = -1;
+    const std::vector<std::string> args = with(where(), {"--create-admin"});
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<std::string> all{kBinary};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        unsetenv("TARVO_ADMIN_USERNAME");
+        unsetenv("TARVO_ADMIN_PASSWORD");
+        execv(kBinary.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string screen;
+    std::size_t seen = 0;
+    // Reads until `prompt` shows after what was seen, then types `typed`.
+    const auto answer = [&](const std::string& prompt, const std::string& typed) {
+        while (screen.find(prompt, seen) == std::string::npos) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (poll(&ready, 1, 20'000) <= 0) return false;
+            char buffer[512];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            screen.append(buffer, static_cast<std::size_t>(n));
+        }
+        seen = screen.find(prompt, seen) + prompt.size();
+        return ::write(terminal, (typed + "\n").data(), typed.size() + 1) == static_cast<ssize_t>(typed.size() + 1);
+    };
+    EXPECT_TRUE(answer("Usuário (para entrar): ", "ana")) << screen;
+    EXPECT_TRUE(answer("Nome completo: ", "Ana Lima")) << screen;
+    EXPECT_TRUE(answer("Senha (mínimo de 8 caracteres): ", "segredo-forte")) << screen;
+    EXPECT_TRUE(answer("Repita a senha: ", "outra-senha")) << screen;
+    EXPECT_TRUE(answer("As senhas não conferem. Tente de novo.", "ana")) << screen;
+    EXPECT_TRUE(answer("Nome completo: ", "Ana Lima")) << screen;
+    EXPECT_TRUE(answer("Senha (mínimo de 8 caracteres): ", "segredo-forte")) << screen;
+    EXPECT_TRUE(answer("Repita a senha: ", "segredo-forte")) << screen;
+    EXPECT_TRUE(answer("Administrador ana criado.", "")) << screen;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+    EXPECT_NE(screen.find("ana\r\n"), std::string::npos) << screen;  // the name is echoed as typed
+    EXPECT_EQ(screen.find("segredo-forte"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("outra-senha"), std::string::npos) << screen;
+
+    ServerProcess server(kBinary, dir_ + "/data", database_);
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(
+        server.request("POST", "/api/auth/login", {}, R"({"username":"ana","password":"segredo-forte"})").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FirstRun, ::testing::Values("sqlite", "postgres"),
