@@ -120,9 +120,8 @@ std::string setup_hint(Database& db) {
 int create_admin_command(const ServerConfig& config) {
     if (!init_secrets()) return fail("libsodium não pôde ser iniciada.");
     if (const std::string why = prepare_data_folder(config.data_dir); !why.empty()) return fail(why);
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::unique_ptr<Database> db;
     try {
         db = open_database(parse_database_target(config.database), 1);
@@ -130,11 +129,12 @@ int create_admin_command(const ServerConfig& config) {
         if (!setup_hint(*db).empty()) {
             const bool scripted = !env("TARVO_ADMIN_USERNAME").empty() || !env("TARVO_ADMIN_PASSWORD").empty();
             if (!scripted && !isatty(STDIN_FILENO))
-                return fail("Sem terminal para perguntar: defina TARVO_ADMIN_USERNAME e TARVO_ADMIN_PASSWORD (e, se "
-                            "quiser, TARVO_ADMIN_FULL_NAME).");
-            const Result<SetupBody> body =
-                scripted ? answers(env("TARVO_ADMIN_USERNAME"), env("TARVO_ADMIN_FULL_NAME"), env("TARVO_ADMIN_PASSWORD"))
-                         : ask_on_terminal();
+                return fail(
+                    "Sem terminal para perguntar: defina TARVO_ADMIN_USERNAME e TARVO_ADMIN_PASSWORD (e, se "
+                    "quiser, TARVO_ADMIN_FULL_NAME).");
+            const Result<SetupBody> body = scripted ? answers(env("TARVO_ADMIN_USERNAME"), env("TARVO_ADMIN_FULL_NAME"),
+                                                              env("TARVO_ADMIN_PASSWORD"))
+                                                    : ask_on_terminal();
             if (!body.ok()) return fail(body.error);
             const auto hash = hash_password(body.value->password);
             if (!hash) return fail("Não foi possível proteger a senha.");

@@ -255,7 +255,8 @@ HttpReply Api::route(const HttpRequest& request) const {
         const std::int64_t wait = db_.transaction(
             [&](Connection& c) { return reserve_attempt(c, db_.dialect(), subjects, now, settings_.throttle); });
         if (wait > 0) {
-            log_event(settings_.log, "entrada bloqueada por " + std::to_string(wait) + " s (tentativas demais): " + who);
+            log_event(settings_.log,
+                      "entrada bloqueada por " + std::to_string(wait) + " s (tentativas demais): " + who);
             return error_reply(429, "Muitas tentativas de entrada sem sucesso. Aguarde " + std::to_string(wait) +
                                         (wait == 1 ? " segundo" : " segundos") + " e tente novamente.");
         }
@@ -309,7 +310,7 @@ HttpReply Api::route(const HttpRequest& request) const {
         } release{state_writers_};
         auto body = read_state(request.body);
         if (!body.ok()) return error_reply(400, body.error);
-        if (const auto refused = refuse_operator_save(db_, session->user, request.body)) return error_reply(403, *refused);
+        if (auto refused = refuse_operator_save(db_, session->user, request.body)) return error_reply(403, *refused);
         const std::string document = body.value->document.dump(-1, ' ', false, json::error_handler_t::replace);
         const auto saved = db_.transaction(
             [&](Connection& c) { return save_state(c, body.value->revision, document, now); });
@@ -381,10 +382,10 @@ HttpReply Api::route(const HttpRequest& request) const {
         }
         std::string change = update ? (was_active && !user.active ? "desativado" : "alterado") : "criado";
         if (update && new_password) change += ", com nova senha";
-        log_event(settings_.log, "usuário " + quote_for_log(user.username) + " (id " + std::to_string(user.id) + ") " + change +
-                                     " por " + quote_for_log(session->user.username) + ": " + role_label(user.role) +
-                                     (user.active ? ", ativo" : ", inativo") + ", áreas " + joined(user.modules) +
-                                     ", lojas " + joined(user.store_access));
+        log_event(settings_.log, "usuário " + quote_for_log(user.username) + " (id " + std::to_string(user.id) + ") " +
+                                     change + " por " + quote_for_log(session->user.username) + ": " +
+                                     role_label(user.role) + (user.active ? ", ativo" : ", inativo") + ", áreas " +
+                                     joined(user.modules) + ", lojas " + joined(user.store_access));
         return json_reply(update ? 200 : 201, {{"ok", true}, {"user", public_user(user)}});
     }
 

@@ -25,8 +25,8 @@ std::string check_existing(const std::string& path, const struct stat& info) {
                " já existe e pertence a outro usuário do sistema. Escolha uma pasta sua com --data.";
     if (info.st_mode & (S_IWGRP | S_IWOTH))
         return "A pasta de dados " + path + " pode ser alterada por outros usuários (permissões " +
-               octal(info.st_mode) + "). Escolha uma pasta só sua com --data, ou tire a escrita dos outros com chmod go-w " +
-               path + ".";
+               octal(info.st_mode) +
+               "). Escolha uma pasta só sua com --data, ou tire a escrita dos outros com chmod go-w " + path + ".";
     return {};
 }
 

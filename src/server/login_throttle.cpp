@@ -18,9 +18,10 @@ struct Count {
 Count lock_count(Connection& c, Dialect dialect, const std::string& subject, std::int64_t now) {
     // The row exists before it is locked, so that two first attempts also
     // queue behind each other (SQLite's write transaction already does).
-    c.query("INSERT INTO login_failures (subject, failures, last_failure, blocked_until) VALUES (?, 0, ?, 0) "
-            "ON CONFLICT (subject) DO NOTHING",
-            {subject, now});
+    c.query(
+        "INSERT INTO login_failures (subject, failures, last_failure, blocked_until) VALUES (?, 0, ?, 0) "
+        "ON CONFLICT (subject) DO NOTHING",
+        {subject, now});
     const Rows rows = c.query(std::string("SELECT failures, last_failure, blocked_until FROM login_failures "
                                           "WHERE subject = ?") +
                                   (dialect == Dialect::Postgres ? " FOR UPDATE" : ""),
@@ -81,10 +82,11 @@ std::int64_t reserve_attempt(Connection& c, Dialect dialect, const LoginSubjects
 
 void release_attempt(Connection& c, const LoginSubjects& subjects, const ThrottleLimits& limits) {
     c.query("DELETE FROM login_failures WHERE subject = ?", {subjects.pair});
-    c.query("UPDATE login_failures SET failures = failures - 1, "
-            "blocked_until = CASE WHEN failures - 1 >= ? THEN blocked_until ELSE 0 END "
-            "WHERE subject = ? AND failures > 0",
-            {limits.name_ceiling, subjects.name});
+    c.query(
+        "UPDATE login_failures SET failures = failures - 1, "
+        "blocked_until = CASE WHEN failures - 1 >= ? THEN blocked_until ELSE 0 END "
+        "WHERE subject = ? AND failures > 0",
+        {limits.name_ceiling, subjects.name});
 }
 
 std::string client_address(std::string_view remote, std::string_view forwarded_for,

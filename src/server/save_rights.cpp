@@ -112,8 +112,8 @@ std::vector<const json*> changed_records(const json& before, const json& after) 
         if (!kept[i]) unmatched[record_id(before[i])].push_back(i);
     for (const std::size_t i : later) {
         auto& candidates = unmatched[record_id(after[i])];
-        const auto match = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](std::size_t j) { return before[j] == after[i]; });
+        const auto match =
+            std::find_if(candidates.begin(), candidates.end(), [&](std::size_t j) { return before[j] == after[i]; });
         if (match == candidates.end()) {
             changed.push_back(&after[i]);
             continue;
@@ -182,8 +182,8 @@ std::string cannot_change(const char* label) {
 
 std::optional<std::string> save_refusal(const json& stored, const json& sent, const UserRecord& user) {
     if (user.role == "admin") return std::nullopt;
-    const Access access{user, std::find(user.store_access.begin(), user.store_access.end(), "*") !=
-                                  user.store_access.end()};
+    const Access access{user,
+                        std::find(user.store_access.begin(), user.store_access.end(), "*") != user.store_access.end()};
 
     // The lists of the settings page are the administrators' alone.
     struct NamedValue {

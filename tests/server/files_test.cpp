@@ -88,7 +88,7 @@ TEST(DataFolder, OnlyAFolderOfOurOwnThatOthersCannotWriteIsUsed) {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> prepare;  // makes the folder at the path, or not
-        std::string refusal;                               // "" usable; "%" stands for the path
+        std::string refusal;                              // "" usable; "%" stands for the path
         mode_t mode_after;
     };
     const auto folder = [](mode_t mode) {

@@ -130,12 +130,17 @@ TEST_P(FirstRun, CreateAdminMakesTheFirstAdministratorOnce) {
     };
     const std::vector<Case> cases = {
         {"no terminal and no answers", {}, 1, "Sem terminal para perguntar: defina TARVO_ADMIN_USERNAME"},
-        {"a short password", {"TARVO_ADMIN_USERNAME=ana", "TARVO_ADMIN_PASSWORD=curta"}, 1,
+        {"a short password",
+         {"TARVO_ADMIN_USERNAME=ana", "TARVO_ADMIN_PASSWORD=curta"},
+         1,
          "A senha deve ter pelo menos 8 caracteres."},
         {"the answers from the environment",
-         {"TARVO_ADMIN_USERNAME=ana", "TARVO_ADMIN_PASSWORD=segredo-forte", "TARVO_ADMIN_FULL_NAME=Ana Lima"}, 0,
+         {"TARVO_ADMIN_USERNAME=ana", "TARVO_ADMIN_PASSWORD=segredo-forte", "TARVO_ADMIN_FULL_NAME=Ana Lima"},
+         0,
          "Administrador ana criado."},
-        {"once only", {"TARVO_ADMIN_USERNAME=outro", "TARVO_ADMIN_PASSWORD=segredo-forte"}, 3,
+        {"once only",
+         {"TARVO_ADMIN_USERNAME=outro", "TARVO_ADMIN_PASSWORD=segredo-forte"},
+         3,
          "O sistema já tem usuários: nenhum administrador foi criado."},
     };
     for (const Case& c : cases) {
@@ -154,8 +159,9 @@ TEST_P(FirstRun, CreateAdminMakesTheFirstAdministratorOnce) {
     ASSERT_EQ(login.status, 200) << login.body;
     EXPECT_EQ(login.json()["user"]["fullName"], "Ana Lima");
     EXPECT_EQ(login.json()["user"]["role"], "admin");
-    EXPECT_EQ(server.request("POST", "/api/auth/login", {}, R"({"username":"outro","password":"segredo-forte"})").status,
-              401);
+    EXPECT_EQ(
+        server.request("POST", "/api/auth/login", {}, R"({"username":"outro","password":"segredo-forte"})").status,
+        401);
 }
 
 TEST_P(FirstRun, CreateAdminAsksOnTheTerminalWithoutEchoingThePassword) {
@@ -208,8 +214,8 @@ TEST_P(FirstRun, CreateAdminAsksOnTheTerminalWithoutEchoingThePassword) {
 
     ServerProcess server(kBinary, dir_ + "/data", database_);
     ASSERT_TRUE(server.start());
-    EXPECT_EQ(
-        server.request("POST", "/api/auth/login", {}, R"({"username":"ana","password":"segredo-forte"})").status, 200);
+    EXPECT_EQ(server.request("POST", "/api/auth/login", {}, R"({"username":"ana","password":"segredo-forte"})").status,
+              200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FirstRun, ::testing::Values("sqlite", "postgres"),
@@ -223,8 +229,9 @@ TEST(Files, DatabaseFilesAreTheOwnersAloneWhateverTheUmask) {
     {
         ServerProcess server(kBinary, dir + "/new-data", "sqlite:" + db);
         ASSERT_TRUE(server.start());
-        ASSERT_EQ(server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})").status,
-                  200);
+        ASSERT_EQ(
+            server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})").status,
+            200);
         for (const std::string& file : {db, db + "-wal", db + "-shm"}) EXPECT_EQ(mode_of(file), 0600u) << file;
         EXPECT_EQ(mode_of(dir + "/new-data"), 0700u);
         EXPECT_EQ(mode_of(dir + "/new-data/tls/server.key"), 0600u);

@@ -1,12 +1,12 @@
 // Which changes of the state document an operator's save may carry: the
 // records of its modules' lists that belong to its stores, nothing of the
 // settings page, anything for an administrator.
+#include "server/save_rights.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
-
-#include "server/save_rights.h"
 
 namespace tarvo::server {
 namespace {
@@ -53,7 +53,8 @@ TEST(SaveRights, OperatorsChangeOnlyTheirModulesRecordsOfTheirStores) {
     const UserRecord everything_centro =
         user("operator", {"people", "transit", "finance", "administrative"}, {"Loja Centro"});
     const UserRecord admin = user("admin", {"people"}, {"Loja Centro"});
-    const std::string outside = " de lojas fora do seu acesso. Nada foi salvo; recarregue os dados ou peça a um administrador.";
+    const std::string outside =
+        " de lojas fora do seu acesso. Nada foi salvo; recarregue os dados ou peça a um administrador.";
     const auto refused = [](const std::string& what) {
         return "Seu usuário não tem permissão para alterar " + what +
                ". Nada foi salvo; recarregue os dados ou peça a um administrador.";
@@ -90,16 +91,23 @@ TEST(SaveRights, OperatorsChangeOnlyTheirModulesRecordsOfTheirStores) {
          },
          ""},
         {"new entry of an own employee (id written as 1.0)", finance_centro,
-         [](json& d) { entries(d).push_back({{"id", 103}, {"employeeId", 1.0}, {"period", "2026-04"}}); }, ""},
+         [](json& d) {
+             entries(d).push_back({{"id", 103}, {"employeeId", 1.0}, {"period", "2026-04"}});
+         },
+         ""},
         {"another store's payroll entry", finance_centro, [](json& d) { entries(d)[1]["salary"] = 1; },
          "Seu usuário não tem permissão para alterar lançamentos da folha" + outside},
         {"another store's entry deleted", finance_centro, [](json& d) { entries(d).erase(1); },
          "Seu usuário não tem permissão para alterar lançamentos da folha" + outside},
         {"new entry of another store's employee", finance_centro,
-         [](json& d) { entries(d).push_back({{"id", 104}, {"employeeId", 2}, {"period", "2026-04"}}); },
+         [](json& d) {
+             entries(d).push_back({{"id", 104}, {"employeeId", 2}, {"period", "2026-04"}});
+         },
          "Seu usuário não tem permissão para alterar lançamentos da folha" + outside},
         {"new entry of an unknown employee", finance_centro,
-         [](json& d) { entries(d).push_back({{"id", 105}, {"employeeId", 999}, {"period", "2026-04"}}); },
+         [](json& d) {
+             entries(d).push_back({{"id", 105}, {"employeeId", 999}, {"period", "2026-04"}});
+         },
          "Seu usuário não tem permissão para alterar lançamentos da folha" + outside},
         {"own store's tax guide", finance_centro, [](json& d) { guides(d)[0]["paid"] = true; }, ""},
         {"another store's tax guide", finance_centro, [](json& d) { guides(d)[1]["paid"] = true; },
@@ -123,7 +131,9 @@ TEST(SaveRights, OperatorsChangeOnlyTheirModulesRecordsOfTheirStores) {
         {"an employee (the form is the administrators')", everything_centro,
          [](json& d) { d["employees"][0]["employee"] = "Ana Maria"; }, refused("funcionários")},
         {"an occurrence (read-only for operators)", everything_centro,
-         [](json& d) { d["occurrences"].push_back({{"id", 31}, {"employeeId", 1}, {"type", "Atraso"}}); },
+         [](json& d) {
+             d["occurrences"].push_back({{"id", 31}, {"employeeId", 1}, {"type", "Atraso"}});
+         },
          refused("ocorrências")},
         {"a store", transit_all, [](json& d) { d["stores"].push_back("Loja Sul"); }, refused("as lojas")},
         {"a store through taxCompanies", transit_all,

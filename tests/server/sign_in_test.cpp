@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/api.h"
+#include "server/config.h"
 #include "server/login_throttle.h"
 #include "server/migrations.h"
 #include "server/secrets.h"
@@ -79,8 +80,12 @@ protected:
         return cookie_of(r);
     }
     json operator_profile(std::int64_t id, const std::string& password) const {
-        json user = {{"fullName", "Bruno Operador"}, {"username", "bruno"}, {"password", password},
-                     {"role", "operator"},           {"active", true},      {"modules", {"finance"}},
+        json user = {{"fullName", "Bruno Operador"},
+                     {"username", "bruno"},
+                     {"password", password},
+                     {"role", "operator"},
+                     {"active", true},
+                     {"modules", {"finance"}},
                      {"storeAccess", {"Loja Centro"}}};
         if (id) user["id"] = id;
         return user;
@@ -91,7 +96,8 @@ protected:
         return json::parse(r.body)["user"]["id"].get<std::int64_t>();
     }
     std::int64_t failure_rows() const {
-        return db_->read([](Connection& c) { return as_int(c.query("SELECT COUNT(*) FROM login_failures").at(0).at(0)); });
+        return db_->read(
+            [](Connection& c) { return as_int(c.query("SELECT COUNT(*) FROM login_failures").at(0).at(0)); });
     }
 
     std::string dir_;
@@ -157,13 +163,20 @@ TEST_P(InProcess, ThrottlingSlowsTheGuessingAddressNotTheUser) {
         {"the right password from another address signs in",
          then(five_wrong_from_a, {{"admin", "10.0.0.2", true, 200}})},
         {"another address keeps its own free tries", then(five_wrong_from_a, {wrong("admin", "10.0.0.2")})},
-        {"the wait ends", then(five_wrong_from_a, {{"admin", "10.0.0.1", false, 429, 15}, wrong("admin", "10.0.0.1", 401),
+        {"the wait ends", then(five_wrong_from_a, {{"admin", "10.0.0.1", false, 429, 15},
+                                                   wrong("admin", "10.0.0.1", 401),
                                                    {"admin", "10.0.0.1", true, 429, 30},
                                                    {"admin", "10.0.0.1", true, 200}})},
         {"a success from the address starts it afresh",
-         {wrong("admin", "10.0.0.1"), wrong("admin", "10.0.0.1"), wrong("admin", "10.0.0.1"),
-          wrong("admin", "10.0.0.1"), {"admin", "10.0.0.1", true, 200}, wrong("admin", "10.0.0.1"),
-          wrong("admin", "10.0.0.1"), wrong("admin", "10.0.0.1"), wrong("admin", "10.0.0.1"),
+         {wrong("admin", "10.0.0.1"),
+          wrong("admin", "10.0.0.1"),
+          wrong("admin", "10.0.0.1"),
+          wrong("admin", "10.0.0.1"),
+          {"admin", "10.0.0.1", true, 200},
+          wrong("admin", "10.0.0.1"),
+          wrong("admin", "10.0.0.1"),
+          wrong("admin", "10.0.0.1"),
+          wrong("admin", "10.0.0.1"),
           {"admin", "10.0.0.1", true, 200}}},
         {"guesses spread over addresses meet the name's ceiling",
          then(ceiling, {{"admin", "10.0.1.4", true, 429}, {"outro", "10.0.1.4", false, 401}})},
@@ -208,6 +221,16 @@ TEST(LoginThrottle, ForwardedAddressesCountOnlyFromATrustedProxy) {
         EXPECT_EQ(client_address(c.remote, c.forwarded, c.trusted), c.client) << c.remote << " / " << c.forwarded;
 }
 
+TEST(LoginThrottle, TrustedProxiesComeFromTheFlagOrItsVariable) {
+    ::setenv("TARVO_TRUSTED_PROXY", "10.0.0.1", 1);
+    EXPECT_EQ(parse_config({}).config->trusted_proxies, std::vector<std::string>{"10.0.0.1"});
+    EXPECT_EQ(parse_config({"--trusted-proxy", " 127.0.0.1, ::1 ,"}).config->trusted_proxies,
+              (std::vector<std::string>{"127.0.0.1", "::1"}));
+    ::unsetenv("TARVO_TRUSTED_PROXY");
+    EXPECT_TRUE(parse_config({}).config->trusted_proxies.empty());
+    EXPECT_TRUE(parse_config({"--create-admin", "--port", "0"}).config->create_admin);
+}
+
 TEST_P(InProcess, ForwardedAddressesAreThrottledApartBehindTheTrustedProxy) {
     settings_.trusted_proxies = {"127.0.0.1"};
     start();
@@ -216,7 +239,8 @@ TEST_P(InProcess, ForwardedAddressesAreThrottledApartBehindTheTrustedProxy) {
     EXPECT_EQ(login("admin", kAdminPassword, "127.0.0.1", "10.0.0.7").status, 429);
     EXPECT_EQ(login("admin", kAdminPassword, "127.0.0.1", "10.0.0.8").status, 200);
     // A client that is not the proxy cannot choose its address.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("admin", "errada00", "10.0.0.9", std::to_string(i) + ".1.1.1").status, 401);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(login("admin", "errada00", "10.0.0.9", std::to_string(i) + ".1.1.1").status, 401);
     EXPECT_EQ(login("admin", "errada00", "10.0.0.9", "9.9.9.9").status, 429);
 }
 
@@ -240,8 +264,9 @@ TEST_P(InProcess, ActiveSessionsLiveOnUnderAShortIdleLimit) {
         SCOPED_TRACE(idle);
         settings_.session_idle_seconds = idle;
         start();
-        const HttpReply r = call("POST", "/api/auth/setup", {},
-                                 json{{"username", "admin" + std::to_string(idle)}, {"password", kAdminPassword}}.dump());
+        const HttpReply r =
+            call("POST", "/api/auth/setup", {},
+                 json{{"username", "admin" + std::to_string(idle)}, {"password", kAdminPassword}}.dump());
         const std::string session = cookie_of(r);
         ASSERT_FALSE(session.empty()) << r.body;
         // Used every 45 % of the idle limit, for ten times the limit.
@@ -273,8 +298,8 @@ TEST_P(InProcess, ANewPasswordFromAnAdministratorEndsTheOtherSessions) {
     EXPECT_EQ(call("GET", "/api/state", second).status, 401);
     EXPECT_EQ(login("bruno", "nova-senha-1").status, 200);
     // An administrator changing their own password stays signed in there only.
-    const json self = {{"id", 1},          {"fullName", "Ana"},  {"username", "admin"}, {"password", "outra-senha-1"},
-                       {"role", "admin"},  {"active", true},     {"modules", {"people"}}, {"storeAccess", {"*"}}};
+    const json self = {{"id", 1},         {"fullName", "Ana"}, {"username", "admin"},   {"password", "outra-senha-1"},
+                       {"role", "admin"}, {"active", true},    {"modules", {"people"}}, {"storeAccess", {"*"}}};
     ASSERT_EQ(call("PUT", "/api/users", admin, self.dump()).status, 200);
     EXPECT_EQ(call("GET", "/api/state", admin).status, 200);
     EXPECT_EQ(call("GET", "/api/state", other_admin).status, 401);
@@ -298,13 +323,13 @@ TEST_P(InProcess, TheLogSaysWhatHappenedWithoutSecrets) {
         "usuário \"bruno\" (id 2) criado por \"admin\": operador, ativo, áreas finance, lojas Loja Centro",
         "entrada recusada (usuário ou senha inválidos): \"bruno\" a partir de 10.0.0.3",
         "entrada bloqueada por 15 s (tentativas demais): \"bruno\" a partir de 10.0.0.4",
-        "usuário \"bruno\" (id 2) alterado, com nova senha por \"admin\": operador, ativo, áreas finance, lojas Loja Centro",
+        "usuário \"bruno\" (id 2) alterado, com nova senha por \"admin\": operador, ativo, áreas finance, lojas Loja "
+        "Centro",
         "usuário \"bruno\" (id 2) desativado por \"admin\": operador, inativo, áreas finance, lojas Loja Centro",
         "entrada recusada (usuário ou senha inválidos): \"bruno\\x0a2026 entrada aceita\" a partir de 10.0.0.5",
     };
     std::lock_guard lock(log_mutex_);
-    for (const std::string& line : expected)
-        EXPECT_NE(std::find(log_.begin(), log_.end(), line), log_.end()) << line;
+    for (const std::string& line : expected) EXPECT_NE(std::find(log_.begin(), log_.end(), line), log_.end()) << line;
     for (const std::string& line : log_) {
         SCOPED_TRACE(line);
         EXPECT_EQ(line.find('\n'), std::string::npos);
