@@ -30,6 +30,18 @@ Count lock_count(Connection& c, Dialect dialect, const std::string& subject, std
     return {as_int(row.at(0)), as_int(row.at(1)), as_int(row.at(2))};
 }
 
+// Rows of subjects quiet for an hour say nothing any more. Last in its
+// transaction and never waiting for a row another attempt holds, so that two
+// attempts cannot wait for each other.
+void prune(Connection& c, Dialect dialect, std::int64_t now) {
+    if (dialect == Dialect::Postgres)
+        c.query("DELETE FROM login_failures WHERE subject IN (SELECT subject FROM login_failures "
+                "WHERE last_failure < ? AND blocked_until <= ? FOR UPDATE SKIP LOCKED)",
+                {now - kQuietSeconds, now});
+    else
+        c.query("DELETE FROM login_failures WHERE last_failure < ? AND blocked_until <= ?", {now - kQuietSeconds, now});
+}
+
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -56,8 +68,6 @@ std::int64_t wait_after(std::int64_t failures, std::int64_t free) {
 
 std::int64_t reserve_attempt(Connection& c, Dialect dialect, const LoginSubjects& subjects, std::int64_t now,
                              const ThrottleLimits& limits) {
-    // Rows of subjects quiet for an hour say nothing any more.
-    c.query("DELETE FROM login_failures WHERE last_failure < ? AND blocked_until <= ?", {now - kQuietSeconds, now});
     struct Subject {
         const std::string& name;
         std::int64_t free;
@@ -70,13 +80,17 @@ std::int64_t reserve_attempt(Connection& c, Dialect dialect, const LoginSubjects
         s.count = lock_count(c, dialect, s.name, now);
         blocked = std::max(blocked, s.count.blocked_until);
     }
-    if (blocked > now) return blocked - now;
+    if (blocked > now) {
+        prune(c, dialect, now);
+        return blocked - now;
+    }
     for (Subject& s : both) {
         const std::int64_t failures = (now - s.count.last_failure >= kQuietSeconds ? 0 : s.count.failures) + 1;
         const std::int64_t wait = wait_after(failures, s.free);
         c.query("UPDATE login_failures SET failures = ?, last_failure = ?, blocked_until = ? WHERE subject = ?",
                 {failures, now, wait > 0 ? now + wait : std::int64_t{0}, s.name});
     }
+    prune(c, dialect, now);
     return 0;
 }
 

@@ -125,6 +125,18 @@ TEST_P(InProcess, ParallelWrongPasswordsRunAtMostTheFreeChecks) {
     EXPECT_EQ(checked.load(), settings_.throttle.pair_free);
     EXPECT_EQ(throttled.load(), 40 - settings_.throttle.pair_free);
     EXPECT_EQ(other.load(), 0);
+
+    // An hour later, from forty addresses at once, while the old rows are
+    // pruned: every attempt is checked, none waits for another one forever.
+    now_ += kQuietSeconds + 1;
+    std::vector<std::thread> spread;
+    for (int i = 0; i < 40; ++i)
+        spread.emplace_back([&, i] {
+            const long status = login(i % 2 ? "admin" : "outro", "errada00", "10.1.0." + std::to_string(i)).status;
+            if (status != 401) ++other;
+        });
+    for (std::thread& t : spread) t.join();
+    EXPECT_EQ(other.load(), 0);
 }
 
 TEST_P(InProcess, ThrottlingSlowsTheGuessingAddressNotTheUser) {
