@@ -95,8 +95,8 @@ int run(const ServerConfig& config) {
 
     if (!fs::exists(config.tls_cert) && !fs::exists(config.tls_key)) {
         fs::create_directories(fs::path(config.tls_cert).parent_path(), ec);
-        if (const std::string why = create_self_signed(config.name, config.listen, config.tls_cert, config.tls_key); !why.empty())
-            return fail_start("certificado: " + why);
+        const std::string why = create_self_signed(config.name, config.listen, config.tls_cert, config.tls_key);
+        if (!why.empty()) return fail_start("certificado: " + why);
         std::printf("Certificado autoassinado criado para %s: %s\n", config.name.c_str(), config.tls_cert.c_str());
     }
 
