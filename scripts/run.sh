@@ -18,13 +18,26 @@ fi
 if [ "${1:-}" = "--server" ]; then
   # The API server with the browser build on the same origin; first start
   # creates the data folder and a self-signed certificate, and prints the
-  # address (https://tarvo.localhost:8443/ by default). Extra flags pass on
-  # (build-server-release/src/server/tarvo-server --help lists them).
-  scripts/install.sh --if-missing
-  npm run build
-  cmake --preset server-release >/dev/null
-  cmake --build build-server-release -j"$(nproc)" --target tarvo-server
-  exec build-server-release/src/server/tarvo-server --static dist "${@:2}"
+  # address (https://tarvo.localhost:8443/ by default). Extra flags pass on to
+  # the server (build-server-release/src/server/tarvo-server --help lists
+  # them). TARVO_SERVER_BIN names an already built server and skips the builds.
+  server="${TARVO_SERVER_BIN:-}"
+  if [ -z "$server" ]; then
+    scripts/install.sh --if-missing
+    npm run build
+    cmake --preset server-release >/dev/null
+    cmake --build build-server-release -j"$(nproc)" --target tarvo-server
+    server=build-server-release/src/server/tarvo-server
+  fi
+  # First run: the first administrator, asked on this terminal or taken from
+  # TARVO_ADMIN_USERNAME / TARVO_ADMIN_PASSWORD / TARVO_ADMIN_FULL_NAME. It
+  # does nothing once the system has users (status 3).
+  if [ -t 0 ] || [ -n "${TARVO_ADMIN_USERNAME:-}" ]; then
+    status=0
+    "$server" --create-admin "${@:2}" || status=$?
+    if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then exit "$status"; fi
+  fi
+  exec "$server" --static dist "${@:2}"
 fi
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   scripts/install.sh --if-missing

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 
+#include "server/admin_setup.h"
 #include "server/bodies.h"
+#include "server/save_rights.h"
 #include "server/secrets.h"
 #include "server/store.h"
 #include "server/text_services.h"
@@ -27,8 +30,7 @@ constexpr std::string_view kDatabaseDown =
     "novamente em instantes.";
 constexpr std::string_view kInternal = "O servidor encontrou um erro inesperado. Tente novamente.";
 constexpr std::string_view kOriginRefused = "Solicitação recusada: a origem não é a deste sistema.";
-constexpr std::int64_t kFreeUserFailures = 5;
-constexpr std::int64_t kFreeAddressFailures = 20;
+constexpr std::int64_t kMaxTouchInterval = 60;
 
 HttpReply json_reply(int status, const json& value) {
     HttpReply reply;
@@ -90,7 +92,10 @@ struct Api::Context {
         if (digest.empty()) return std::nullopt;
         const std::int64_t cutoff = now - api.settings_.session_idle_seconds;
         auto found = api.db_.read([&](Connection& c) { return session_user(c, digest, cutoff); });
-        if (found && now - found->last_seen >= 60) {
+        // Refreshed well before the idle limit, however short it is.
+        const std::int64_t touch_after =
+            std::max<std::int64_t>(1, std::min(kMaxTouchInterval, api.settings_.session_idle_seconds / 2));
+        if (found && now - found->last_seen >= touch_after) {
             // Keeping the session alive is best effort: a read-only database
             // still answers reads.
             try {
@@ -102,7 +107,35 @@ struct Api::Context {
     }
 };
 
-Api::Api(Database& db, ApiSettings settings) : db_(db), settings_(std::move(settings)) {}
+namespace {
+
+std::ptrdiff_t password_slots(unsigned wanted) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<std::ptrdiff_t>(std::clamp(wanted == 0 ? cores : wanted, 1u, 1024u));
+}
+
+std::string role_label(const std::string& role) { return role == "admin" ? "administrador" : "operador"; }
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    return out;
+}
+
+}  // namespace
+
+Api::Api(Database& db, ApiSettings settings)
+    : db_(db), settings_(std::move(settings)), password_checks_(password_slots(settings_.password_checks)) {}
+
+template <class Check>
+auto Api::with_password_slot(Check&& check) const {
+    password_checks_.acquire();
+    struct Release {
+        std::counting_semaphore<1024>& s;
+        ~Release() { s.release(); }
+    } release{password_checks_};
+    return check();
+}
 
 std::shared_ptr<const StateAnswer> Api::cached_state(std::int64_t revision) const {
     std::lock_guard lock(state_mutex_);
@@ -154,7 +187,7 @@ HttpReply Api::load_state_answer(const HttpRequest& request) const {
     return reply;
 }
 
-HttpReply Api::save_state_answer(const HttpRequest& request, std::int64_t now) const {
+HttpReply Api::save_state_answer(const HttpRequest& request, const UserRecord& user, std::int64_t now) const {
     // A stale save is refused before its document is read, and again once
     // the saves before it are done.
     const auto current = [&] { return db_.read([](Connection& c) { return current_revision(c); }); };
@@ -164,6 +197,7 @@ HttpReply Api::save_state_answer(const HttpRequest& request, std::int64_t now) c
     if (sent && *sent != current()) return error_reply(409, kConflict);
     auto text = state_reader_.read(request.body);
     if (!text.ok()) return error_reply(400, text.error);
+    if (auto refused = refuse_operator_save(db_, user, text.value->revision(), text.value->document())) return error_reply(403, *refused);
     const auto saved = db_.transaction(
         [&](Connection& c) { return save_state(c, text.value->revision(), text.value->document(), now); });
     if (!saved) return error_reply(409, kConflict);
@@ -244,68 +278,59 @@ HttpReply Api::route(const HttpRequest& request) const {
     if (path == "/api/auth/setup") {
         auto body = read_setup(request.body);
         if (!body.ok()) return error_reply(400, body.error);
-        UserRecord admin;
-        admin.username = body.value->username;
-        admin.full_name = body.value->full_name;
-        admin.role = "admin";
-        admin.modules = {"people", "finance", "transit", "administrative"};
-        admin.store_access = {"*"};
-        auto hash = hash_password(body.value->password);
+        auto hash = with_password_slot([&] { return hash_password(body.value->password); });
         if (!hash) return error_reply(500, kInternal);
-        admin.password_hash = *hash;
-        const bool created = db_.transaction([&](Connection& c) {
-            lock_users(c, db_.dialect());
-            if (count_users(c) != 0) return false;
-            admin.id = insert_user(c, admin, now);
-            return true;
-        });
+        UserRecord admin = first_admin_record(*body.value, *hash);
+        const bool created = insert_first_admin(db_, admin, now);
         if (!created) return error_reply(409, "O sistema já foi configurado: entre com um usuário existente.");
+        log_event(settings_.log, "configuração inicial: administrador " + quote_for_log(admin.username) + " (id " +
+                                     std::to_string(admin.id) + ") criado a partir de " +
+                                     client_address(request.remote_addr, request.forwarded_for,
+                                                    settings_.trusted_proxies));
         return open_session(admin);
     }
 
     if (path == "/api/auth/login") {
         auto body = read_login(request.body);
         if (!body.ok()) return error_reply(400, body.error);
-        const std::string user_subject = "u:" + username_key(body.value->username);
-        const std::string address_subject = "a:" + request.remote_addr;
-        struct Lookup {
-            std::int64_t blocked;
-            std::optional<UserRecord> user;
-        };
-        const Lookup lookup = db_.read([&](Connection& c) {
-            return Lookup{std::max(blocked_until(c, user_subject), blocked_until(c, address_subject)),
-                          find_user_by_name(c, body.value->username)};
-        });
-        if (lookup.blocked > now) {
-            const std::int64_t wait = lookup.blocked - now;
+        const std::string address =
+            client_address(request.remote_addr, request.forwarded_for, settings_.trusted_proxies);
+        const std::string who = quote_for_log(body.value->username) + " a partir de " + address;
+        const LoginSubjects subjects = login_subjects(address, body.value->username);
+        // The attempt counts before its password is checked: parallel guesses
+        // queue here and at most the free ones reach the check.
+        const std::int64_t wait = db_.transaction(
+            [&](Connection& c) { return reserve_attempt(c, db_.dialect(), subjects, now, settings_.throttle); });
+        if (wait > 0) {
+            log_event(settings_.log,
+                      "entrada bloqueada por " + std::to_string(wait) + " s (tentativas demais): " + who);
             return error_reply(429, "Muitas tentativas de entrada sem sucesso. Aguarde " + std::to_string(wait) +
                                         (wait == 1 ? " segundo" : " segundos") + " e tente novamente.");
         }
+        const std::optional<UserRecord> user =
+            db_.read([&](Connection& c) { return find_user_by_name(c, body.value->username); });
         // The password is checked outside any transaction: it is the slow part.
-        bool good = false;
-        if (lookup.user)
-            good = verify_password(lookup.user->password_hash, body.value->password);
-        else
+        const bool good = with_password_slot([&] {
+            if (user) return verify_password(user->password_hash, body.value->password);
             verify_dummy_password(body.value->password);
+            return false;
+        });
         if (!good) {
-            db_.transaction([&](Connection& c) {
-                record_failure(c, user_subject, now, kFreeUserFailures);
-                record_failure(c, address_subject, now, kFreeAddressFailures);
-            });
+            log_event(settings_.log, "entrada recusada (usuário ou senha inválidos): " + who);
             return error_reply(401, kBadCredentials);
         }
-        db_.transaction([&](Connection& c) {
-            clear_failures(c, user_subject);
-            clear_failures(c, address_subject);
-        });
-        if (!lookup.user->active) return error_reply(403, kInactive);
-        return open_session(*lookup.user);
+        db_.transaction([&](Connection& c) { release_attempt(c, subjects, settings_.throttle); });
+        if (!user->active) {
+            log_event(settings_.log, "entrada recusada (usuário desativado): " + who);
+            return error_reply(403, kInactive);
+        }
+        return open_session(*user);
     }
 
     const auto session = ctx.session();
     if (!session) return error_reply(401, kNoSession);
 
-    if (path == "/api/state") return method == "GET" ? load_state_answer(request) : save_state_answer(request, now);
+    if (path == "/api/state") return method == "GET" ? load_state_answer(request) : save_state_answer(request, session->user, now);
 
     if (path == "/api/users") {
         if (session->user.role != "admin") return error_reply(403, kAdminsOnly);
@@ -328,10 +353,11 @@ HttpReply Api::route(const HttpRequest& request) const {
         user.store_access = body.value->store_access;
         const bool new_password = !body.value->password.empty();
         if (new_password) {
-            auto hash = hash_password(body.value->password);
+            auto hash = with_password_slot([&] { return hash_password(body.value->password); });
             if (!hash) return error_reply(500, kInternal);
             user.password_hash = *hash;
         }
+        bool was_active = false;
         enum class Outcome { Done, Missing, LastAdmin, Taken };
         const Outcome outcome = db_.transaction([&](Connection& c) {
             lock_users(c, db_.dialect());
@@ -343,12 +369,18 @@ HttpReply Api::route(const HttpRequest& request) const {
             }
             const auto current = find_user(c, user.id);
             if (!current) return Outcome::Missing;
+            was_active = current->active;
             const bool was_active_admin = current->role == "admin" && current->active;
             const bool stays_active_admin = user.role == "admin" && user.active;
             if (was_active_admin && !stays_active_admin && count_other_active_admins(c, user.id) == 0)
                 return Outcome::LastAdmin;
             update_user(c, user, new_password, now);
-            if (!user.active) delete_user_sessions(c, user.id);
+            // A new password set for someone ends their other sessions: whoever
+            // knew the old one is signed out everywhere.
+            if (!user.active)
+                delete_user_sessions(c, user.id);
+            else if (new_password)
+                delete_user_sessions_except(c, user.id, user.id == session->user.id ? ctx.digest : std::string());
             return Outcome::Done;
         });
         switch (outcome) {
@@ -362,6 +394,12 @@ HttpReply Api::route(const HttpRequest& request) const {
             case Outcome::Done:
                 break;
         }
+        std::string change = update ? (was_active && !user.active ? "desativado" : "alterado") : "criado";
+        if (update && new_password) change += ", com nova senha";
+        log_event(settings_.log, "usuário " + quote_for_log(user.username) + " (id " + std::to_string(user.id) + ") " +
+                                     change + " por " + quote_for_log(session->user.username) + ": " +
+                                     role_label(user.role) + (user.active ? ", ativo" : ", inativo") + ", áreas " +
+                                     joined(user.modules) + ", lojas " + joined(user.store_access));
         return json_reply(update ? 200 : 201, {{"ok", true}, {"user", public_user(user)}});
     }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/endpoints.h"
+#include "server/audit_log.h"
 #include "server/db.h"
+#include "server/login_throttle.h"
 #include "server/state_answer.h"
 #include "server/state_text.h"
 
@@ -23,6 +25,11 @@ struct ApiSettings {
     std::string app_origin = "https://tarvo.localhost";  // the desktop application's Origin
     std::int64_t session_idle_seconds = 8 * 3600;
     std::function<std::int64_t()> clock;  // seconds; the system clock when empty
+    ThrottleLimits throttle;
+    std::vector<std::string> trusted_proxies;  // remote addresses whose X-Forwarded-For is believed
+    LogSink log;                               // stderr when empty
+    // Argon2id checks running at once (64 MiB each): about one per core.
+    unsigned password_checks = 0;  // 0: the number of cores
 };
 
 struct HttpRequest {
@@ -34,6 +41,7 @@ struct HttpRequest {
     std::string cookie;  // Cookie header
     std::string remote_addr;
     std::string accept_encoding;  // Accept-Encoding header, "" when absent
+    std::string forwarded_for;  // X-Forwarded-For header, "" when absent
 };
 
 struct HttpReply {
@@ -60,9 +68,11 @@ public:
 private:
     struct Context;
     HttpReply route(const HttpRequest& request) const;
+    template <class Check>
+    auto with_password_slot(Check&& check) const;
 
     HttpReply load_state_answer(const HttpRequest& request) const;
-    HttpReply save_state_answer(const HttpRequest& request, std::int64_t now) const;
+    HttpReply save_state_answer(const HttpRequest& request, const UserRecord& user, std::int64_t now) const;
     // The cached answer when it is of `revision` or newer.
     std::shared_ptr<const StateAnswer> cached_state(std::int64_t revision) const;
     void publish_state(std::shared_ptr<const StateAnswer> answer) const;
@@ -74,6 +84,7 @@ private:
     // document is read. One reader keeps its buffers for the next save.
     mutable std::mutex save_mutex_;
     mutable StateReader state_reader_;
+    mutable std::counting_semaphore<1024> password_checks_;
     // The answer to GET "/api/state" of the newest revision known, filled by
     // each save with what it stored; a reload from the database (another
     // instance saved) runs one at a time.

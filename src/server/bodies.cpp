@@ -53,7 +53,7 @@ std::vector<std::string> split_list(const json& value, std::string_view fallback
 }
 
 bool valid_username(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
+    if (name.empty() || name.size() > kMaxUsernameLength) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
                c == '-' || c == '@';
@@ -120,6 +120,9 @@ Result<LoginBody> read_login(std::string_view body) {
         return fail<LoginBody>("Usuário e senha devem ser textos.");
     login.username = trim(login.username);
     if (login.username.empty() || login.password.empty()) return fail<LoginBody>("Informe usuário e senha.");
+    // No account has a longer name; refusing it keeps such names out of the
+    // failure records.
+    if (login.username.size() > kMaxUsernameLength) return fail<LoginBody>("O usuário tem no máximo 64 caracteres.");
     return Result<LoginBody>::success(std::move(login));
 }
 

@@ -14,6 +14,7 @@
 namespace tarvo::server {
 
 inline constexpr std::size_t kMinPasswordLength = 8;
+inline constexpr std::size_t kMaxUsernameLength = 64;
 
 struct LoginBody {
     std::string username;

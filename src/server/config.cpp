@@ -17,7 +17,11 @@ constexpr const char* kUsage =
     "  --static PASTA              build do navegador servido na mesma origem (TARVO_STATIC_DIR)\n"
     "  --app-origin ORIGEM         origem do aplicativo desktop (TARVO_APP_HTTPS_ORIGIN; padrão https://tarvo.localhost)\n"
     "  --session-idle-minutes N    sessão expira após N minutos sem uso (TARVO_SESSION_IDLE_MINUTES; padrão 480)\n"
-    "  --threads N                 conexões atendidas ao mesmo tempo (TARVO_THREADS)\n";
+    "  --threads N                 conexões atendidas ao mesmo tempo (TARVO_THREADS)\n"
+    "  --trusted-proxy ENDEREÇOS   proxies reversos (separados por vírgula) cujo X-Forwarded-For vale como endereço\n"
+    "                              do cliente (TARVO_TRUSTED_PROXY; padrão nenhum)\n"
+    "  --create-admin              cria o primeiro administrador e termina: pergunta no terminal ou lê\n"
+    "                              TARVO_ADMIN_USERNAME, TARVO_ADMIN_PASSWORD e TARVO_ADMIN_FULL_NAME\n";
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -49,10 +53,15 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
         {"--app-origin", "TARVO_APP_HTTPS_ORIGIN", {}},
         {"--session-idle-minutes", "TARVO_SESSION_IDLE_MINUTES", {}},
         {"--threads", "TARVO_THREADS", {}},
+        {"--trusted-proxy", "TARVO_TRUSTED_PROXY", {}},
     };
     for (Flag& f : flags) f.value = env(f.variable);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") return {std::nullopt, kUsage, true};
+        if (args[i] == "--create-admin") {
+            c.create_admin = true;
+            continue;
+        }
         Flag* match = nullptr;
         for (Flag& f : flags)
             if (args[i] == f.flag) match = &f;
@@ -89,6 +98,15 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
     if (!get("--threads").empty()) {
         if (!to_number(get("--threads"), 1, 1024, number)) return {std::nullopt, "número de threads inválido"};
         c.threads = static_cast<int>(number);
+    }
+    for (std::size_t start = 0; start <= get("--trusted-proxy").size();) {
+        const std::string& list = get("--trusted-proxy");
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string entry = list.substr(start, comma - start);
+        entry.erase(0, entry.find_first_not_of(' '));
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        if (!entry.empty()) c.trusted_proxies.push_back(entry);
+        start = comma + 1;
     }
     if (c.threads == 0) c.threads = std::max(32, 4 * static_cast<int>(std::thread::hardware_concurrency()));
     return {c, {}};

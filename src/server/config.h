@@ -18,6 +18,8 @@ struct ServerConfig {
     std::string static_dir;    // the browser build; none serves the API alone
     std::string app_origin = "https://tarvo.localhost";
     long session_idle_minutes = 480;
+    std::vector<std::string> trusted_proxies;  // addresses of reverse proxies whose X-Forwarded-For counts
+    bool create_admin = false;  // create the first administrator and end
     int threads = 0;           // 0: four per processor, at least 32 (database connections: at most 16)
 };
 

@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 
+#include "server/data_folder.h"
 #include "server/db.h"
 
 namespace tarvo::server {
@@ -175,6 +176,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Database> open_sqlite(const std::string& path, std::size_t max_connections) {
+    if (!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0)
+        if (const std::string why = create_private_file(path); !why.empty())
+            throw DbError(DbFailure::Unavailable, "sqlite create: " + why);
     SqliteConnection(path).adopt_large_pages();
     return std::make_unique<Database>(
         Dialect::Sqlite, [path] { return std::make_unique<SqliteConnection>(path); }, max_connections);

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "server/admin_setup.h"
 #include "server/api.h"
 #include "server/config.h"
+#include "server/data_folder.h"
 #include "server/migrations.h"
 #include "server/secrets.h"
 #include "server/static_site.h"
@@ -60,7 +62,8 @@ void serve(const Api& api, const StaticSite* site, const httplib::Request& req, 
     if (is_api_path(req.path)) {
         HttpRequest request{req.method, req.path, req.body, req.get_header_value("Origin"),
                             req.get_header_value("Host"), req.get_header_value("Cookie"), req.remote_addr,
-                            req.get_header_value("Accept-Encoding")};
+                            req.get_header_value("Accept-Encoding"),
+                            req.get_header_value("X-Forwarded-For")};
         write_reply(res, api.handle(request), site ? site->headers_for_path(req.path) : kApiDefaults);
         return;
     }
@@ -89,15 +92,13 @@ void serve(const Api& api, const StaticSite* site, const httplib::Request& req, 
 int run(const ServerConfig& config) {
     namespace fs = std::filesystem;
     if (!init_secrets()) return fail_start("libsodium não pôde ser iniciada");
+    if (const std::string why = prepare_data_folder(config.data_dir); !why.empty()) return fail_start(why);
     std::error_code ec;
-    fs::create_directories(config.data_dir, ec);
-    if (ec) return fail_start("não foi possível criar a pasta de dados " + config.data_dir + ": " + ec.message());
-    ::chmod(config.data_dir.c_str(), 0700);
 
     if (!fs::exists(config.tls_cert) && !fs::exists(config.tls_key)) {
         fs::create_directories(fs::path(config.tls_cert).parent_path(), ec);
-        if (const std::string why = create_self_signed(config.name, config.tls_cert, config.tls_key); !why.empty())
-            return fail_start("certificado: " + why);
+        const std::string why = create_self_signed(config.name, config.listen, config.tls_cert, config.tls_key);
+        if (!why.empty()) return fail_start("certificado: " + why);
         std::printf("Certificado autoassinado criado para %s: %s\n", config.name.c_str(), config.tls_cert.c_str());
     }
 
@@ -126,6 +127,7 @@ int run(const ServerConfig& config) {
     ApiSettings settings;
     settings.app_origin = config.app_origin;
     settings.session_idle_seconds = config.session_idle_minutes * 60;
+    settings.trusted_proxies = config.trusted_proxies;
     const Api api(*db, settings);
 
     httplib::SSLServer server(config.tls_cert.c_str(), config.tls_key.c_str());
@@ -207,6 +209,7 @@ int run(const ServerConfig& config) {
     const std::string address = "https://" + config.name + ":" + std::to_string(port) + "/";
     std::printf("Servidor Tarvo pronto (%s, %s). Abra %s\n", target.dialect == Dialect::Sqlite ? "SQLite" : "PostgreSQL",
                 site ? "com o aplicativo do navegador" : "somente API", address.c_str());
+    if (const std::string hint = setup_hint(*db); !hint.empty()) std::printf("%s\n", hint.c_str());
     std::printf("LISTENING %s\n", address.c_str());
     std::fflush(stdout);
     server.listen_after_bind();
@@ -245,5 +248,6 @@ int main(int argc, char** argv) {
         std::fputs(parsed.message.c_str(), parsed.help ? stdout : stderr);
         return parsed.help ? 0 : 2;
     }
+    if (parsed.config->create_admin) return tarvo::server::create_admin_command(*parsed.config);
     return tarvo::server::run(*parsed.config);
 }

@@ -132,32 +132,12 @@ void delete_user_sessions(Connection& c, std::int64_t user_id) {
     c.query("DELETE FROM sessions WHERE user_id = ?", {user_id});
 }
 
+void delete_user_sessions_except(Connection& c, std::int64_t user_id, const std::string& keep_digest) {
+    c.query("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?", {user_id, keep_digest});
+}
+
 void delete_idle_sessions(Connection& c, std::int64_t idle_cutoff) {
     c.query("DELETE FROM sessions WHERE last_seen < ?", {idle_cutoff});
-}
-
-std::int64_t blocked_until(Connection& c, const std::string& subject) {
-    const Rows rows = c.query("SELECT blocked_until FROM login_failures WHERE subject = ?", {subject});
-    return rows.empty() ? 0 : as_int(rows.front().at(0));
-}
-
-void record_failure(Connection& c, const std::string& subject, std::int64_t now, std::int64_t free_failures) {
-    // A quiet hour forgives earlier failures.
-    const Rows rows = c.query("SELECT failures, last_failure FROM login_failures WHERE subject = ?", {subject});
-    std::int64_t failures = 1;
-    if (!rows.empty() && now - as_int(rows.front().at(1)) < 3600) failures = as_int(rows.front().at(0)) + 1;
-    std::int64_t until = 0;
-    if (failures >= free_failures) {
-        const std::int64_t over = std::min<std::int64_t>(failures - free_failures, 6);
-        until = now + std::min<std::int64_t>(15LL << over, 900);
-    }
-    c.query("DELETE FROM login_failures WHERE subject = ?", {subject});
-    c.query("INSERT INTO login_failures (subject, failures, last_failure, blocked_until) VALUES (?, ?, ?, ?)",
-            {subject, failures, now, until});
-}
-
-void clear_failures(Connection& c, const std::string& subject) {
-    c.query("DELETE FROM login_failures WHERE subject = ?", {subject});
 }
 
 StateRow load_state(Connection& c) {

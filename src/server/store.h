@@ -47,12 +47,10 @@ std::optional<SessionUser> session_user(Connection& c, const std::string& digest
 void touch_session(Connection& c, const std::string& digest, std::int64_t now);
 void delete_session(Connection& c, const std::string& digest);
 void delete_user_sessions(Connection& c, std::int64_t user_id);
+// Every session of the user except the one with `keep_digest` ("" keeps none).
+void delete_user_sessions_except(Connection& c, std::int64_t user_id, const std::string& keep_digest);
 void delete_idle_sessions(Connection& c, std::int64_t idle_cutoff);
 
-// Sign-in failures per subject ("u:" + user name key, "a:" + address).
-std::int64_t blocked_until(Connection& c, const std::string& subject);
-void record_failure(Connection& c, const std::string& subject, std::int64_t now, std::int64_t free_failures);
-void clear_failures(Connection& c, const std::string& subject);
 
 struct StateRow {
     std::int64_t revision = 0;

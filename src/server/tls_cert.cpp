@@ -1,5 +1,6 @@
 #include "server/tls_cert.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -46,7 +47,22 @@ FilePtr open_private(const std::string& path, mode_t mode) {
 
 }  // namespace
 
-std::string create_self_signed(const std::string& name, const std::string& cert_path, const std::string& key_path) {
+std::string subject_alt_names(const std::string& name, const std::string& listen) {
+    const auto entry = [](const std::string& host) {
+        unsigned char bytes[16];
+        const bool ip = inet_pton(AF_INET, host.c_str(), bytes) == 1 || inet_pton(AF_INET6, host.c_str(), bytes) == 1;
+        return (ip ? "IP:" : "DNS:") + host;
+    };
+    std::string alt = entry(name);
+    // A wildcard listen address is no name of this server; a specific one is
+    // what clients of the bare address reach.
+    const bool wildcard = listen.empty() || listen == "0.0.0.0" || listen == "::" || listen == "[::]";
+    if (!wildcard && listen != name) alt += "," + entry(listen);
+    return alt;
+}
+
+std::string create_self_signed(const std::string& name, const std::string& listen, const std::string& cert_path,
+                               const std::string& key_path) {
     KeyPtr key(EVP_EC_gen("P-256"));
     if (!key) return "não foi possível gerar a chave";
     CertPtr cert(X509_new());
@@ -67,14 +83,12 @@ std::string create_self_signed(const std::string& name, const std::string& cert_
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(name.c_str()), -1,
                                -1, 0);
     X509_set_issuer_name(cert.get(), subject);
-    std::string alt = "DNS:" + name;
-    if (name != "localhost") alt += ",DNS:localhost";
-    alt += ",IP:127.0.0.1,IP:::1";
-    // Its own issuer, so that it can be added to a trust store as it is.
-    if (!add_extension(cert.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0") ||
-        !add_extension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") ||
+    // A leaf, not an authority: whoever holds the key (or trusts the file)
+    // can vouch for this server's names and nothing else.
+    if (!add_extension(cert.get(), NID_basic_constraints, "critical,CA:FALSE") ||
+        !add_extension(cert.get(), NID_key_usage, "critical,digitalSignature") ||
         !add_extension(cert.get(), NID_ext_key_usage, "serverAuth") ||
-        !add_extension(cert.get(), NID_subject_alt_name, alt) ||
+        !add_extension(cert.get(), NID_subject_alt_name, subject_alt_names(name, listen)) ||
         !add_extension(cert.get(), NID_subject_key_identifier, "hash"))
         return "extensões do certificado inválidas";
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return "não foi possível assinar o certificado";

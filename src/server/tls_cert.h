@@ -5,8 +5,14 @@
 
 namespace tarvo::server {
 
-// Writes a new ECDSA P-256 key (mode 0600) and a certificate for `name`,
-// "localhost", 127.0.0.1 and ::1, valid for 825 days. Answers "" or the reason.
-std::string create_self_signed(const std::string& name, const std::string& cert_path, const std::string& key_path);
+// The names the certificate covers: `name`, and `listen` when it is a
+// specific address ("DNS:…" or "IP:…", comma-separated).
+std::string subject_alt_names(const std::string& name, const std::string& listen);
+
+// Writes a new ECDSA P-256 key (mode 0600) and a self-signed leaf certificate
+// (CA:FALSE, serverAuth) for subject_alt_names, valid for 825 days. Answers ""
+// or the reason.
+std::string create_self_signed(const std::string& name, const std::string& listen, const std::string& cert_path,
+                               const std::string& key_path);
 
 }  // namespace tarvo::server

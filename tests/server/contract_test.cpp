@@ -159,7 +159,7 @@ TEST_P(Backend, ContractTable) {
          R"({"username":"admin","password":"segredo-forte"})", "self", 200, kNoError},
         {"state of revision 1 with all lists", "GET", "/api/state", "operator", "", "self", 200,
          {{"revision", 1}, {"employees", json::array()}, {"unregisteredReasons", json::array()}}},
-        {"save on revision 1", "PUT", "/api/state", "operator",
+        {"save on revision 1", "PUT", "/api/state", "admin",
          state_doc(1, {{"futureField", {{"kept", true}}}, {"employees", {{{"id", 7}, {"employee", "Eva"}, {"novo", 1}}}}})
              .dump(),
          "self", 200, {{"revision", 2}}},
