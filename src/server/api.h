@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "server/login_throttle.h"
 #include "server/state_answer.h"
 #include "server/state_text.h"
+#include "server/store.h"
 
 namespace tarvo::server {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/result.h"
+#include "common/result.h"
 
 namespace tarvo::server {
 
