@@ -52,6 +52,12 @@ TEST(SavedLogin, SecretsThatAreNoSavedLoginAreRefused) {
         {"\xEF\xBB\xBF{\"username\":\"a\",\"password\":\"b\"}", false},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_saved(c.secret).has_value(), c.readable) << c.secret;
+    // Text after a NUL is trailing text too, wherever the NUL stands.
+    using namespace std::string_literals;
+    for (const std::string& secret : {R"({"username":"ana","password":"x"})"s + '\0' + R"({"username":"b"})",
+                                      R"({"username":"ana","password":"x"})"s + '\0',
+                                      R"({"username":"ana","password":"x)"s + '\0' + R"("})"})
+        EXPECT_FALSE(parse_saved(secret)) << secret.size();
 }
 
 TEST(Vault, SecretLimitIsCountedInUtf16Bytes) {

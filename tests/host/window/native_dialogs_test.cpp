@@ -96,7 +96,7 @@ TEST(GtkSaveDialog, OffersTheNameAndFilterAndAnswersWhatIsTyped) {
 TEST(GioLauncher, OpensAPdfWithTheDefaultApplicationAndReportsWhenNothingCanOpen) {
     const fs::path pdf = g_xdg / "copia.pdf";
     std::ofstream(pdf) << "%PDF-1.4\n";
-    auto launcher = make_gio_launcher();
+    auto launcher = make_gio_launcher(022);
     EXPECT_TRUE(launcher->open(pdf.string()));
     const fs::path marker = g_xdg / "opened";
     ASSERT_TRUE(spin_until([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }));
