@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -89,6 +91,16 @@ void run_host(const StartupSettings& settings) {
     HttpClientSettings http;
     http.deadline = settings.api_timeout;
     http.origin_header = settings.app_https_origin;
+    if (!settings.api_ca_file.empty()) {
+        // Read once at start: a server's own certificate is trusted without
+        // touching the system's store.
+        std::ifstream in(settings.api_ca_file, std::ios::binary);
+        std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) pem.clear();
+        if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+            stop("Falha ao iniciar cliente HTTPS: não foi possível ler o certificado " + settings.api_ca_file);
+        http.extra_ca_pem = std::move(pem);
+    }
     auto client = build_http_client(http);
     if (!client.ok()) stop("Falha ao iniciar cliente HTTPS: " + client.error);
     auto api = std::make_shared<ApiClient>(ApiClient{*origin.value, *client.value});

@@ -10,6 +10,7 @@ struct StartupSettings {
     std::string api_base_url;
     std::chrono::milliseconds api_timeout{90'000};
     std::string app_https_origin;
+    std::string api_ca_file;  // PEM certificates the API client trusts; empty: the system's store
 };
 
 struct AppContext;
