@@ -138,8 +138,8 @@ TEST(SavedLogin, ForgettingCountsAMissingLoginAsDone) {
     EXPECT_EQ(forget_saved_login(&vault, "id", api).error, kRemoveFailed);
 }
 
-// The two immediate commands answer on the calling thread from the vault
-// registered as managed state.
+// The two vault commands answer from the vault registered as managed state
+// (the command switch runs them as tasks, off the window's loop).
 TEST(SavedLoginCommands, ImmediateCommandsReadAndForget) {
     ManagedState state;
     auto api = std::make_shared<ApiClient>(offline_client());
