@@ -1,7 +1,10 @@
 # Build settings of the desktop host. Every value is compiled in; the host
-# reads none of them at run time.
+# reads none of them at run time (TARVO_API_CA_FILE names a file that it
+# reads at start).
 set(TARVO_API_BASE_URL "https://tarvo.localhost:8443" CACHE STRING
     "API origin (https, origin only); the default is the server that scripts/run.sh --server starts")
+set(TARVO_API_CA_FILE "" CACHE STRING
+    "PEM file of certificates the API client trusts, read at each start (e.g. the self-signed certificate of scripts/run.sh --server); empty: the system's store")
 set(TARVO_API_TIMEOUT_MS "90000" CACHE STRING "Total deadline of one API request, in milliseconds")
 set(TARVO_IDENTIFIER "br.com.brunelatarvo.tarvo.velunda" CACHE STRING "Application identifier (reverse domain)")
 set(TARVO_VERSION "1.1.1" CACHE STRING "Application version (semantic version)")

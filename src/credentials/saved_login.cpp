@@ -20,6 +20,9 @@ std::optional<Saved> parse_saved(std::string_view secret) {
     // The JSON reader skips a byte-order mark; a secret that starts with one
     // was not written by this program.
     if (secret.rfind("\xEF\xBB\xBF", 0) == 0) return std::nullopt;
+    // The reader stops at a NUL as at the end of the text: what follows it
+    // would be trailing text.
+    if (secret.find('\0') != std::string_view::npos) return std::nullopt;
     bool repeated = false;
     std::set<std::string> keys;
     const json::parser_callback_t check = [&](int depth, json::parse_event_t event, json& parsed) {

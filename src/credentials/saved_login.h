@@ -16,9 +16,9 @@ struct ApiClient;
 
 inline constexpr std::string_view kTypePassword = "Digite sua senha.";
 inline constexpr std::string_view kSaveFailed =
-    "Login válido, mas não foi possível salvar a senha no Windows. Desmarque a opção e tente novamente.";
-inline constexpr std::string_view kVaultUnavailable = "Não foi possível acessar o cofre do Windows.";
-inline constexpr std::string_view kSavedReadFailed = "Não foi possível ler a senha protegida pelo Windows.";
+    "Login válido, mas não foi possível salvar a senha no chaveiro do sistema. Desmarque a opção e tente novamente.";
+inline constexpr std::string_view kVaultUnavailable = "Não foi possível acessar o chaveiro do sistema.";
+inline constexpr std::string_view kSavedReadFailed = "Não foi possível ler a senha guardada no chaveiro do sistema.";
 inline constexpr std::string_view kSavedInvalid = "Senha salva inválida. Esqueça a senha e entre novamente.";
 inline constexpr std::string_view kRemoveFailed = "Não foi possível remover a senha salva.";
 
@@ -50,7 +50,7 @@ Result<bool> forget_saved_login(Vault* vault, std::string_view identifier, const
 // The commands. The vault is the managed state `Vault`; the identifier is
 // the build's application identifier.
 void desktop_login_command(CommandCall& call);     // task
-void saved_login_user_command(CommandCall& call);  // immediate, on the calling thread
-void forget_login_command(CommandCall& call);      // immediate, on the calling thread
+void saved_login_user_command(CommandCall& call);  // task
+void forget_login_command(CommandCall& call);      // task
 
 }  // namespace tarvo

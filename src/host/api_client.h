@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxApiAnswer = 64 * 1024 * 1024;
 struct HttpClientSettings {
     std::chrono::milliseconds deadline{90'000};  // whole exchange, arrival to last body byte
     std::string origin_header;                    // the application's https origin
-    std::string extra_ca_pem;                     // test builds only: trust this CA instead
+    std::string extra_ca_pem;                     // PEM certificates to trust (the CA-file setting, tests)
 };
 
 // The HTTPS client: settings, the one cookie store shared by every request

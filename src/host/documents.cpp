@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "common/hex.h"
@@ -100,14 +102,57 @@ std::string preview_file_name(std::string_view cleaned_name) {
     return text;
 }
 
-bool write_whole_file(const std::string& path, const Bytes& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+bool replace_file(const std::string& path, const Bytes& bytes, std::optional<mode_t> user_umask) {
+    // A chosen link stands for the file it names.
+    std::string target = path;
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (!resolved) return false;
+        target = resolved;
+        std::free(resolved);
+    }
+    // The new bytes go to a fresh file beside the old one, which is replaced
+    // only once they are all on disk: a failed write (disk full, quota)
+    // leaves the old document whole.
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::uint8_t id[8];
+    if (getrandom(id, sizeof id, 0) != static_cast<ssize_t>(sizeof id)) return false;
+    std::string temporary = folder + "/.tarvo-";
+    for (const std::uint8_t byte : id) append_hex(temporary, byte);
+    temporary += ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    if (!write_all(fd, bytes.data(), bytes.size())) {
-        ::close(fd);
+    struct stat existing{};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
+    else if (user_umask) ::fchmod(fd, 0666 & ~*user_umask);
+    bool written = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         return false;
     }
-    return ::close(fd) == 0;
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_whole_file(const std::string& path, const Bytes& bytes) { return replace_file(path, bytes, std::nullopt); }
+
+bool write_user_file(const std::string& path, const Bytes& bytes, mode_t user_umask) {
+    return replace_file(path, bytes, user_umask);
+}
+
+FileWriter user_file_writer(mode_t user_umask) {
+    return [user_umask](const std::string& path, const Bytes& bytes) { return write_user_file(path, bytes, user_umask); };
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "common/result.h"
@@ -25,13 +26,21 @@ inline constexpr std::string_view kKeepExtension = "Mantenha a extensão origina
 inline constexpr std::string_view kSaveDocumentFailed = "Não foi possível salvar o documento.";
 inline constexpr std::string_view kOnlyPdf = "Somente PDF pode ser aberto.";
 inline constexpr std::string_view kPreparePdfFailed = "Não foi possível preparar o PDF.";
-inline constexpr std::string_view kOpenPdfFailed = "Não foi possível abrir o leitor de PDF do Windows.";
+inline constexpr std::string_view kOpenPdfFailed = "Não foi possível abrir o leitor de PDF padrão.";
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Creates or truncates the file and writes every byte; false on any failure.
+// Writes every byte to a new file in the same folder and renames it over
+// `path`, so a failure keeps what was there; false on any failure. A new
+// file gets 0666 less the process umask, a replaced one keeps its mode.
 using FileWriter = std::function<bool(const std::string& path, const Bytes& bytes)>;
 bool write_whole_file(const std::string& path, const Bytes& bytes);
+
+// The same, a new file getting 0666 less `user_umask` whatever the process
+// umask is: a document saved for the user has the mode the user's own
+// programs give it.
+bool write_user_file(const std::string& path, const Bytes& bytes, mode_t user_umask);
+FileWriter user_file_writer(mode_t user_umask);
 
 // The platform pieces the two commands use, registered once as managed state.
 struct DocumentServices {

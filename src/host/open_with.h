@@ -2,6 +2,7 @@
 // Opening a file with the user's default application for its type.
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace tarvo {
 
@@ -13,7 +14,8 @@ public:
     virtual bool open(const std::string& path) = 0;
 };
 
-// GIO's default application for the file's content type.
-std::shared_ptr<DefaultAppLauncher> make_gio_launcher();
+// GIO's default application for the file's content type, started with
+// `user_umask` (this process keeps a private one) and the default SIGPIPE.
+std::shared_ptr<DefaultAppLauncher> make_gio_launcher(mode_t user_umask);
 
 }  // namespace tarvo

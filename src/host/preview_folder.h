@@ -15,10 +15,15 @@ class App;
 
 inline constexpr std::chrono::seconds kPreviewMaxAge{86'400};
 
-// Deletes every plain file directly in `folder` whose last write lies more
-// than a day before `now`; folders, links, what sub-folders hold and files
-// from the future stay, and a file that cannot be deleted is left. An error
-// only when the folder cannot be listed.
+// True for "<uuid v4 in lower case>-<name>", the preview copies' names.
+bool is_preview_copy_name(std::string_view name);
+
+// Deletes every preview copy (a plain file named as `is_preview_copy_name`)
+// directly in `folder` whose last write lies more than a day before `now`;
+// other files, folders, links, what sub-folders hold and files from the
+// future stay, and a file that cannot be deleted is left. A folder that is
+// itself a link is left alone (false, with a line on the error output). An
+// error only when the folder cannot be listed.
 Result<bool> clean_preview_folder(const std::filesystem::path& folder, std::filesystem::file_time_type now);
 
 // "<data_home>/<identifier>/pdf-previews", created with its parents and

@@ -23,8 +23,9 @@ public:
     virtual void show(SaveDialogRequest request, SaveDialogDone done) = 0;
 };
 
-// GTK's file chooser (the desktop portal's dialog where there is one). No
-// owner window, title or start folder: the system's defaults apply.
+// GTK's file chooser (the desktop portal's dialog where there is one), modal
+// on the program's window, opening in the folder last saved to in this run,
+// else the user's Documents folder, else the home folder.
 std::shared_ptr<SaveDialog> make_gtk_save_dialog();
 
 }  // namespace tarvo

@@ -1,7 +1,7 @@
 #pragma once
 // The credential vault: one secret per (service, account), read, written and
-// deleted. The saved login is its only user. The limits are those of the
-// Windows credential vault, so a login saved on one system fits the other.
+// deleted. The saved login is its only user. The limits keep a saved login
+// small enough for any system's credential store.
 #include <cstddef>
 #include <memory>
 #include <optional>

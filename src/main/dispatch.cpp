@@ -53,8 +53,9 @@ bool dispatch_command(CommandCall& call) {
     const std::optional<Command> command = match_command(call.name);
     if (!command || !call.tasks) return false;
     switch (*command) {
-        case Command::SavedLoginUser: saved_login_user_command(call); return true;
-        case Command::ForgetLogin: forget_login_command(call); return true;
+        // The vault may wait for an unlock prompt: never on the window's loop.
+        case Command::SavedLoginUser: spawn(call, &saved_login_user_command); return true;
+        case Command::ForgetLogin: spawn(call, &forget_login_command); return true;
         case Command::ApiRequest: spawn(call, &api_request_command); return true;
         case Command::DesktopLogin: spawn(call, &desktop_login_command); return true;
         case Command::SaveDocument: spawn(call, &save_document_command); return true;

@@ -21,8 +21,8 @@ enum class Command {
 // Exact, byte-for-byte match: first by length, then by bytes.
 std::optional<Command> match_command(std::string_view name);
 
-// Runs saved_login_user and forget_login on the calling thread and moves every
-// other command into a task. False (the call untouched) for unknown names.
+// Moves every command into a task, so the calling (window) thread never waits
+// for the network or the vault. False (the call untouched) for unknown names.
 bool dispatch_command(CommandCall& call);
 
 }  // namespace tarvo

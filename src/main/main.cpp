@@ -5,5 +5,5 @@
 int main() {
     using namespace tarvo;
     run_host({std::string(settings::kApiBaseUrl), std::chrono::milliseconds(settings::kApiTimeoutMs),
-              std::string(settings::kAppHttpsOrigin)});
+              std::string(settings::kAppHttpsOrigin), std::string(settings::kApiCaFile)});
 }

@@ -2,10 +2,13 @@
 // HTTPS client, register the managed state and the command handler, create
 // the application context on its own thread and run the window's event loop.
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -66,24 +69,38 @@ std::optional<tarvo::AppContext> build_context_on_thread() {
 
 namespace tarvo {
 
-UpdateService update_service_from(const AppContext& context) {
+UpdateService update_service_from(const AppContext& context, mode_t user_umask) {
     UpdateService service;
     // The configuration holds exactly one feed address.
     if (!context.updates.endpoints.empty()) service.settings.endpoint = context.updates.endpoints.front();
     service.settings.pubkey = context.updates.pubkey;
     service.settings.install_mode = context.updates.install_mode;
     service.settings.current_version = context.version;
-    service.launcher = system_installer_launcher();
+    service.launcher = system_installer_launcher(user_umask);
     return service;
 }
 
 void run_host(const StartupSettings& settings) {
+    // From here on, what this process and its web processes keep is private;
+    // what leaves the program for the user (saved documents, the PDF viewer,
+    // the installer) gets the user's own umask back.
+    const mode_t user_umask = ::umask(077);
     const Result<ApiOrigin> origin = check_api_origin(settings.api_base_url);
     if (!origin.ok()) stop("Configuração da API inválida: " + origin.error);
 
     HttpClientSettings http;
     http.deadline = settings.api_timeout;
     http.origin_header = settings.app_https_origin;
+    if (!settings.api_ca_file.empty()) {
+        // Read once at start: a server's own certificate is trusted without
+        // touching the system's store.
+        std::ifstream in(settings.api_ca_file, std::ios::binary);
+        std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) pem.clear();
+        if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+            stop("Falha ao iniciar cliente HTTPS: não foi possível ler o certificado " + settings.api_ca_file);
+        http.extra_ca_pem = std::move(pem);
+    }
     auto client = build_http_client(http);
     if (!client.ok()) stop("Falha ao iniciar cliente HTTPS: " + client.error);
     auto api = std::make_shared<ApiClient>(ApiClient{*origin.value, *client.value});
@@ -96,13 +113,13 @@ void run_host(const StartupSettings& settings) {
     // is not running blocks nothing here.
     builder.state.manage(make_secret_service_vault(std::string(settings::kIdentifier) + ".SavedLogin"));
     builder.state.manage(std::make_shared<DocumentServices>(
-        DocumentServices{make_gtk_save_dialog(), make_gio_launcher(), &write_whole_file}));
+        DocumentServices{make_gtk_save_dialog(), make_gio_launcher(user_umask), user_file_writer(user_umask)}));
     builder.setup = [](App& app) { return prepare_preview_directory(app, settings::kIdentifier); };
     builder.handler = &dispatch_command;
 
     std::optional<AppContext> context = build_context_on_thread();
     if (!context) stop("o contexto gerado da aplicação falhou durante a criação");
-    builder.state.manage(std::make_shared<UpdateService>(update_service_from(*context)));
+    builder.state.manage(std::make_shared<UpdateService>(update_service_from(*context, user_umask)));
 
     auto app = build_app(std::move(builder), std::move(*context));
     if (!app.ok()) stop("Erro ao executar Tarvo: " + app.error);

@@ -2,6 +2,7 @@
 // The host's start-up, from the compiled-in settings to the event loop.
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 
 namespace tarvo {
 
@@ -9,13 +10,14 @@ struct StartupSettings {
     std::string api_base_url;
     std::chrono::milliseconds api_timeout{90'000};
     std::string app_https_origin;
+    std::string api_ca_file;  // PEM certificates the API client trusts; empty: the system's store
 };
 
 struct AppContext;
 struct UpdateService;
 
 // The update service of the product, from the context's update settings.
-UpdateService update_service_from(const AppContext& context);
+UpdateService update_service_from(const AppContext& context, mode_t user_umask);
 
 // Never returns: ends the process with exit code 101 after a message on the
 // error output when a start-up step fails, with 0 when the window closes.

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -20,10 +21,15 @@ void narrow(const fs::path& path, fs::file_type type) {
     else if (type == fs::file_type::regular) fs::permissions(path, kFileMode, fs::perm_options::replace, ignored);
 }
 
-// Creates `root`/`sub` and narrows everything under `root`.
+// Creates `root`/`sub` and narrows everything under `root`. A root that is a
+// link leads somewhere the user chose: nothing there is created or changed.
 std::string private_folder(const fs::path& root, const char* sub) {
     std::error_code ignored;
     const fs::path folder = root / sub;
+    if (fs::is_symlink(fs::symlink_status(root, ignored))) {
+        std::fprintf(stderr, "tarvo: %s é um link; as permissões não foram alteradas\n", root.c_str());
+        return folder.string();
+    }
     fs::create_directories(folder, ignored);
     narrow(root, fs::symlink_status(root, ignored).type());
     for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();

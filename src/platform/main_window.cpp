@@ -281,6 +281,26 @@ GObjectPtr<WebKitWebContext> make_web_context(const AppContext& context, bool ep
     return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
+// F5 and Ctrl+R reload the page, Ctrl+F5 without the cache: the keys the
+// messages about reloading name.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* parts = static_cast<MainWindow::Parts*>(data);
+    if (!parts->view) return FALSE;
+    const GdkModifierType modifiers =
+        static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+    const bool control = modifiers == GDK_CONTROL_MASK;
+    if (event->keyval == GDK_KEY_F5 && control) {
+        webkit_web_view_reload_bypass_cache(parts->view);
+        return TRUE;
+    }
+    if ((event->keyval == GDK_KEY_F5 && modifiers == 0) ||
+        (control && (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R))) {
+        webkit_web_view_reload(parts->view);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void add_bridge_scripts(WebKitUserContentManager* content, const AppContext& context) {
     const std::string pattern = context.origin + "/*";
     const gchar* allow[] = {pattern.c_str(), nullptr};
@@ -309,6 +329,10 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     parts->options = options;
     parts->web = make_web_context(context, options.ephemeral);
     register_app_scheme(parts->web.get(), context);
+    // The page's dates, numbers and date fields are Brazilian whatever the
+    // system's locale is.
+    const gchar* languages[] = {"pt-BR", nullptr};
+    webkit_web_context_set_preferred_languages(parts->web.get(), languages);
     g_signal_connect(parts->web.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
 
     parts->content.reset(webkit_user_content_manager_new());
@@ -338,6 +362,7 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
                          p->view = nullptr;
                      }),
                      parts.get());
+    g_signal_connect(parts->window, "key-press-event", G_CALLBACK(on_key_press), parts.get());
     gtk_window_set_title(window, config.title.c_str());
     gtk_window_set_default_size(window, config.width, config.height);
     GdkGeometry geometry{};

@@ -36,7 +36,9 @@ bool unreachable(const GError* error) {
                 return false;
         }
     }
-    // Finding or opening the session bus fails with an I/O error.
+    // Finding, starting (dbus-launch) or opening the session bus fails with
+    // an I/O or a spawn error.
+    if (error->domain == G_SPAWN_ERROR) return true;
     return error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED;
 }
 
@@ -53,6 +55,21 @@ struct ValueUnref {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+
+// The items found, owned.
+struct ItemList {
+    GList* items = nullptr;
+    ItemList() = default;
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    ~ItemList() { g_list_free_full(items, g_object_unref); }
+};
+
+// The vault is called from command tasks, never from the window's loop: an
+// unlock prompt may stay open for as long as the user lets it.
 class SecretServiceVault final : public Vault {
 public:
     explicit SecretServiceVault(const std::string& schema_name)
@@ -60,12 +77,15 @@ public:
                                     "account", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr)) {}
 
     VaultRead read(const CredentialName& name) override {
-        GError* error = nullptr;
-        std::unique_ptr<SecretValue, ValueUnref> value(
-            secret_password_lookup_binary_sync(schema_.get(), nullptr, &error, "service", name.service.c_str(),
-                                               "account", name.account.c_str(), nullptr));
-        if (error) return {status_of(error), {}};
-        if (!value) return {VaultStatus::Missing, {}};
+        ItemList found;
+        if (const VaultStatus status = search(name, SECRET_SEARCH_LOAD_SECRETS, found); status != VaultStatus::Ok)
+            return {status, {}};
+        if (!found.items) return {VaultStatus::Missing, {}};
+        auto* item = static_cast<SecretItem*>(found.items->data);
+        // A login left locked (the prompt dismissed) exists but cannot be read.
+        if (secret_item_get_locked(item)) return {VaultStatus::Failed, {}};
+        std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+        if (!value) return {VaultStatus::Failed, {}};
         gsize length = 0;
         const gchar* bytes = secret_value_get(value.get(), &length);
         std::string secret(bytes ? bytes : "", bytes ? length : 0);
@@ -75,15 +95,41 @@ public:
     }
 
     VaultStatus remove(const CredentialName& name) override {
-        GError* error = nullptr;
-        const gboolean removed = secret_password_clear_sync(schema_.get(), nullptr, &error, "service",
-                                                            name.service.c_str(), "account", name.account.c_str(),
-                                                            nullptr);
-        if (error) return status_of(error);
-        return removed ? VaultStatus::Ok : VaultStatus::Missing;
+        ItemList found;
+        if (const VaultStatus status = search(name, SECRET_SEARCH_ALL, found); status != VaultStatus::Ok)
+            return status;
+        if (!found.items) return VaultStatus::Missing;
+        // A locked item cannot be deleted: the removal is not done.
+        for (GList* at = found.items; at; at = at->next)
+            if (secret_item_get_locked(static_cast<SecretItem*>(at->data))) return VaultStatus::Failed;
+        for (GList* at = found.items; at; at = at->next) {
+            GError* error = nullptr;
+            if (!secret_item_delete_sync(static_cast<SecretItem*>(at->data), nullptr, &error))
+                return error ? status_of(error) : VaultStatus::Failed;
+        }
+        return VaultStatus::Ok;
     }
 
 private:
+    // The items of (service, account), unlocked where the user agrees. A
+    // Secret Service that cannot be reached or started holds nothing.
+    VaultStatus search(const CredentialName& name, SecretSearchFlags flags, ItemList& found) {
+        GError* error = nullptr;
+        GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
+        if (error || !service) {
+            GErrorPtr owned(error);
+            return VaultStatus::Unreachable;
+        }
+        std::unique_ptr<GHashTable, HashTableUnref> attributes(g_hash_table_new(g_str_hash, g_str_equal));
+        g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(name.service.c_str()));
+        g_hash_table_insert(attributes.get(), const_cast<char*>("account"), const_cast<char*>(name.account.c_str()));
+        found.items = secret_service_search_sync(service.get(), schema_.get(), attributes.get(),
+                                                 static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_UNLOCK), nullptr,
+                                                 &error);
+        if (error) return status_of(error);
+        return VaultStatus::Ok;
+    }
+
     VaultStatus write_secret(const CredentialName& name, std::string_view secret) override {
         GError* error = nullptr;
         const std::string text(secret);

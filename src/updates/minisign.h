@@ -37,6 +37,10 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 // trusted comment both valid.
 bool minisign_verify(std::string_view package, const MinisignSignature& signature, const MinisignPublicKey& key);
 
+// The "file:" field of a trusted comment as minisign writes it by default
+// ("timestamp:<n>\tfile:<name>\thashed"); none when it has no such field.
+std::optional<std::string> trusted_comment_file(std::string_view trusted_comment);
+
 // Decodes standard base64 (with padding, no line breaks); nothing on error.
 std::optional<std::string> decode_base64(std::string_view text);
 

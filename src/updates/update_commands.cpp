@@ -93,7 +93,8 @@ void install_desktop_update_command(CommandCall& call) {
         },
         [&] { emit(update_progress_json(0, std::nullopt, true)); });
     if (!package.ok() || !service) return call.responder.reject(kInstallFailed);
-    if (!verify_update_signature(*package.value, update->signature, update->settings.pubkey))
+    if (!verify_update_signature(*package.value, update->signature, update->settings.pubkey) ||
+        !signature_names_package(update->signature, update->url))
         return call.responder.reject(kInstallFailed);
     if (!install_update(*update, *package.value, service->launcher).ok()) return call.responder.reject(kInstallFailed);
     call.responder.resolve("null");

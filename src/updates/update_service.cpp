@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ struct EasyDeleter {
 struct Transfer {
     CURL* easy = nullptr;
     const ChunkCallback* chunk = nullptr;
-    std::size_t limit = 0;  // 0: no limit
+    std::size_t limit = 0;
     std::string body;
 };
 
@@ -39,19 +40,28 @@ bool success_status(CURL* easy) {
     return status >= 200 && status < 300;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+// Called by curl, so nothing may leave it as an exception: any failure
+// (an answer beyond the limit, memory, the progress callback) stops the
+// transfer by answering a short count.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     // An error page is not a package: stop before reporting any progress.
     if (!success_status(transfer.easy)) return 0;
-    if (transfer.limit && transfer.body.size() + length > transfer.limit) return 0;
-    transfer.body.append(data, length);
-    if (transfer.chunk && *transfer.chunk) {
-        curl_off_t total = -1;
-        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-        std::optional<std::uint64_t> known;
-        if (total >= 0) known = static_cast<std::uint64_t>(total);
-        (*transfer.chunk)(length, known);
+    curl_off_t total = -1;
+    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    // An announced size beyond the limit ends the transfer before its body grows.
+    if (total >= 0 && static_cast<std::uint64_t>(total) > transfer.limit) return 0;
+    if (length > transfer.limit - transfer.body.size()) return 0;
+    try {
+        transfer.body.append(data, length);
+        if (transfer.chunk && *transfer.chunk) {
+            std::optional<std::uint64_t> known;
+            if (total >= 0) known = static_cast<std::uint64_t>(total);
+            (*transfer.chunk)(length, known);
+        }
+    } catch (...) {
+        return 0;
     }
     return length;
 }
@@ -77,6 +87,8 @@ std::optional<std::string> https_get(const std::string& url, std::chrono::millis
     if (!extra_ca_pem.empty()) curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &ca);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    // curl refuses an announced Content-Length beyond this before the body.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
     if (curl_easy_perform(e) != CURLE_OK || !success_status(e)) return std::nullopt;
     return std::move(transfer.body);
 }
@@ -155,7 +167,7 @@ Result<std::optional<FoundUpdate>> check_for_update(const UpdateChecker& checker
 Result<std::string> download_update(const FoundUpdate& update, const ChunkCallback& chunk,
                                     const std::function<void()>& finished) {
     std::optional<std::string> package =
-        https_get(update.url, update.deadline, update.settings.extra_ca_pem, 0, &chunk);
+        https_get(update.url, update.deadline, update.settings.extra_ca_pem, update.settings.max_package_size, &chunk);
     if (!package) return Result<std::string>::failure("download falhou");
     if (finished) finished();
     return Result<std::string>::success(std::move(*package));
@@ -165,6 +177,40 @@ bool verify_update_signature(std::string_view package, std::string_view signatur
     const Result<MinisignPublicKey> key = parse_minisign_public_key(pubkey);
     const Result<MinisignSignature> parsed = parse_minisign_signature(signature);
     return key.ok() && parsed.ok() && minisign_verify(package, *parsed.value, *key.value);
+}
+
+std::string package_file_name(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    const std::size_t path = rest.find('/');
+    if (path == std::string_view::npos) return {};
+    const std::string_view segment = rest.substr(rest.find_last_of('/') + 1);
+    std::string name;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        const auto digit = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        if (segment[i] == '%' && i + 2 < segment.size() && digit(segment[i + 1]) >= 0 && digit(segment[i + 2]) >= 0) {
+            name += static_cast<char>(digit(segment[i + 1]) * 16 + digit(segment[i + 2]));
+            i += 2;
+        } else {
+            name += segment[i];
+        }
+    }
+    return name;
+}
+
+bool signature_names_package(std::string_view signature, std::string_view url) {
+    const Result<MinisignSignature> parsed = parse_minisign_signature(signature);
+    if (!parsed.ok()) return false;
+    const std::optional<std::string> signed_name = trusted_comment_file(parsed.value->trusted_comment);
+    const std::string offered = package_file_name(url);
+    return signed_name && !offered.empty() && *signed_name == offered;
 }
 
 Result<Done> install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher) {
@@ -185,9 +231,9 @@ Result<Done> install_update(const FoundUpdate& update, std::string_view package,
     return Result<Done>::failure(written ? "o instalador não iniciou" : "o pacote não pôde ser gravado");
 }
 
-InstallerLauncher system_installer_launcher() {
+InstallerLauncher system_installer_launcher(mode_t user_umask) {
     InstallerLauncher launcher;
-    launcher.start = [](const std::string& script, const std::string& mode) {
+    launcher.start = [user_umask](const std::string& script, const std::string& mode) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
@@ -196,10 +242,22 @@ InstallerLauncher system_installer_launcher() {
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        // Its own session, so the installer outlives this process.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        std::string shell = "/bin/sh", path = script, flag = "--" + mode;
-        char* argv[] = {shell.data(), path.data(), flag.data(), nullptr};
+        // Its own session, so the installer outlives this process; every
+        // signal at its default and none blocked (this process ignores
+        // SIGPIPE, as GLib makes it), as a program started from a shell.
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        // posix_spawn cannot set a umask: a first shell sets the user's and
+        // becomes the installer's shell.
+        char mask[8];
+        std::snprintf(mask, sizeof mask, "%04o", static_cast<unsigned>(user_umask & 0777));
+        std::string shell = "/bin/sh", dash_c = "-c", program = "umask \"$1\" && shift && exec /bin/sh \"$@\"",
+                    name = "tarvo-installer", path = script, flag = "--" + mode;
+        char* argv[] = {shell.data(), dash_c.data(), program.data(), name.data(), mask, path.data(), flag.data(), nullptr};
         pid_t pid = 0;
         const int started = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawnattr_destroy(&attributes);

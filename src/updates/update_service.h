@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "common/result.h"
 #include "updates/minisign.h"
@@ -22,12 +23,17 @@ namespace tarvo {
 
 inline constexpr std::chrono::milliseconds kUpdateTimeout{20'000};
 
+// Largest package downloaded: far above a real installer script, far below
+// what would strain the memory it is held in.
+inline constexpr std::size_t kMaxPackageSize = 256ull * 1024 * 1024;
+
 struct UpdateServiceSettings {
     std::string endpoint;         // https address ending "/latest.json"
     std::string pubkey;           // the minisign public-key setting
     std::string install_mode;     // "passive"
     std::string current_version;  // the running version
     std::string extra_ca_pem;     // test builds only: trust this CA instead
+    std::size_t max_package_size = kMaxPackageSize;
 };
 
 // Starts the installer script and, when it started, ends this process with
@@ -81,11 +87,21 @@ Result<std::string> download_update(const FoundUpdate& update, const ChunkCallba
 
 bool verify_update_signature(std::string_view package, std::string_view signature, std::string_view pubkey);
 
+// The last path segment of the package address, percent-decoded; empty
+// when there is none.
+std::string package_file_name(std::string_view url);
+
+// True when the signature's trusted comment names, in its "file:" field,
+// the file the feed offers: an older, validly signed package offered under
+// a newer release's address is refused.
+bool signature_names_package(std::string_view signature, std::string_view url);
+
 // Writes the package to a private temporary folder and hands it to the
 // launcher; in the product it returns only with an error.
 Result<Done> install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher);
 
-// The launcher of the product: a detached /bin/sh, then _exit(0).
-InstallerLauncher system_installer_launcher();
+// The launcher of the product: a detached /bin/sh with `user_umask` (this
+// process keeps a private one) and default signals, then _exit(0).
+InstallerLauncher system_installer_launcher(mode_t user_umask);
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 # Throw-away minisign keys and signatures for the update tests: key pair A
 # (the configured key) and B (another one), a package, and signatures of it
-# in the prehashed and the legacy form. Run with -DOUT=<dir>.
+# in the prehashed and the legacy form, each with minisign's own trusted
+# comment (it names the signed file). Run with -DOUT=<dir>.
 find_program(MINISIGN minisign REQUIRED)
 file(MAKE_DIRECTORY "${OUT}")
 function(run)
@@ -12,13 +13,19 @@ endfunction()
 run(${MINISIGN} -G -f -W -p a.pub -s a.key)
 run(${MINISIGN} -G -f -W -p b.pub -s b.key)
 file(WRITE "${OUT}/package.sh" "#!/bin/sh\n# Tarvo test package\necho instalado\n")
-run(${MINISIGN} -S -s a.key -m package.sh -x prehashed.minisig -t "tarvo 9.0.0")
-run(${MINISIGN} -S -l -s a.key -m package.sh -x legacy.minisig -t "tarvo 9.0.0 legacy")
-run(${MINISIGN} -S -s b.key -m package.sh -x other.minisig -t "tarvo 9.0.0")
+run(${MINISIGN} -S -s a.key -m package.sh -x prehashed.minisig)
+run(${MINISIGN} -S -l -s a.key -m package.sh -x legacy.minisig)
+run(${MINISIGN} -S -s b.key -m package.sh -x other.minisig)
+# The same bytes signed under another file name (an older release), and with
+# a trusted comment that names no file.
+file(COPY_FILE "${OUT}/package.sh" "${OUT}/tarvo-1.0.0.sh")
+run(${MINISIGN} -S -s a.key -m tarvo-1.0.0.sh -x renamed.minisig)
+run(${MINISIGN} -S -s a.key -m package.sh -x nameless.minisig -t "tarvo 9.0.0")
 # An installer that leaves a mark of how it was started.
 file(WRITE "${OUT}/marker.sh" "#!/bin/sh\necho \"$1 $(id -u)\" > \"$TARVO_TEST_MARKER\"\n")
-run(${MINISIGN} -S -s a.key -m marker.sh -x marker.minisig -t "tarvo 9.0.0")
-foreach(name a.pub b.pub package.sh prehashed.minisig legacy.minisig other.minisig marker.sh marker.minisig)
+run(${MINISIGN} -S -s a.key -m marker.sh -x marker.minisig)
+foreach(name a.pub b.pub package.sh prehashed.minisig legacy.minisig other.minisig renamed.minisig nameless.minisig
+             marker.sh marker.minisig)
     file(READ "${OUT}/${name}" content)
     string(MAKE_C_IDENTIFIER "${name}" id)
     string(APPEND header "inline constexpr const char* k_${id} = R\"TXT(${content})TXT\";\n")

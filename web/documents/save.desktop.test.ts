@@ -112,8 +112,8 @@ describe('previewPdf in the desktop shell', () => {
     [
       'a viewer that cannot open',
       async () => new Response(new Uint8Array([37])),
-      () => Promise.reject('Não foi possível abrir o leitor de PDF do Windows.'),
-      'Não foi possível abrir o leitor de PDF do Windows.',
+      () => Promise.reject('Não foi possível abrir o leitor de PDF padrão.'),
+      'Não foi possível abrir o leitor de PDF padrão.',
     ],
   ])('shows the failure for %s', async (_case, respond, invoke, message) => {
     enterDesktop(invoke as Invoke);

@@ -178,7 +178,7 @@ describe('LoginScreen in the desktop shell', () => {
     await waitFor(() => expect(userField().value).toBe('Ana'));
     expect(rememberBox().checked).toBe(true);
     expect(passwordField().required).toBe(false);
-    expect(passwordField().placeholder).toBe('Senha salva no Windows');
+    expect(passwordField().placeholder).toBe('Senha salva neste computador');
 
     fireEvent.change(userField(), { target: { value: ' Ana ' } });
     expect(passwordField().required).toBe(false);
@@ -261,5 +261,18 @@ describe('LoginScreen in the desktop shell', () => {
     await act(async () => answer.resolve({ status: 401, body: '{"error":"Senha incorreta."}', contentType: 'application/json' }));
     expect(rememberBox().disabled).toBe(false);
     expect(screen.getByRole('alert').textContent).toBe('Senha incorreta.');
+  });
+
+  it('speaks of this system, never of Windows, in every text and placeholder it shows', async () => {
+    host({ saved_login_user: async () => 'ana' });
+    const { container } = render(<LoginScreen onLogin={() => {}} />);
+    await waitFor(() => expect(passwordField().required).toBe(false));
+    const shown = [
+      container.textContent ?? '',
+      ...Array.from(container.querySelectorAll('input'), (input) => input.placeholder),
+      ...Array.from(container.querySelectorAll('img'), (image) => image.alt),
+    ];
+    expect(shown.join(' ')).toContain('chaveiro do sistema');
+    for (const text of shown) expect(text).not.toMatch(/windows/i);
   });
 });

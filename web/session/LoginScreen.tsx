@@ -131,7 +131,7 @@ export function LoginScreen({ onLogin }: { onLogin: () => void }) {
                   name="password"
                   type={showPassword ? 'text' : 'password'}
                   autoComplete="current-password"
-                  placeholder={optional ? 'Senha salva no Windows' : 'Digite sua senha'}
+                  placeholder={optional ? 'Senha salva neste computador' : 'Digite sua senha'}
                   required={!optional}
                   value={password}
                   onChange={(event) => setPassword(event.target.value)}
@@ -159,7 +159,7 @@ export function LoginScreen({ onLogin }: { onLogin: () => void }) {
                 <span>
                   <span className="block font-semibold">Salvar senha neste computador</span>
                   <span className="block text-xs text-slate-500 dark:text-slate-400">
-                    Protegida pelo Windows. Desmarque para esquecer a senha salva.
+                    Guardada no chaveiro do sistema. Desmarque para esquecer a senha salva.
                   </span>
                 </span>
               </label>

@@ -1,5 +1,5 @@
 // Signing in. A browser posts to the server itself; the desktop shell asks the
-// host, which can also keep the login in the Windows credential vault.
+// host, which can also keep the login in the system's keyring.
 import { apiJson, errorText, INVALID_FORMAT, type ApiResponse } from '../bridge/apiFetch.ts';
 import { invokeCommand } from '../bridge/desktop.ts';
 import { isDesktop, usesServer } from '../bridge/runMode.ts';

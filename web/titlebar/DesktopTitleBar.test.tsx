@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TarvoIpc } from '../bridge/desktop';
 import { DesktopTitleBar } from './DesktopTitleBar';
 import { updateProgressPercent, type UpdateProgress } from './updateProgress';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 interface Pending {
   resolve(value: unknown): void;
@@ -227,5 +229,17 @@ describe('window controls and drag region', () => {
     await settle();
     expect(panel()).not.toBeNull();
     expect(screen.getByRole('alert').textContent).toBe('A janela não respondeu.');
+  });
+});
+
+describe('title bar fonts', () => {
+  it('uses the system\'s interface font, not a font of another system', () => {
+    const titlebarCss = readFileSync(join(__dirname, 'titlebar.css'), 'utf8');
+    const fonts = [...titlebarCss.matchAll(/font(?:-family)?:\s*([^;]+);/g)].map((match) => match[1]);
+    expect(fonts.length).toBeGreaterThan(0);
+    for (const font of fonts) {
+      expect(font).toMatch(/system-ui/);
+      expect(font).not.toMatch(/segoe/i);
+    }
   });
 });

@@ -2,6 +2,7 @@
 // the server, and what the vault holds afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -121,6 +122,42 @@ TEST_F(DesktopLoginTest, ALoginTooLargeForTheVaultOrAnUnreachableVaultIsReported
     EXPECT_EQ(login({{"username", "admin"}, {"password", "admin123"}, {"remember", true}}).payload, kSaveFailed);
     EXPECT_TRUE(login({{"username", "admin"}, {"password", "admin123"}, {"remember", false}}).ok);
     EXPECT_EQ(login({{"username", "admin"}, {"password", ""}, {"remember", false}}).payload, kTypePassword);
+}
+
+// The real vault on a machine with a display but no session bus and no
+// dbus-launch to start one (ctest host_login_without_bus sets that up): the
+// vault counts as unreachable, so the sign-in screen opens without an error
+// and a typed password signs in.
+class NoSessionBusLogin : public testing::DoubleTest {
+protected:
+    void SetUp() override {
+        DoubleTest::SetUp();
+        if (IsSkipped()) return;
+        state_.manage(testing::fresh_client(*server_));
+        state_.manage(make_secret_service_vault(std::string(settings::kIdentifier) + ".SavedLogin"));
+    }
+
+    CommandAnswer run(void (*command)(CommandCall&), const json& args) {
+        std::promise<CommandAnswer> answer;
+        auto future = answer.get_future();
+        CommandCall call{"command", args.dump(), "main",
+                         Responder([&](CommandAnswer a) { answer.set_value(std::move(a)); }), &state_, nullptr};
+        command(call);
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        return future.get();
+    }
+
+    ManagedState state_;
+};
+
+TEST_F(NoSessionBusLogin, ATypedPasswordSignsIn) {
+    ASSERT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run through ctest host_login_without_bus";
+    EXPECT_EQ(run(&saved_login_user_command, json::object()).payload, "null");
+    const CommandAnswer signed_in =
+        run(&desktop_login_command, {{"username", "admin"}, {"password", "admin123"}, {"remember", false}});
+    ASSERT_TRUE(signed_in.ok) << signed_in.payload;
+    EXPECT_EQ(json::parse(signed_in.payload)["status"], 200);
+    EXPECT_TRUE(run(&forget_login_command, json::object()).ok);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The vault against a real Secret Service (gnome-keyring in a private D-Bus
 // session, see with-keyring.sh), and against none at all.
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include "credentials/saved_login.h"
 #include "host/api_client.h"
@@ -37,6 +38,59 @@ TEST(SecretService, KeepsReplacesAndDeletesTheSecret) {
 
     EXPECT_EQ(vault->remove(kEntry), VaultStatus::Ok);
     EXPECT_EQ(vault->read(kEntry).status, VaultStatus::Missing);
+}
+
+// Locks the default collection, as a keyring is after the session locked it.
+void lock_default_collection() {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    ASSERT_TRUE(service) << (error ? error->message : "");
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_TRUE(collection) << (error ? error->message : "");
+    GList* objects = g_list_append(nullptr, collection);
+    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+    g_list_free(objects);
+    g_object_unref(collection);
+    g_object_unref(service);
+    ASSERT_GT(locked, 0) << (error ? error->message : "");
+}
+
+// How many items of the entry the keyring holds, locked or not, without
+// asking to unlock them.
+std::size_t stored_items(const CredentialName& name) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) return 0;
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(name.service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(name.account.c_str()));
+    GList* items = secret_service_search_sync(service, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    const std::size_t count = g_list_length(items);
+    g_list_free_full(items, g_object_unref);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    if (error) g_error_free(error);
+    return count;
+}
+
+// Last in this suite: the keyring stays locked. No prompter can be shown
+// here (with-keyring.sh clears the display), so the unlock prompt fails as
+// a dismissed one does: the login can be neither read nor forgotten, and
+// each says so instead of passing for "nothing saved".
+TEST(SecretService, ZLockedLoginIsNeitherReadNorForgotten) {
+    auto vault = make_secret_service_vault("br.example.test.SavedLogin");
+    ASSERT_EQ(vault->write(kEntry, login_request_text("ana", "segredo")), VaultStatus::Ok);
+    lock_default_collection();
+    EXPECT_EQ(vault->read(kEntry).status, VaultStatus::Failed);
+    EXPECT_EQ(vault->remove(kEntry), VaultStatus::Failed);
+
+    HttpClientSettings settings;
+    const ApiClient api{*check_api_origin("https://api.example.test").value, *build_http_client(settings).value};
+    ASSERT_EQ(saved_login_entry("br.example.test", api).value->service, kEntry.service);
+    EXPECT_EQ(read_saved_login(vault.get(), "br.example.test", api).error, kSavedReadFailed);
+    EXPECT_EQ(forget_saved_login(vault.get(), "br.example.test", api).error, kRemoveFailed);
+    EXPECT_EQ(stored_items(kEntry), 1u) << "the locked login is still there";
 }
 
 // Run with a session bus address that leads nowhere.

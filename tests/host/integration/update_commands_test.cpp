@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -41,6 +44,14 @@ std::string base64(std::string_view bytes) {
                       sodium_base64_VARIANT_ORIGINAL);
     out.resize(out.size() - 1);
     return out;
+}
+
+// Resident memory of this process in bytes.
+std::uint64_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 struct Launch {
@@ -87,6 +98,7 @@ protected:
             std::lock_guard lock(mutex_);
             EXPECT_EQ(event, kUpdateProgressEvent);
             events_.push_back(nlohmann::ordered_json::parse(payload));
+            peak_resident_ = std::max(peak_resident_, resident_bytes());
             return true;
         });
         state_ = std::make_unique<ManagedState>();
@@ -99,12 +111,12 @@ protected:
         feed_->set_switch({{"path", path}, {"body", base64(body)}, {"mode", mode}});
     }
     void offer(const std::string& version, const std::string& signature = k_prehashed_minisig,
-               const std::string& notes = "Correções de recargas") {
+               const std::string& notes = "Correções de recargas", const std::string& file = "package.sh") {
         nlohmann::json feed = {{"version", version},
                                {"notes", notes},
                                {"platforms",
                                 {{update_platform_key(),
-                                  {{"url", feed_->url() + "/pacotes/tarvo.sh"}, {"signature", base64(signature)}}}}}};
+                                  {{"url", feed_->url() + "/pacotes/" + file}, {"signature", base64(signature)}}}}}};
         serve("/velunda/latest.json", feed.dump());
     }
 
@@ -120,7 +132,7 @@ protected:
 
     bool package_requested() {
         for (const auto& entry : feed_->log())
-            if (entry["path"] == "/pacotes/tarvo.sh") return true;
+            if (entry["path"] == "/pacotes/package.sh") return true;
         return false;
     }
 
@@ -132,6 +144,7 @@ protected:
     std::vector<Launch> launches_;
     std::vector<nlohmann::ordered_json> events_;
     int ended_ = 0;
+    std::uint64_t peak_resident_ = 0;
 };
 
 ApiDouble* UpdateCommands::feed_ = nullptr;
@@ -182,7 +195,7 @@ TEST_F(UpdateCommands, InstallWithoutACheckIsRefused) {
 TEST_F(UpdateCommands, InstallDownloadsVerifiesAndHandsTheScriptToTheInstaller) {
     offer("1.2.0");
     ASSERT_TRUE(check().ok);
-    serve("/pacotes/tarvo.sh", k_package_sh);
+    serve("/pacotes/package.sh", k_package_sh);
     const CommandAnswer answer = install();
     ASSERT_TRUE(answer.ok) << answer.payload;
     EXPECT_EQ(answer.payload, "null");  // the fake installer start returns
@@ -204,7 +217,7 @@ TEST_F(UpdateCommands, DownloadWithoutContentLengthReportsARunningTotal) {
     const std::string package = std::string(k_package_sh);
     offer("1.2.0");
     ASSERT_TRUE(check().ok);
-    serve("/pacotes/tarvo.sh", package, "chunked");
+    serve("/pacotes/package.sh", package, "chunked");
     ASSERT_TRUE(install().ok);
     ASSERT_GE(events_.size(), 3u);
     std::uint64_t last = 0;
@@ -221,20 +234,48 @@ TEST_F(UpdateCommands, DownloadWithoutContentLengthReportsARunningTotal) {
 TEST_F(UpdateCommands, BrokenDownloadEndsWithoutTheFinalEvent) {
     offer("1.2.0");
     ASSERT_TRUE(check().ok);
-    serve("/pacotes/tarvo.sh", std::string(4096, 'x'), "truncate");
+    serve("/pacotes/package.sh", std::string(4096, 'x'), "truncate");
     EXPECT_EQ(install().payload, kInstallFailed);
     for (const auto& event : events_) EXPECT_FALSE(event["finished"].get<bool>());
-    serve("/pacotes/tarvo.sh", "", "fail");
+    serve("/pacotes/package.sh", "", "fail");
     EXPECT_EQ(install().payload, kInstallFailed);
     EXPECT_TRUE(launches_.empty());
     EXPECT_FALSE(updates_->installing.load());
+}
+
+// A package without end, and one that announces 64 GiB: the download stops
+// at the limit (or before the first byte), memory stays flat and the answer
+// is the sentence, not a crash.
+TEST_F(UpdateCommands, OversizedPackagesEndWithTheSentenceAndFlatMemory) {
+    constexpr std::size_t kLimit = 4 * 1024 * 1024;
+    struct Case {
+        const char* mode;
+        std::size_t limit;
+    };
+    for (const Case& c : {Case{"endless", kLimit}, Case{"huge", kMaxPackageSize}}) {
+        events_.clear();
+        service_->settings.max_package_size = c.limit;
+        offer("1.2.0");
+        ASSERT_TRUE(check().ok) << c.mode;
+        serve("/pacotes/package.sh", "", c.mode);
+        const std::uint64_t before = resident_bytes();
+        peak_resident_ = before;
+        EXPECT_EQ(install().payload, kInstallFailed) << c.mode;
+        const std::uint64_t downloaded = events_.empty() ? 0 : events_.back()["downloaded"].get<std::uint64_t>();
+        EXPECT_LE(downloaded, c.limit) << c.mode;
+        EXPECT_LT(peak_resident_ - before, std::uint64_t(64) * 1024 * 1024) << c.mode;
+        if (std::string_view(c.mode) == "huge") EXPECT_EQ(downloaded, 0u) << "refused before the body";
+        EXPECT_TRUE(launches_.empty()) << c.mode;
+        EXPECT_FALSE(updates_->installing.load()) << c.mode;
+    }
 }
 
 TEST_F(UpdateCommands, BadSignaturesAreRefusedAndTheRememberedUpdateIsRetried) {
     std::string tampered = k_package_sh;
     tampered += "rm -rf /\n";
     std::string comment = k_prehashed_minisig;
-    comment.replace(comment.find("tarvo 9.0.0"), 11, "tarvo 9.9.9");
+    const std::size_t stamp = comment.find("timestamp:") + 10;
+    comment[stamp] = comment[stamp] == '9' ? '8' : '9';
     struct Case {
         const char* what;
         std::string signature;
@@ -245,11 +286,15 @@ TEST_F(UpdateCommands, BadSignaturesAreRefusedAndTheRememberedUpdateIsRetried) {
         {"tampered package", k_prehashed_minisig, tampered},
         {"tampered trusted comment", comment, k_package_sh},
         {"malformed signature", "untrusted comment: x\nAAAA\n", k_package_sh},
+        // Valid signatures of these very bytes, but not for this file name:
+        // an older release offered as a newer one.
+        {"signed under another file name", k_renamed_minisig, k_package_sh},
+        {"trusted comment names no file", k_nameless_minisig, k_package_sh},
     };
     for (const Case& c : cases) {
         offer("1.2.0", c.signature);
         ASSERT_TRUE(check().ok) << c.what;
-        serve("/pacotes/tarvo.sh", c.package);
+        serve("/pacotes/package.sh", c.package);
         EXPECT_EQ(install().payload, kInstallFailed) << c.what;
         EXPECT_TRUE(launches_.empty()) << c.what;
         EXPECT_FALSE(updates_->installing.load()) << c.what;
@@ -259,9 +304,9 @@ TEST_F(UpdateCommands, BadSignaturesAreRefusedAndTheRememberedUpdateIsRetried) {
     // served, the same remembered update installs without a new check.
     offer("1.2.0");
     ASSERT_TRUE(check().ok);
-    serve("/pacotes/tarvo.sh", tampered);
+    serve("/pacotes/package.sh", tampered);
     EXPECT_EQ(install().payload, kInstallFailed);
-    serve("/pacotes/tarvo.sh", k_package_sh);
+    serve("/pacotes/package.sh", k_package_sh);
     EXPECT_TRUE(install().ok);
     EXPECT_EQ(launches_.size(), 1u);
 }
@@ -269,7 +314,7 @@ TEST_F(UpdateCommands, BadSignaturesAreRefusedAndTheRememberedUpdateIsRetried) {
 TEST_F(UpdateCommands, OneInstallAtATimeAndNoCheckDuringIt) {
     offer("1.2.0");
     ASSERT_TRUE(check().ok);
-    serve("/pacotes/tarvo.sh", "", "stall");
+    serve("/pacotes/package.sh", "", "stall");
     auto first = std::async(std::launch::async, [this] { return install(); });
     for (int i = 0; i < 200 && !package_requested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(package_requested());
@@ -282,15 +327,50 @@ TEST_F(UpdateCommands, OneInstallAtATimeAndNoCheckDuringIt) {
     EXPECT_TRUE(check().ok);
 }
 
+// The installer starts as from a shell: the user's umask although this
+// process keeps 077, SIGPIPE at its default although this process ignores
+// it (GLib does in the product), no signal blocked.
+TEST(InstallerLauncher, ChildStartsWithTheUsersUmaskAndDefaultSignals) {
+    char folder[] = "/tmp/tarvo-launch-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string script = std::string(folder) + "/installer.sh";
+    const std::string marker = std::string(folder) + "/marca";
+    std::ofstream(script) << "umask > \"" << marker << ".tmp\"\n"
+                          << "grep -E '^(SigIgn|SigBlk):' /proc/$$/status >> \"" << marker << ".tmp\"\n"
+                          << "mv \"" << marker << ".tmp\" \"" << marker << "\"\n";
+    const mode_t before = ::umask(077);
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    const bool started = system_installer_launcher(027).start(script, "passive");
+    sigaction(SIGPIPE, &previous, nullptr);
+    ::umask(before);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 250 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(marker);
+    std::string umask_text, line;
+    std::map<std::string, std::uint64_t> masks;
+    in >> umask_text;
+    while (std::getline(in, line))
+        if (const auto colon = line.find(':'); colon != std::string::npos)
+            masks[line.substr(0, colon)] = std::stoull(line.substr(colon + 1), nullptr, 16);
+    EXPECT_EQ(umask_text, "0027");
+    ASSERT_TRUE(masks.count("SigIgn") && masks.count("SigBlk"));
+    EXPECT_EQ(masks["SigIgn"] & (1ull << (SIGPIPE - 1)), 0u) << std::hex << masks["SigIgn"];
+    EXPECT_EQ(masks["SigBlk"], 0u) << std::hex << masks["SigBlk"];
+    std::filesystem::remove_all(folder);
+}
+
 // The product's launcher: the verified script starts detached in passive
 // mode and this process ends with exit code 0.
 TEST_F(UpdateCommands, RealInstallerStartEndsTheProcessWithCodeZero) {
     const std::filesystem::path marker = std::filesystem::temp_directory_path() / ("tarvo-marker-" + std::to_string(getpid()));
     std::filesystem::remove(marker);
     setenv("TARVO_TEST_MARKER", marker.c_str(), 1);
-    offer("1.2.0", k_marker_minisig);
-    serve("/pacotes/tarvo.sh", k_marker_sh);
-    service_->launcher = system_installer_launcher();
+    offer("1.2.0", k_marker_minisig, "", "marker.sh");
+    serve("/pacotes/marker.sh", k_marker_sh);
+    service_->launcher = system_installer_launcher(022);
     // The child forks from this test, so it shares the running feed double.
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(

@@ -4,7 +4,8 @@
 // Prints "LISTENING <base-url>" once it accepts requests.
 // POST /__double/switch {"path", "body" (base64), "mode"}: serves `body` at `path`.
 //   mode "plain" (with Content-Length), "chunked" (without), "truncate" (half, then the
-//   connection drops), "stall" (headers, then nothing), "fail" (500).
+//   connection drops), "stall" (headers, then nothing), "fail" (500), "endless" (bytes
+//   without end, no Content-Length), "huge" (Content-Length 64 GiB, then bytes without end).
 // POST /__double/reset clears the routes and the log; GET /__double/log lists the requests.
 import { createServer } from 'node:https';
 import { readFileSync } from 'node:fs';
@@ -57,6 +58,18 @@ const server = createServer({ cert: readFileSync(option('--cert')), key: readFil
       stalled.add(req.socket);
       res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
       return res.flushHeaders();
+    case 'endless':
+    case 'huge': {
+      const headers = route.mode === 'huge' ? { 'Content-Length': String(64 * 1024 ** 3) } : {};
+      res.writeHead(200, headers);
+      const block = Buffer.alloc(64 * 1024, 0x41);
+      const pump = () => {
+        while (!res.destroyed && res.write(block));
+        if (!res.destroyed) res.once('drain', pump);
+      };
+      res.on('error', () => {});
+      return pump();
+    }
     case 'truncate': {
       res.writeHead(200, { 'Content-Length': String(route.body.length) });
       res.write(route.body.subarray(0, Math.floor(route.body.length / 2)));

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "credentials/saved_login.h"
 #include "host/api_client.h"
 #include "host/managed_state.h"
 #include "host/task_runtime.h"
@@ -77,20 +78,66 @@ TEST_F(DispatchTest, UnknownNamesAreNotTaken) {
     EXPECT_FALSE(c.responder.answered()) << "the call stays with the caller";
 }
 
-TEST_F(DispatchTest, ImmediateCommandsAnswerOnTheCallingThread) {
-    for (const char* name : {"saved_login_user", "forget_login"}) {
-        Probe probe;
-        auto future = probe.promise.get_future();
-        CommandCall c = call(name, "{}", probe);
-        ASSERT_TRUE(dispatch_command(c));
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << name;
-        EXPECT_EQ(future.get().second, std::this_thread::get_id()) << name;
+// A vault that waits as an unlock prompt left open does, then gives up.
+class PromptingVault final : public Vault {
+public:
+    VaultRead read(const CredentialName&) override {
+        std::this_thread::sleep_for(kPrompt);
+        return {VaultStatus::Failed, {}};
     }
+    VaultStatus remove(const CredentialName&) override {
+        std::this_thread::sleep_for(kPrompt);
+        return VaultStatus::Failed;
+    }
+    static constexpr std::chrono::milliseconds kPrompt{600};
+
+private:
+    VaultStatus write_secret(const CredentialName&, std::string_view) override { return VaultStatus::Failed; }
+};
+
+// The window's loop stands in as a loop that ticks every 5 ms and starts the
+// two vault commands from one tick: it keeps ticking while the vault waits,
+// and the answers (the failure sentences) arrive from workers.
+TEST_F(DispatchTest, VaultCommandsNeverHoldTheCallingLoop) {
+    using clock = std::chrono::steady_clock;
+    ManagedState with;
+    with.manage(state.get<ApiClient>());
+    with.manage<Vault>(std::make_shared<PromptingVault>());
+    Probe user, forget;
+    auto user_answer = user.promise.get_future();
+    auto forget_answer = forget.promise.get_future();
+    clock::duration longest{};
+    clock::time_point last = clock::now();
+    const clock::time_point give_up = last + std::chrono::seconds(10);
+    for (int tick = 0; clock::now() < give_up; ++tick) {
+        if (tick == 3) {
+            CommandCall a = call("saved_login_user", "{}", user, &with);
+            CommandCall b = call("forget_login", "{}", forget, &with);
+            ASSERT_TRUE(dispatch_command(a));
+            ASSERT_TRUE(dispatch_command(b));
+        }
+        if (tick > 3 && user_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+            forget_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const clock::time_point now = clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    EXPECT_LT(longest, std::chrono::milliseconds(100));
+    ASSERT_EQ(user_answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    ASSERT_EQ(forget_answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const auto [user_result, user_thread] = user_answer.get();
+    const auto [forget_result, forget_thread] = forget_answer.get();
+    EXPECT_EQ(user_result.payload, kSavedReadFailed);
+    EXPECT_EQ(forget_result.payload, kRemoveFailed);
+    EXPECT_NE(user_thread, std::this_thread::get_id());
+    EXPECT_NE(forget_thread, std::this_thread::get_id());
 }
 
 TEST_F(DispatchTest, TaskCommandsRunOnWorkers) {
     for (const char* name : {"api_request", "desktop_login", "save_document", "preview_pdf", "check_desktop_update",
-                             "install_desktop_update"}) {
+                             "install_desktop_update", "saved_login_user", "forget_login"}) {
         auto [answer, thread] = run(name, "{}");
         EXPECT_NE(thread, std::this_thread::get_id()) << name;
         EXPECT_FALSE(answer.ok) << name;

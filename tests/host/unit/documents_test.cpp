@@ -3,7 +3,11 @@
 #include "host/documents.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <fstream>
@@ -129,6 +133,59 @@ TEST_F(DocumentCommandsTest, SaveOffersTheCleanedNameAndWritesTheChosenFile) {
     EXPECT_EQ(read(dir_ / "escolhido.PDF"), "%PDF-2");
 }
 
+// What a saved document looks like on disk: the user's umask decides the
+// mode of a new file (colleagues read it in a shared folder) although the
+// program keeps umask 077 for itself, a replaced file keeps its own mode, and
+// nothing of the writing is left beside it.
+TEST_F(DocumentCommandsTest, SavedFilesFollowTheUsersUmaskAndLeaveNoTemporaryFile) {
+    struct Case {
+        mode_t umask;
+        unsigned mode;
+    };
+    for (const Case& c : {Case{022, 0644}, Case{027, 0640}, Case{002, 0664}}) {
+        const mode_t before = ::umask(077);
+        const fs::path file = dir_ / ("modo-" + std::to_string(c.mode) + ".pdf");
+        const bool written = user_file_writer(c.umask)(file.string(), Bytes{'%', 'P', 'D', 'F', '-'});
+        ::umask(before);
+        ASSERT_TRUE(written);
+        struct stat info{};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << std::oct << c.umask;
+    }
+    const fs::path kept = dir_ / "restrito.pdf";
+    ASSERT_TRUE(write_whole_file(kept.string(), Bytes{'a'}));
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(write_user_file(kept.string(), Bytes{'b'}, 022));
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read(kept), "b");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().rfind(".tarvo-", 0), std::string::npos) << entry.path();
+}
+
+// A replace that fails halfway (here the file-size limit, as a full disk or
+// quota would) keeps the old bytes under the old name. In a child, so the
+// limit never touches the test process.
+TEST_F(DocumentCommandsTest, AFailedReplaceKeepsTheOldDocument) {
+    const fs::path file = dir_ / "contrato.pdf";
+    const std::string old_bytes = "%PDF-1.4 versão assinada";
+    ASSERT_TRUE(write_whole_file(file.string(), Bytes(old_bytes.begin(), old_bytes.end())));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = write_whole_file(file.string(), Bytes(64 * 1024, 'x'));
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write is reported";
+    EXPECT_EQ(read(file), old_bytes);
+    for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().filename().string()[0], '.');
+}
+
 TEST_F(DocumentCommandsTest, SaveAnswersCancelRefusalsAndWriteFailures) {
     dialog_->answer.reset();
     EXPECT_EQ(run(&save_document_command, "a.xlsx", "PK..").payload, "false");
@@ -198,34 +255,71 @@ TEST(PreviewFolder, StartCreatesTheFolderAndDeletesOnlyOldPlainFiles) {
         std::ofstream(path) << "x";
         fs::last_write_time(path, written);
     };
-    file(folder / "old.pdf", now - hours(25));
-    file(folder / "recent.pdf", now - hours(23));
-    file(folder / "future.pdf", now + hours(48));
-    file(folder / "exactly-a-day.pdf", now - kPreviewMaxAge);
-    fs::create_directory(folder / "sub");
-    file(folder / "sub" / "old-inside.pdf", now - hours(100));
-    fs::last_write_time(folder / "sub", now - hours(100));
+    // Copies are named as preview_pdf names them.
+    const auto copy = [](const char* name) { return "0f8e6a2c-1b3d-4e5f-8a9b-0c1d2e3f4a5b-" + std::string(name); };
+    file(folder / copy("old.pdf"), now - hours(25));
+    file(folder / copy("recent.pdf"), now - hours(23));
+    file(folder / copy("future.pdf"), now + hours(48));
+    file(folder / copy("exactly-a-day.pdf"), now - kPreviewMaxAge);
+    // Not named as a copy: someone else's file, kept however old.
+    file(folder / "contrato-assinado.pdf", now - hours(24 * 30));
+    file(folder / "0F8E6A2C-1B3D-4E5F-8A9B-0C1D2E3F4A5B-maiusculas.pdf", now - hours(30));
+    fs::create_directory(folder / copy("sub"));
+    file(folder / copy("sub") / copy("old-inside.pdf"), now - hours(100));
+    fs::last_write_time(folder / copy("sub"), now - hours(100));
     file(home / "target.pdf", now - hours(100));
-    fs::create_symlink(home / "target.pdf", folder / "link.pdf");
+    fs::create_symlink(home / "target.pdf", folder / copy("link.pdf"));
 
     auto second = prepare_preview_folder(home, "br.example.app", now);
     ASSERT_TRUE(second.ok()) << second.error;
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"recent.pdf", "future.pdf", "exactly-a-day.pdf", "sub", "link.pdf"}));
-    EXPECT_TRUE(fs::exists(folder / "sub" / "old-inside.pdf"));
+    EXPECT_EQ(left, (std::set<std::string>{copy("recent.pdf"), copy("future.pdf"), copy("exactly-a-day.pdf"),
+                                           copy("sub"), copy("link.pdf"), "contrato-assinado.pdf",
+                                           "0F8E6A2C-1B3D-4E5F-8A9B-0C1D2E3F4A5B-maiusculas.pdf"}));
+    EXPECT_TRUE(fs::exists(folder / copy("sub") / copy("old-inside.pdf")));
     EXPECT_TRUE(fs::exists(home / "target.pdf"));
 
     // A copy that cannot be deleted (its folder is read-only) does not stop the
     // start; root deletes from read-only folders, so only others can see it.
     if (geteuid() != 0) {
-        file(folder / "stuck.pdf", now - hours(30));
+        file(folder / copy("stuck.pdf"), now - hours(30));
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_TRUE(prepare_preview_folder(home, "br.example.app", now).ok());
-        EXPECT_TRUE(fs::exists(folder / "stuck.pdf"));
+        EXPECT_TRUE(fs::exists(folder / copy("stuck.pdf")));
         fs::permissions(folder, fs::perms::owner_all);
     }
     fs::remove_all(home);
+}
+
+// A preview folder that is a link: the start goes on and nothing in the
+// folder it leads to changes, old copies there included.
+TEST(PreviewFolder, ALinkedFolderIsLeftAlone) {
+    char pattern[] = "/tmp/tarvo-previews-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const fs::path home = pattern;
+    const auto now = fs::file_time_type::clock::now();
+    const fs::path elsewhere = home / "documentos";
+    fs::create_directories(elsewhere);
+    fs::create_directories(home / "br.example.app");
+    fs::create_directory_symlink(elsewhere, home / "br.example.app" / "pdf-previews");
+    const std::string names[] = {"contrato-assinado.pdf", "0f8e6a2c-1b3d-4e5f-8a9b-0c1d2e3f4a5b-x.pdf"};
+    for (const std::string& name : names) {
+        std::ofstream(elsewhere / name) << "x";
+        fs::last_write_time(elsewhere / name, now - std::chrono::hours(24 * 30));
+    }
+    auto prepared = prepare_preview_folder(home, "br.example.app", now);
+    EXPECT_TRUE(prepared.ok()) << prepared.error;
+    for (const std::string& name : names) EXPECT_TRUE(fs::exists(elsewhere / name)) << name;
+    fs::remove_all(home);
+}
+
+TEST(PreviewFolder, CopyNames) {
+    EXPECT_TRUE(is_preview_copy_name(preview_file_name("a.pdf")));
+    for (const char* name : {"0f8e6a2c-1b3d-4e5f-8a9b-0c1d2e3f4a5b-", "0f8e6a2c-1b3d-4e5f-8a9b-0c1d2e3f4a5b.pdf",
+                             "0f8e6a2c_1b3d-4e5f-8a9b-0c1d2e3f4a5b-a.pdf", "0f8e6a2c-1b3d-4e5f-8a9b-0c1d2e3f4a5g-a.pdf",
+                             "a.pdf", ""})
+        EXPECT_FALSE(is_preview_copy_name(name)) << name;
 }
 
 TEST(PreviewFolder, AFolderThatCannotBeMadeOrListedIsAnError) {

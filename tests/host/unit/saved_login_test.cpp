@@ -52,6 +52,12 @@ TEST(SavedLogin, SecretsThatAreNoSavedLoginAreRefused) {
         {"\xEF\xBB\xBF{\"username\":\"a\",\"password\":\"b\"}", false},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_saved(c.secret).has_value(), c.readable) << c.secret;
+    // Text after a NUL is trailing text too, wherever the NUL stands.
+    using namespace std::string_literals;
+    for (const std::string& secret : {R"({"username":"ana","password":"x"})"s + '\0' + R"({"username":"b"})",
+                                      R"({"username":"ana","password":"x"})"s + '\0',
+                                      R"({"username":"ana","password":"x)"s + '\0' + R"("})"})
+        EXPECT_FALSE(parse_saved(secret)) << secret.size();
 }
 
 TEST(Vault, SecretLimitIsCountedInUtf16Bytes) {
@@ -132,8 +138,8 @@ TEST(SavedLogin, ForgettingCountsAMissingLoginAsDone) {
     EXPECT_EQ(forget_saved_login(&vault, "id", api).error, kRemoveFailed);
 }
 
-// The two immediate commands answer on the calling thread from the vault
-// registered as managed state.
+// The two vault commands answer from the vault registered as managed state
+// (the command switch runs them as tasks, off the window's loop).
 TEST(SavedLoginCommands, ImmediateCommandsReadAndForget) {
     ManagedState state;
     auto api = std::make_shared<ApiClient>(offline_client());

@@ -185,5 +185,30 @@ TEST(ReleaseFeed, CheckerNeedsUsableSettings) {
     EXPECT_FALSE(build_update_checker(bad_key, kUpdateTimeout).ok());
 }
 
+// The signed file name against the offered address: equal names only.
+TEST(SignedFileName, MustEqualTheLastSegmentOfThePackageAddress) {
+    EXPECT_EQ(trusted_comment_file("timestamp:1797451392\tfile:tarvo-1.2.0.sh\thashed"), "tarvo-1.2.0.sh");
+    EXPECT_EQ(trusted_comment_file("timestamp:1797451392\tfile:tarvo 1.2.0.sh"), "tarvo 1.2.0.sh");
+    for (const char* nameless : {"tarvo 9.0.0", "file:", "timestamp:1\tfile:a.sh\tfile:b.sh", "", "xfile:a.sh"})
+        EXPECT_FALSE(trusted_comment_file(nameless)) << nameless;
+
+    struct Case {
+        const char* url;
+        const char* name;
+    };
+    for (const Case& c : {Case{"https://x/rel/tarvo-1.2.0.sh", "tarvo-1.2.0.sh"},
+                          Case{"https://x/rel/tarvo-1.2.0.sh?token=1#frag", "tarvo-1.2.0.sh"},
+                          Case{"https://x/rel/tarvo%201.2.0.sh", "tarvo 1.2.0.sh"},
+                          Case{"https://x/rel/", ""}, Case{"https://x", ""}, Case{"x", ""}})
+        EXPECT_EQ(package_file_name(c.url), c.name) << c.url;
+
+    EXPECT_TRUE(signature_names_package(k_prehashed_minisig, "https://x/pacotes/package.sh"));
+    EXPECT_TRUE(signature_names_package(k_legacy_minisig, "https://x/pacotes/package.sh?v=2"));
+    EXPECT_FALSE(signature_names_package(k_prehashed_minisig, "https://x/pacotes/tarvo-9.9.9.sh"));
+    EXPECT_FALSE(signature_names_package(k_renamed_minisig, "https://x/pacotes/package.sh"));
+    EXPECT_FALSE(signature_names_package(k_nameless_minisig, "https://x/pacotes/package.sh"));
+    EXPECT_FALSE(signature_names_package("não é assinatura", "https://x/pacotes/package.sh"));
+}
+
 }  // namespace
 }  // namespace tarvo

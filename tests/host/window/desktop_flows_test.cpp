@@ -174,7 +174,7 @@ TEST_F(DesktopFlows, SavedLoginSignsInAfterARestartAndUntickingForgetsIt) {
         const json prefilled = page(run->view(), R"JS(
             const password = document.querySelector('input[name=password]');
             return [document.querySelector('input[type=checkbox]').checked, password.required, password.placeholder];)JS");
-        EXPECT_EQ(prefilled["value"], json::parse(R"([true,false,"Senha salva no Windows"])")) << prefilled;
+        EXPECT_EQ(prefilled["value"], json::parse(R"([true,false,"Senha salva neste computador"])")) << prefilled;
         page(run->view(), "button('Entrar').click();");
         ASSERT_TRUE(page_shows(run->view(), kPickerShown)) << page(run->view(), "return document.body.innerText");
     }

@@ -11,6 +11,7 @@
 #include "page_driver.h"
 #include "host/open_with.h"
 #include "host/save_dialog.h"
+#include "platform/gobject_ptr.h"
 
 // Last: X11's headers define macros (None, Bool) that clash with the rest.
 #include <gdk/gdkx.h>
@@ -48,6 +49,16 @@ TEST(GtkSaveDialog, OffersTheNameAndFilterAndAnswersWhatIsTyped) {
     if (!g_find_program_in_path("xdotool")) GTEST_SKIP() << "xdotool missing";
     const fs::path folder = g_xdg / "escolhas";
     fs::create_directories(folder);
+    // The user's Documents folder, as xdg-user-dirs names it.
+    const fs::path documents = g_xdg / "Documentos";
+    fs::create_directories(documents);
+    ASSERT_EQ(fs::path(g_get_user_config_dir()), g_xdg / "config");
+    std::ofstream(g_xdg / "config" / "user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    g_reload_user_special_dirs_cache();
+    // The program's window, which the dialog stands on.
+    GtkWidget* owner = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(owner);
     auto dialog = make_gtk_save_dialog();
 
     std::optional<std::optional<std::string>> answer;
@@ -62,6 +73,20 @@ TEST(GtkSaveDialog, OffersTheNameAndFilterAndAnswersWhatIsTyped) {
     ASSERT_EQ(g_slist_length(filters), 1u);
     EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)), "Documento");
     g_slist_free(filters);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(chooser)), GTK_WINDOW(owner));
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(chooser)));
+    // Not the program's working directory: the user's Documents folder (the
+    // chooser tells its folder once it has loaded it).
+    const auto current_folder = [](GtkFileChooser* chooser) {
+        std::string text;
+        spin_until([&] {
+            GCharPtr folder(gtk_file_chooser_get_current_folder(chooser));
+            if (folder) text = folder.get();
+            return !text.empty();
+        }, std::chrono::seconds(5));
+        return text;
+    };
+    EXPECT_EQ(current_folder(files), documents.string());
 
     gtk_file_chooser_set_current_folder(files, folder.c_str());
     // "type" takes every word after it as text, so Enter is a second step.
@@ -85,18 +110,21 @@ TEST(GtkSaveDialog, OffersTheNameAndFilterAndAnswersWhatIsTyped) {
     answer.reset();
     dialog->show({"Documento", "xlsx", "planilha.xlsx"}, [&](std::optional<std::string> chosen) { answer = chosen; });
     ASSERT_TRUE(spin_until([&] { return (chooser = shown_chooser()) != nullptr; }));
+    // The next save opens where the last one went.
+    EXPECT_EQ(current_folder(GTK_FILE_CHOOSER(chooser)), folder.string());
     for (int attempt = 0; attempt < 20 && !answer; ++attempt) {
         ASSERT_TRUE(press(chooser, {"key", "Escape"}));
         spin_until([&] { return answer.has_value(); }, std::chrono::seconds(2));
     }
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(*answer) << "closing the dialog chooses nothing";
+    gtk_widget_destroy(owner);
 }
 
 TEST(GioLauncher, OpensAPdfWithTheDefaultApplicationAndReportsWhenNothingCanOpen) {
     const fs::path pdf = g_xdg / "copia.pdf";
     std::ofstream(pdf) << "%PDF-1.4\n";
-    auto launcher = make_gio_launcher();
+    auto launcher = make_gio_launcher(022);
     EXPECT_TRUE(launcher->open(pdf.string()));
     const fs::path marker = g_xdg / "opened";
     ASSERT_TRUE(spin_until([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }));

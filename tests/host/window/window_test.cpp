@@ -19,6 +19,7 @@
 #include "test_ca.h"
 #include "main/dispatch.h"
 #include "host/documents.h"
+#include "platform/data_folders.h"
 #include "platform/gobject_ptr.h"
 #include "platform/main_thread.h"
 #include "platform/main_window.h"
@@ -316,6 +317,82 @@ TEST_F(WindowTest, EventsReachListeners) {
     EXPECT_EQ(got["value"], json::parse(R"({"downloaded":10,"total":100,"finished":false})"));
 }
 
+// The window runs under the C locale (main below): the page still speaks
+// Brazilian Portuguese, so its dates read dd/mm/aaaa as the documents do.
+TEST_F(WindowTest, DatesAreBrazilianUnderTheCLocale) {
+    ASSERT_STREQ(std::getenv("LC_ALL"), "C");
+    auto window = open();
+    const json r = run_js(window->view(), R"JS(
+        const day = new Date(2026, 11, 16);
+        return [navigator.language, day.toLocaleDateString(),
+                new Intl.DateTimeFormat(undefined, { month: 'short', year: 'numeric' }).format(day),
+                new Intl.DateTimeFormat().resolvedOptions().locale];)JS");
+    ASSERT_TRUE(r.contains("value")) << r;
+    EXPECT_EQ(r["value"][0], "pt-BR") << r;
+    EXPECT_EQ(r["value"][1], "16/12/2026") << r;
+    EXPECT_EQ(r["value"][2], "dez. de 2026") << r;
+    EXPECT_EQ(r["value"][3], "pt-BR") << r;
+}
+
+// F5 and Ctrl+R reload the page, Ctrl+F5 reloads it past the cache: the keys
+// the page's messages ask the user to press.
+TEST_F(WindowTest, ReloadKeysReloadThePage) {
+    auto window = open();
+    struct Key {
+        guint keyval;
+        GdkModifierType state;
+        const char* name;
+    };
+    for (const Key& key : {Key{GDK_KEY_F5, GdkModifierType(0), "F5"}, Key{GDK_KEY_r, GDK_CONTROL_MASK, "Ctrl+R"},
+                           Key{GDK_KEY_F5, GDK_CONTROL_MASK, "Ctrl+F5"}}) {
+        run_js(window->view(), "window.__before_reload = true; return 1");
+        GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window->window()))));
+        event->key.keyval = key.keyval;
+        event->key.state = key.state;
+        event->key.send_event = TRUE;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(GTK_WIDGET(window->window()), event);
+        gdk_event_free(event);
+        EXPECT_TRUE(spin_until([&] {
+            const json mark = run_js(window->view(), "return window.__before_reload === true");
+            return mark.contains("value") && mark["value"] == false;
+        }, std::chrono::seconds(10))) << key.name;
+        EXPECT_TRUE(wait_loaded(window->view())) << key.name;
+    }
+    // Other keys go to the page untouched.
+    run_js(window->view(), "window.__before_reload = true; return 1");
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window->window()))));
+    event->key.keyval = GDK_KEY_r;
+    event->key.send_event = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(window->window()), event);
+    gdk_event_free(event);
+    spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(run_js(window->view(), "return window.__before_reload === true")["value"], true);
+}
+
+// An application folder that is a link leads to a folder the user chose:
+// nothing there is created or narrowed.
+TEST(WindowDataTest, ALinkedApplicationFolderIsLeftAlone) {
+    namespace fs = std::filesystem;
+    const std::string identifier = "br.example.linked";
+    const fs::path elsewhere = fs::path(g_get_home_dir()) / "pasta-compartilhada";
+    fs::create_directories(elsewhere / "relatorios");
+    fs::permissions(elsewhere, fs::perms(0755));
+    fs::permissions(elsewhere / "relatorios", fs::perms(0775));
+    { std::ofstream(elsewhere / "contrato.pdf") << "x"; }
+    fs::permissions(elsewhere / "contrato.pdf", fs::perms(0644));
+    fs::create_directories(g_get_user_data_dir());
+    fs::create_directory_symlink(elsewhere, fs::path(g_get_user_data_dir()) / identifier);
+    prepare_private_folders(identifier);
+    EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(fs::status(elsewhere / "relatorios").permissions() & fs::perms::all, fs::perms(0775));
+    EXPECT_EQ(fs::status(elsewhere / "contrato.pdf").permissions() & fs::perms::all, fs::perms(0644));
+    EXPECT_FALSE(fs::exists(elsewhere / "webview"));
+}
+
 TEST(MainThread, WorkFromAWorkerRunsOnTheLoopNotOnTheWorker) {
     // The main context is idle (no one iterating it): exactly when a worker
     // could otherwise take it over and run the work itself.
@@ -443,6 +520,9 @@ int main(int argc, char** argv) {
     setenv("HOME", home, 1);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         setenv(name, (std::string(home) + "/" + name).c_str(), 1);
+    // The C locale, as on a machine set to English or to no language at all.
+    setenv("LC_ALL", "C", 1);
+    setenv("LANG", "C", 1);
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
