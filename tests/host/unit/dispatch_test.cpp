@@ -78,7 +78,9 @@ TEST_F(DispatchTest, UnknownNamesAreNotTaken) {
 }
 
 TEST_F(DispatchTest, ImmediateCommandsAnswerOnTheCallingThread) {
-    for (const char* name : {"saved_login_user", "forget_login"}) {
+    // A short api_request only reads its arguments before the client's I/O
+    // thread takes over: its argument errors answer at once.
+    for (const char* name : {"saved_login_user", "forget_login", "api_request"}) {
         Probe probe;
         auto future = probe.promise.get_future();
         CommandCall c = call(name, "{}", probe);
@@ -89,12 +91,17 @@ TEST_F(DispatchTest, ImmediateCommandsAnswerOnTheCallingThread) {
 }
 
 TEST_F(DispatchTest, TaskCommandsRunOnWorkers) {
-    for (const char* name : {"api_request", "desktop_login", "save_document", "preview_pdf", "check_desktop_update",
+    for (const char* name : {"desktop_login", "save_document", "preview_pdf", "check_desktop_update",
                              "install_desktop_update"}) {
         auto [answer, thread] = run(name, "{}");
         EXPECT_NE(thread, std::this_thread::get_id()) << name;
         EXPECT_FALSE(answer.ok) << name;
     }
+    // A long body is read on a worker, off the calling thread.
+    const std::string long_body = R"({"method":"PUT","body":")" + std::string(64 * 1024, 'x') + "\"}";
+    auto [answer, thread] = run("api_request", long_body.c_str());
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(answer.payload, argument_message("api_request", "path", "ausente"));
 }
 
 TEST_F(DispatchTest, ApiRequestReadsItsArgumentsInOrder) {
