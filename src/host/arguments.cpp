@@ -29,7 +29,6 @@ constexpr auto kBase64Digit = [] {
     return table;
 }();
 
-
 struct Invalid {};
 
 class Scanner {
