@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Host benchmarks (medians and ratios): the byte-array reader on a 10 MiB
-# document, start-up to the page's load event against a bare WebKitGTK window
-# with resident memory, api_request through the window against curl, the
-# main loop's longest gap while a 20 MiB answer reaches the page, and
-# save_document of a 10 MiB PDF against one write call.
+# document (numbers and base64), start-up to the page's load event against a
+# bare WebKitGTK window with resident memory (and the host with the bare
+# window's page), api_request through the window against curl, ApiClient and
+# a bare WebKit message, the main loop's longest gap while a 20 MiB answer
+# reaches the page, and save_document of a 10 MiB PDF against one write call.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVO_HOST_BUILD_DIR:-$repo/build-host}"

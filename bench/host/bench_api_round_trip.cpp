@@ -14,6 +14,7 @@
 #include "main/dispatch.h"
 #include "page_driver.h"
 #include "test_ca.h"
+#include "platform/gobject_ptr.h"
 #include "platform/main_window.h"
 #include "host/managed_state.h"
 #include "host/task_runtime.h"
@@ -92,6 +93,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
         return 1;
     }
+    // A bare WebKit message round trip: a handler in the page's own world that
+    // answers at once, in a view of its own.
+    GObjectPtr<WebKitUserContentManager> bare_content(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(bare_content.get(), "bare", nullptr);
+    g_signal_connect(bare_content.get(), "script-message-with-reply-received::bare",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer) -> gboolean {
+                         GObjectPtr<JSCValue> answer(jsc_value_new_string(jsc_value_get_context(value), "\"1.0\""));
+                         webkit_script_message_reply_return_value(reply, answer.get());
+                         return TRUE;
+                     }),
+                     nullptr);
+    auto* bare = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", bare_content.get(), nullptr));
+    g_object_ref_sink(bare);
+    webkit_web_view_load_html(bare, "<html><body></body></html>", "http://bare.test/");
+    if (!testing::wait_loaded(bare)) return 1;
+    const auto bare_run = testing::run_js(bare, R"JS(
+        const n = )JS" + std::to_string(kCalls) + R"JS(;
+        for (let i = 0; i < 10; i++) await webkit.messageHandlers.bare.postMessage('app|version\n{}');
+        const start = performance.now();
+        for (let i = 0; i < n; i++) JSON.parse(await webkit.messageHandlers.bare.postMessage('app|version\n{}'));
+        return (performance.now() - start) / n;)JS");
+    g_object_unref(bare);
+    const double bare_ms = bare_run.value("value", 0.0);
     // The page's clock is coarse (about 1 ms), so the mean is printed too.
     const double window_ms = page["value"][0].get<double>();
     const double window_mean = page["value"][1].get<double>();
@@ -99,8 +124,9 @@ int main(int argc, char** argv) {
     std::printf("GET /api/health over HTTPS on loopback (%d calls each, medians):\n", kCalls);
     std::printf("  libcurl alone %.3f ms | ApiClient::request %.3f ms | api_request through the window %.3f ms\n",
                 curl, client, window_ms);
-    std::printf("  the channel alone (window.version(), no worker, no network): mean %.3f ms\n",
-                page["value"][2].get<double>());
+    std::printf("  the channel alone (window.version(), no worker, no network): mean %.3f ms | bare WebKit message "
+                "round trip: mean %.3f ms | ratio %.2f\n",
+                page["value"][2].get<double>(), bare_ms, page["value"][2].get<double>() / bare_ms);
     std::printf("  window mean %.3f ms (the page's clock is coarse); ratio window/curl %.2f (mean %.2f), "
                 "window/ApiClient %.2f\n",
                 window_mean, window_ms / curl, window_mean / curl, window_ms / client);

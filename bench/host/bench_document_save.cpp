@@ -1,5 +1,5 @@
-// A 10 MiB PDF from the page to the chosen file: save_document through the
-// window (page → channel → byte-array reader → check → dialog stand-in →
+// A 10 MiB PDF (a Uint8Array, as the page sends it) from the page to the chosen
+// file: save_document through the window (page → channel → base64 reader → check → dialog stand-in →
 // writer thread → disk), next to writing the same bytes with one write call.
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
     if (!testing::wait_loaded(window->view())) return 1;
     const auto page = testing::run_js(window->view(), R"JS(
-        const bytes = new Array()JS" + std::to_string(kSize) + R"JS().fill(120);
-        [37, 80, 68, 70, 45].forEach((b, i) => { bytes[i] = b; });
+        const bytes = new Uint8Array()JS" + std::to_string(kSize) + R"JS().fill(120);
+        bytes.set([37, 80, 68, 70, 45]);
         const times = [];
         for (let i = 0; i < )JS" + std::to_string(kRuns + 1) + R"JS(; i++) {
           const start = performance.now();
@@ -72,11 +72,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
         return 1;
     }
-    // The page's own share: writing the arguments as JSON text.
+    // The page's own share: the bytes as base64 in the arguments' JSON text,
+    // as the bridge writes them, and as the array of numbers sent before.
     const auto text = testing::run_js(window->view(), R"JS(
-        const start = performance.now();
-        JSON.stringify({ name: 'relatorio.pdf', bytes: window.__bytes });
-        return performance.now() - start;)JS");
+        let start = performance.now();
+        JSON.stringify({ name: 'relatorio.pdf', bytes: { $bytes: window.__bytes.toBase64() } });
+        const base64 = performance.now() - start;
+        const numbers = Array.from(window.__bytes);
+        start = performance.now();
+        JSON.stringify({ name: 'relatorio.pdf', bytes: numbers });
+        return [base64, performance.now() - start];)JS");
     const bool same = std::filesystem::file_size(chosen) == kSize;
     std::filesystem::remove_all(dir);
     if (!same) return 1;
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
     std::printf("10 MiB PDF, %d runs each, medians:\n", kRuns);
     std::printf("  save_document page → host → disk %.1f ms | one write call %.1f ms | ratio %.1f\n", whole,
                 one_write, whole / one_write);
-    std::printf("  of which the page writes the arguments as JSON text: %.1f ms\n", text.value("value", 0.0));
+    if (text.contains("value"))
+        std::printf("  the page writes the arguments as JSON text: %.1f ms with base64 (an array of numbers: %.1f ms)\n",
+                    text["value"][0].get<double>(), text["value"][1].get<double>());
     return 0;
 }

@@ -23,7 +23,7 @@ struct Sample {
     bool ok = false;
 };
 
-Sample run(const std::string& child, bool bare) {
+Sample run(const std::string& child, const char* mode) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -31,7 +31,7 @@ Sample run(const std::string& child, bool bare) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> args = {child};
-    if (bare) args.push_back("bare");
+    if (mode) args.push_back(mode);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -66,13 +66,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    run(argv[1], true);  // warm the file cache once
-    std::vector<double> host, bare, ratio;
-    std::vector<double> ui, web, network, bare_ui, bare_web, bare_network;
+    run(argv[1], "bare");  // warm the file cache once
+    std::vector<double> host, bare, ratio, blank_ratio;
+    std::vector<double> ui, web, network, bare_ui, bare_web, bare_network, blank_ui, blank_web;
     for (int i = 0; i < runs; ++i) {
-        const Sample h = run(argv[1], false);
-        const Sample b = run(argv[1], true);
-        if (!h.ok || !b.ok) {
+        const Sample h = run(argv[1], nullptr);
+        const Sample b = run(argv[1], "bare");
+        const Sample e = run(argv[1], "blank");
+        if (!h.ok || !b.ok || !e.ok) {
             std::fprintf(stderr, "a run did not reach the load event\n");
             return 1;
         }
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
         bare_ui.push_back(b.ui);
         bare_web.push_back(b.web);
         bare_network.push_back(b.network);
+        blank_ratio.push_back(e.ms / b.ms);
+        blank_ui.push_back(e.ui);
+        blank_web.push_back(e.web);
     }
     using tarvo::bench::median;
     std::printf("start to load event (%d runs): host median %.0f ms, bare WebKitGTK median %.0f ms, "
@@ -94,5 +98,9 @@ int main(int argc, char** argv) {
                 median(web) / 1024, median(network) / 1024);
     std::printf("resident memory at load, bare: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n",
                 median(bare_ui) / 1024, median(bare_web) / 1024, median(bare_network) / 1024);
+    // The host's own path with the bare window's one-line page: what the host
+    // adds, apart from the application page.
+    std::printf("host start-up with the one-line page: ratio median %.2f, resident memory UI %.0f MiB, web %.0f MiB\n",
+                median(blank_ratio), median(blank_ui) / 1024, median(blank_web) / 1024);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Child of bench_startup: either the host's own start-up path (origin check,
 // HTTPS client, state, context on its 8 MiB thread, window with the embedded
-// page) or a bare WebKitGTK window with a one-line page. Prints
+// page; "blank": the same with the bare window's one-line page) or a bare
+// WebKitGTK window with a one-line page ("bare"). Prints
 // "LOADED <ui-kib> <web-kib> <network-kib>" at the page's load event.
 #include <dirent.h>
 #include <gtk/gtk.h>
@@ -106,8 +107,11 @@ int main(int argc, char** argv) {
     TaskRuntime tasks;
     WindowOptions options;
     options.ephemeral = true;  // every run starts from the same empty storage
+    const bool blank = argc > 1 && std::strcmp(argv[1], "blank") == 0;
+    options.load_page = !blank;
     auto window = MainWindow::open(*job.context, state, tasks, &dispatch_command, options);
     g_signal_connect(window->view(), "load-changed", G_CALLBACK(on_loaded), nullptr);
+    if (blank) webkit_web_view_load_html(window->view(), "<p>ok</p>", (job.context->origin + "/").c_str());
     gtk_main();
     return 1;
 }

@@ -1,17 +1,33 @@
 #include "host/arguments.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace tarvo {
 namespace {
 
 constexpr std::size_t kReserveAhead = 1024 * 1024;
 
-constexpr std::string_view kReasonNegative = "número negativo";
-constexpr std::string_view kReasonAbove = "número acima de 255";
-constexpr std::string_view kReasonFraction = "número com fração ou expoente";
-constexpr std::string_view kReasonNotNumber = "elemento que não é número";
+constexpr std::string_view kReasonNegative = "lista de bytes com número negativo";
+constexpr std::string_view kReasonAbove = "lista de bytes com número acima de 255";
+constexpr std::string_view kReasonFraction = "lista de bytes com número com fração ou expoente";
+constexpr std::string_view kReasonNotNumber = "lista de bytes com elemento que não é número";
+constexpr std::string_view kReasonBase64 = "bytes em base64 malformados";
+
+constexpr std::string_view kBytesKey = "$bytes";
+
+// The value of each base64 digit; 0x40 for every other byte ('=' included:
+// padding is handled where it may stand).
+constexpr auto kBase64Digit = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(0x40);
+    constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < digits.size(); ++i) table[static_cast<unsigned char>(digits[i])] = static_cast<std::uint8_t>(i);
+    return table;
+}();
 
 struct Invalid {};
 
@@ -116,6 +132,8 @@ private:
 
     ArgumentValue parse_value() {
         if (peek() == '[') return parse_array();
+        if (peek() == '{')
+            if (std::optional<ArgumentValue> bytes = parse_bytes_object()) return std::move(*bytes);
         const std::string_view token = skip_value();
         const nlohmann::json value = decode(token);
         ArgumentValue result;
@@ -127,7 +145,28 @@ private:
         else if (value.is_string()) {
             result.kind = ArgumentValue::Kind::String;
             result.text = value.get<std::string>();
-        } else result.kind = ArgumentValue::Kind::Object;
+        } else if (const auto* encoded = bytes_object(value)) {
+            return bytes_from_base64(*encoded);
+        } else {
+            result.kind = ArgumentValue::Kind::Object;
+        }
+        return result;
+    }
+
+    // The string of {"$bytes": "<base64>"} (exactly that one member), or none.
+    static const std::string* bytes_object(const nlohmann::json& value) {
+        if (!value.is_object() || value.size() != 1) return nullptr;
+        const auto member = value.find(kBytesKey);
+        return member != value.end() && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
+    }
+
+    static ArgumentValue bytes_from_base64(std::string_view encoded) {
+        ArgumentValue result;
+        result.kind = ArgumentValue::Kind::Array;
+        if (!decode_base64(encoded, result.bytes)) {
+            result.bytes.clear();
+            refuse(result, kReasonBase64);
+        }
         return result;
     }
 
@@ -188,6 +227,73 @@ private:
             expect(']');
             return result;
         }
+    }
+
+    // {"$bytes":"<base64>"}, the compact form of a byte array, in its plain
+    // shape read straight from the text; any other spelling (escapes, more
+    // members) takes the general path from the restored position.
+    std::optional<ArgumentValue> parse_bytes_object() {
+        const std::size_t start = pos_;
+        const auto other = [&]() -> std::optional<ArgumentValue> {
+            pos_ = start;
+            return std::nullopt;
+        };
+        ++pos_;
+        skip_ws();
+        if (peek() != '"') return other();
+        if (parse_string() != kBytesKey) return other();
+        skip_ws();
+        if (peek() != ':') return other();
+        ++pos_;
+        skip_ws();
+        if (peek() != '"') return other();
+        // Base64 holds no quote and no backslash: the string ends at the next quote.
+        const char* const first = text_.data() + pos_ + 1;
+        const std::size_t rest = text_.size() - pos_ - 1;
+        const auto* quote = static_cast<const char*>(std::memchr(first, '"', rest));
+        if (!quote || std::memchr(first, '\\', static_cast<std::size_t>(quote - first))) return other();
+        const std::string_view encoded(first, static_cast<std::size_t>(quote - first));
+        pos_ = static_cast<std::size_t>(quote - text_.data()) + 1;
+        skip_ws();
+        if (peek() != '}') return other();
+        ++pos_;
+        ArgumentValue result;
+        result.kind = ArgumentValue::Kind::Array;
+        // Anything but base64 (control characters too) is judged on the general path.
+        if (!decode_base64(encoded, result.bytes)) return other();
+        return result;
+    }
+
+    // Standard base64 with padding, nothing else: no line breaks, no spaces,
+    // no bits left over in the last group. (libsodium's decoder is built for
+    // secrets and runs in constant time, an order of magnitude slower.)
+    static bool decode_base64(std::string_view encoded, std::vector<std::uint8_t>& out) {
+        if (encoded.size() % 4 != 0) return false;
+        if (encoded.empty()) return true;
+        const auto* in = reinterpret_cast<const unsigned char*>(encoded.data());
+        const std::size_t groups = encoded.size() / 4;
+        const std::size_t padding = (in[encoded.size() - 1] == '=') + (in[encoded.size() - 2] == '=');
+        out.resize(groups * 3 - padding);
+        std::uint8_t* o = out.data();
+        for (std::size_t g = 0; g + 1 < groups; ++g, in += 4, o += 3) {
+            const std::uint32_t a = kBase64Digit[in[0]], b = kBase64Digit[in[1]], c = kBase64Digit[in[2]],
+                                d = kBase64Digit[in[3]];
+            if ((a | b | c | d) & 0x40) return false;
+            const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+            o[0] = static_cast<std::uint8_t>(v >> 16);
+            o[1] = static_cast<std::uint8_t>(v >> 8);
+            o[2] = static_cast<std::uint8_t>(v);
+        }
+        // The last group, where padding may stand.
+        const std::uint32_t a = kBase64Digit[in[0]], b = kBase64Digit[in[1]];
+        const std::uint32_t c = padding >= 2 ? 0 : kBase64Digit[in[2]], d = padding >= 1 ? 0 : kBase64Digit[in[3]];
+        if ((a | b | c | d) & 0x40) return false;
+        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        if ((padding == 1 && (v & 0xFF)) || (padding == 2 && (v & 0xFFFF))) return false;
+        o[0] = static_cast<std::uint8_t>(v >> 16);
+        if (padding < 2) o[1] = static_cast<std::uint8_t>(v >> 8);
+        if (padding < 1) o[2] = static_cast<std::uint8_t>(v);
+        return true;
     }
 
     void skip_value_checked() {
@@ -294,7 +400,7 @@ Result<std::vector<std::uint8_t>> read_bytes(Arguments& args, std::string_view c
     if (value.kind != ArgumentValue::Kind::Array)
         return R::failure(argument_message(command, key, "esperada uma lista de bytes"));
     if (!value.bytes_refusal.empty())
-        return R::failure(argument_message(command, key, "lista de bytes com " + value.bytes_refusal));
+        return R::failure(argument_message(command, key, value.bytes_refusal));
     return R::success(std::move(value.bytes));  // read once: the bytes move out
 }
 

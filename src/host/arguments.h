@@ -17,7 +17,7 @@ struct ArgumentValue {
     Kind kind = Kind::Null;
     bool boolean = false;
     std::string text;
-    // For arrays: the bytes, or why the array is no byte array.
+    // For byte arrays (either form): the bytes, or why they are refused.
     std::vector<std::uint8_t> bytes;
     std::string bytes_refusal;
 };
@@ -26,9 +26,11 @@ struct Arguments {
     std::map<std::string, ArgumentValue, std::less<>> members;
 };
 
-// Parses the arguments object. Arrays of numbers are read element by element
-// straight into bytes, so a document of many megabytes never becomes a tree
-// of numbers. Invalid JSON or a non-object answers a message.
+// Parses the arguments object. A byte array is either a JSON array of
+// integers 0-255, read element by element straight into bytes, or the compact
+// form the bridge sends, {"$bytes":"<standard base64 with padding>"}, decoded
+// in one pass; a document of many megabytes never becomes a tree of values.
+// Invalid JSON or a non-object answers a message.
 Result<Arguments> parse_arguments(std::string_view json);
 
 // The readers answer the value or the host's message naming the command, the

@@ -43,13 +43,36 @@ std::string_view page_relay_script() {
     }
     return bytes > limit;
   };
+  // A Uint8Array argument crosses as {"$bytes": base64}: a third of its size
+  // again instead of up to four characters per byte as an array of numbers.
+  // The encoders are taken now, before any page script could replace them.
+  const nativeBase64 = Uint8Array.prototype.toBase64;
+  const toBinary = String.fromCharCode;
+  const encodeBase64 = window.btoa.bind(window);
+  const base64Of = (bytes) => {
+    if (typeof nativeBase64 === 'function') return nativeBase64.call(bytes);
+    const chunks = [];
+    for (let at = 0; at < bytes.length; at += 0x8000) chunks.push(toBinary.apply(null, bytes.subarray(at, at + 0x8000)));
+    return encodeBase64(chunks.join(''));
+  };
+  // Arguments are one flat object: only its own values need looking at (a
+  // replacer function would put JSON.stringify on its slow path).
+  const compactBytes = (args) => {
+    let copy = null;
+    for (const key of Object.keys(args)) {
+      if (!(args[key] instanceof Uint8Array)) continue;
+      copy = copy || Object.assign({}, args);
+      copy[key] = { $bytes: base64Of(args[key]) };
+    }
+    return copy || args;
+  };
   const call = (command, args) => new Promise((resolve, reject) => {
     if (command === 'api_request' && args && typeof args.body === 'string' && utf8Over(args.body, MAX_API_BODY)) {
       reject(__BODY_TOO_LARGE__);
       return;
     }
     let text;
-    try { text = JSON.stringify(args === undefined || args === null ? {} : args); }
+    try { text = JSON.stringify(args === undefined || args === null ? {} : compactBytes(args)); }
     catch (_) { reject('Os argumentos do comando não puderam ser enviados.'); return; }
     if (typeof text !== 'string') text = '{}';
     const id = nextCall++;

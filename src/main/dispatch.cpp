@@ -40,6 +40,8 @@ namespace {
 
 using TaskBody = void (*)(CommandCall&);
 
+constexpr std::size_t kInlineApiArguments = 16 * 1024;
+
 void spawn(CommandCall& call, TaskBody body) {
     // The task owns the whole call; the switch keeps no handle on it.
     auto owned = std::make_shared<CommandCall>(std::move(call));
@@ -56,7 +58,13 @@ bool dispatch_command(CommandCall& call) {
         // The vault may wait for an unlock prompt: never on the window's loop.
         case Command::SavedLoginUser: spawn(call, &saved_login_user_command); return true;
         case Command::ForgetLogin: spawn(call, &forget_login_command); return true;
-        case Command::ApiRequest: spawn(call, &api_request_command); return true;
+        case Command::ApiRequest:
+            // A request only reads its arguments and hands the exchange to the
+            // client's I/O thread: a short one is read here, saving a thread
+            // hop each way; a long body is read on a worker, off the caller's loop.
+            if (call.args.size() <= kInlineApiArguments) api_request_command(call);
+            else spawn(call, &api_request_command);
+            return true;
         case Command::DesktopLogin: spawn(call, &desktop_login_command); return true;
         case Command::SaveDocument: spawn(call, &save_document_command); return true;
         case Command::PreviewPdf: spawn(call, &preview_pdf_command); return true;

@@ -10,7 +10,10 @@ export interface DesktopWindowControls {
 }
 
 export interface TarvoIpc {
-  /** Resolves with the command's JSON answer; rejects with the host's sentence as a plain string. */
+  /**
+   * Resolves with the command's JSON answer; rejects with the host's sentence as a plain string.
+   * Byte arguments (documents) are best given as a Uint8Array, which crosses compactly.
+   */
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
   window: DesktopWindowControls;

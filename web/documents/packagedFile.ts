@@ -8,7 +8,7 @@ export async function fetchPackagedFile(url: string): Promise<Blob> {
   return response.blob();
 }
 
-/** A document's bytes as the host commands take them: one number 0-255 per byte. */
-export async function blobToByteArray(blob: Blob): Promise<number[]> {
-  return Array.from(new Uint8Array(await blob.arrayBuffer()));
+/** A document's bytes as the host commands take them: the bridge sends a Uint8Array compactly. */
+export async function blobBytes(blob: Blob): Promise<Uint8Array> {
+  return new Uint8Array(await blob.arrayBuffer());
 }

@@ -3,7 +3,7 @@
 import { isDesktop } from '../bridge/runMode';
 import { invokeCommand } from '../bridge/desktop';
 import { showError } from './showError';
-import { blobToByteArray, fetchPackagedFile } from './packagedFile';
+import { blobBytes, fetchPackagedFile } from './packagedFile';
 
 export const POPUP_BLOCKED = 'Permita a abertura de pop-ups para imprimir o documento.';
 
@@ -16,7 +16,7 @@ export async function previewPdf(url: string, name: string): Promise<void> {
     return;
   }
   try {
-    const bytes = await blobToByteArray(await fetchPackagedFile(url));
+    const bytes = await blobBytes(await fetchPackagedFile(url));
     await invokeCommand<null>('preview_pdf', { name, bytes });
   } catch (error) {
     showError(error);

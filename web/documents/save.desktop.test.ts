@@ -25,12 +25,12 @@ afterEach(() => {
 });
 
 describe('saveBlob in the desktop shell', () => {
-  it('sends the name and the bytes as an array of numbers and passes the answer on', async () => {
+  it('sends the name and the bytes as a Uint8Array and passes the answer on', async () => {
     const invoke = enterDesktop(async () => true);
     await expect(saveBlob(pdfBlob(), 'relatorio-rh-2026-03.pdf')).resolves.toBe(true);
     expect(invoke).toHaveBeenCalledWith('save_document', {
       name: 'relatorio-rh-2026-03.pdf',
-      bytes: [0x25, 0x50, 0x44, 0x46, 0x2d, 0xff],
+      bytes: new Uint8Array([0x25, 0x50, 0x44, 0x46, 0x2d, 0xff]),
     });
     expect(alertSpy).not.toHaveBeenCalled();
   });
@@ -84,7 +84,7 @@ describe('downloadAndSave', () => {
     await expect(downloadAndSave('/fechamento-geral-caixa.pdf', 'FECHAMENTO_GERAL_CAIXA_PRETO_BRANCO.pdf')).resolves.toBe(false);
     expect(invoke).toHaveBeenCalledWith('save_document', {
       name: 'FECHAMENTO_GERAL_CAIXA_PRETO_BRANCO.pdf',
-      bytes: [37, 80, 68, 70, 45],
+      bytes: new Uint8Array([37, 80, 68, 70, 45]),
     });
     expect(alertSpy).toHaveBeenCalledTimes(1);
     expect(alertSpy).toHaveBeenCalledWith('Não foi possível salvar o documento.');
@@ -103,7 +103,7 @@ describe('previewPdf in the desktop shell', () => {
     const invoke = enterDesktop(async () => null);
     vi.stubGlobal('fetch', vi.fn(async () => new Response(new Uint8Array([37, 80, 68, 70, 45, 49]))));
     await expect(previewPdf('/sangria-e-despesa.pdf', 'SANGRIA E DESPESA.pdf')).resolves.toBeUndefined();
-    expect(invoke).toHaveBeenCalledWith('preview_pdf', { name: 'SANGRIA E DESPESA.pdf', bytes: [37, 80, 68, 70, 45, 49] });
+    expect(invoke).toHaveBeenCalledWith('preview_pdf', { name: 'SANGRIA E DESPESA.pdf', bytes: new Uint8Array([37, 80, 68, 70, 45, 49]) });
     expect(alertSpy).not.toHaveBeenCalled();
   });
 

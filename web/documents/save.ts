@@ -4,7 +4,7 @@ import type { jsPDF } from 'jspdf';
 import { isDesktop } from '../bridge/runMode';
 import { invokeCommand } from '../bridge/desktop';
 import { showError } from './showError';
-import { blobToByteArray, fetchPackagedFile } from './packagedFile';
+import { blobBytes, fetchPackagedFile } from './packagedFile';
 
 /** How long a download's object URL stays valid after the download started. */
 export const OBJECT_URL_LIFETIME_MS = 60_000;
@@ -28,7 +28,7 @@ function download(blob: Blob, name: string): void {
 export async function saveBlob(blob: Blob, name: string): Promise<boolean> {
   try {
     if (isDesktop()) {
-      const bytes = await blobToByteArray(blob);
+      const bytes = await blobBytes(blob);
       const answer = await invokeCommand<boolean>('save_document', { name, bytes });
       return answer === true;
     }

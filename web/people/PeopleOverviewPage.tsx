@@ -8,7 +8,7 @@ import { CARD } from '../app/ui/styles';
 import { experienceDeadlines } from '../app/domain/experience';
 import {
   activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
-  staffPerStore, storesOf, upcomingBirthdays, withoutFormalEmployment, type RankingLine,
+  staffPerStore, upcomingBirthdays, withoutFormalEmployment, type RankingLine,
 } from './overview';
 import { StaffControlTable } from './StaffControlTable';
 import { StatCardButton } from './StatCardButton';
@@ -85,7 +85,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
   const { active, experiences, notice, pending, unregistered, critical, vacation, staff, birthdays } = figures;
 
   const cards: Array<{ title: string; rows: Employee[]; sub: string; modal: string; icon: LucideIcon }> = [
-    { title: 'Funcionários ativos', rows: active, sub: `${storesOf(active).length} lojas`, modal: 'Funcionários ativos', icon: Users },
+    { title: 'Funcionários ativos', rows: active, sub: `${staff.length} lojas`, modal: 'Funcionários ativos', icon: Users },
     { title: 'Experiências vencendo', rows: experiences.map((x) => x.employee), sub: `Encerram em ${month}`, modal: `Experiências que encerram em ${month}`, icon: Clock3 },
     { title: 'Cumprindo aviso', rows: notice, sub: 'Avisos em andamento', modal: 'Funcionários cumprindo aviso', icon: TriangleAlert },
     { title: 'Acertos pendentes', rows: pending, sub: `Rescisões sem baixa em ${month}`, modal: `Rescisões pendentes de acerto em ${month}`, icon: UserRound },

@@ -92,6 +92,13 @@ describe('birthdays', () => {
     expect(upcomingBirthdays(rows, '2025-05-10').map((b) => [b.employee.id, b.date])).toEqual([[3, '2025-05-10'], [1, '2025-06-08']]);
   });
 
+  it('orders by date across the turn of the year, equal dates in register order', () => {
+    const rows = [e(1, { birthDate: '1990-01-03' }), e(2, { birthDate: '1991-12-28' }), e(3, { birthDate: '1980-01-03' }), e(4, { birthDate: '2001-12-20' })];
+    expect(upcomingBirthdays(rows, '2025-12-20').map((b) => [b.employee.id, b.date])).toEqual([
+      [4, '2025-12-20'], [2, '2025-12-28'], [1, '2026-01-03'], [3, '2026-01-03'],
+    ]);
+  });
+
   it.each([
     ['2025-02-20', '2025-03-01'],
     ['2024-02-20', '2024-02-29'],

@@ -1,18 +1,11 @@
 // Figures of the people overview, always for the given day (today).
-import { addDays, daysBetween, isIsoDate, isoFromParts, parseIsoDate, type IsoDate } from '../app/domain/dates';
+import { addDays, isIsoDate, isoFromParts, parseIsoDate, type IsoDate } from '../app/domain/dates';
 import { isFormallyEmployed, isExperienceCritical, type Employee, type FinancialEntry, type Occurrence } from '../app/domain/records';
 import { EXTENSION_LAST_DAY, experienceEndingInMonth, type ExperienceEnding } from '../app/domain/experience';
 import { isSettlementPending } from './settlement';
 import { isTerminated } from '../app/domain/termination';
 
 export const activeEmployees = (rows: Employee[], today: IsoDate) => rows.filter((e) => !isTerminated(e, today));
-
-/** Distinct stores in order of first appearance. */
-export function storesOf(rows: Employee[]): string[] {
-  const out: string[] = [];
-  for (const e of rows) if (!out.includes(e.store)) out.push(e.store);
-  return out;
-}
 
 export interface EmployeeExperience extends ExperienceEnding {
   employee: Employee;
@@ -43,10 +36,12 @@ const covers = (start: string | undefined, end: string | undefined, today: IsoDa
 export function servingNotice(rows: Employee[], occurrences: Occurrence[], today: IsoDate): Employee[] {
   const own = rows.filter((e) => covers(e.noticeStart, e.noticeEnd, today));
   const seen = new Set(own.map((e) => e.id));
-  const byId = new Map(rows.map((e) => [e.id, e]));
+  // Built at the first notice occurrence only: most days there is none.
+  let byId: Map<number, Employee> | null = null;
   const found: Employee[] = [];
   for (const o of occurrences) {
     if (o.type !== 'Aviso' || !covers(o.date, o.endDate, today)) continue;
+    byId ??= new Map(rows.map((e) => [e.id, e]));
     const employee = byId.get(o.employeeId);
     if (!employee || seen.has(employee.id)) continue;
     seen.add(employee.id);
@@ -96,11 +91,11 @@ export interface StoreStaff {
   percent: number;
 }
 
+/** Head count per store, stores in order of first appearance; one pass over the employees. */
 export function staffPerStore(active: Employee[]): StoreStaff[] {
-  return storesOf(active).map((store) => {
-    const count = active.filter((e) => e.store === store).length;
-    return { store, count, percent: active.length ? (count / active.length) * 100 : 0 };
-  });
+  const counts = new Map<string, number>();
+  for (const e of active) counts.set(e.store, (counts.get(e.store) ?? 0) + 1);
+  return [...counts].map(([store, count]) => ({ store, count, percent: active.length ? (count / active.length) * 100 : 0 }));
 }
 
 /** This year's birthday, or next year's when it already passed; 29 February falls on 1 March in other years. */
@@ -136,6 +131,6 @@ export function upcomingBirthdays(active: Employee[], today: IsoDate): Birthday[
     const date = nextBirthday(employee.birthDate, today);
     if (date && date <= last) out.push({ employee, date });
   }
-  // Stable: equal dates keep register order.
-  return out.sort((a, b) => daysBetween(b.date, a.date));
+  // Well-formed ISO days sort as text; stable: equal dates keep register order.
+  return out.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }

@@ -1,16 +1,50 @@
 // Fuzzes the argument reader against the JSON library as an oracle: both
 // must agree on what is a JSON object, and the byte-array reader must accept
-// exactly the arrays of integers from 0 to 255.
+// exactly the arrays of integers from 0 to 255 and the objects
+// {"$bytes": <strict standard base64>}, with the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "host/arguments.h"
 
 namespace {
 
+// Strict standard base64: groups of four, padding only at the end, unused
+// bits zero.
+bool base64_bytes(const std::string& text, std::vector<std::uint8_t>& out) {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0) return false;
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        const bool last = at + 4 == text.size();
+        std::size_t padding = 0;
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const char c = text[at + i];
+            if (c == '=') {
+                if (!last || i < 2) return false;
+                ++padding;
+                group <<= 6;
+                continue;
+            }
+            if (padding) return false;
+            const auto digit = alphabet.find(c);
+            if (digit == std::string_view::npos) return false;
+            group = group << 6 | static_cast<std::uint32_t>(digit);
+        }
+        if ((padding == 1 && (group & 0xFF)) || (padding == 2 && (group & 0xFFFF))) return false;
+        out.push_back(static_cast<std::uint8_t>(group >> 16));
+        if (padding < 2) out.push_back(static_cast<std::uint8_t>(group >> 8));
+        if (padding < 1) out.push_back(static_cast<std::uint8_t>(group));
+    }
+    return true;
+}
+
 bool is_byte_array(const nlohmann::json& value, std::vector<std::uint8_t>& out) {
+    if (value.is_object() && value.size() == 1 && value.contains("$bytes") && value["$bytes"].is_string())
+        return base64_bytes(value["$bytes"].get<std::string>(), out);
     if (!value.is_array()) return false;
     for (const auto& element : value) {
         if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 255) return false;

@@ -200,9 +200,11 @@ struct Calls {
     }
 };
 
-void call_api(ManagedState& state, TaskRuntime& tasks, Calls& calls, const std::string& path) {
-    CommandCall call{"api_request", R"({"path":")" + path + R"(","method":"GET"})", "main", calls.responder(),
-                     &state, &tasks};
+void call_api(ManagedState& state, TaskRuntime& tasks, Calls& calls, const std::string& path,
+              const std::string& body = "") {
+    const std::string args = body.empty() ? R"({"path":")" + path + R"(","method":"GET"})"
+                                          : R"({"path":")" + path + R"(","method":"PUT","body":")" + body + "\"}";
+    CommandCall call{"api_request", args, "main", calls.responder(), &state, &tasks};
     ASSERT_TRUE(dispatch_command(call));
 }
 
@@ -245,7 +247,8 @@ TEST_F(ApiDoubleTest, DeadlineCountsFromTheCallsArrival) {
     std::shared_future<void> released = release.get_future().share();
     tasks.spawn([released] { released.wait(); });  // the only worker is busy
     auto calls = std::make_shared<Calls>();
-    call_api(state, tasks, *calls, "/api/health");
+    // A long body is read on a worker, so this call waits for one.
+    call_api(state, tasks, *calls, "/api/state", std::string(64 * 1024, 'x'));
     std::this_thread::sleep_for(kShortDeadline + std::chrono::milliseconds(200));
     release.set_value();
     ASSERT_TRUE(calls->wait_for(1));

@@ -336,7 +336,10 @@ TEST(InstallerLauncher, ChildStartsWithTheUsersUmaskAndDefaultSignals) {
     const std::string script = std::string(folder) + "/installer.sh";
     const std::string marker = std::string(folder) + "/marca";
     std::ofstream(script) << "umask > \"" << marker << ".tmp\"\n"
-                          << "grep -E '^(SigIgn|SigBlk):' /proc/$$/status >> \"" << marker << ".tmp\"\n"
+                          // What a command of the installer inherits: the shell's own
+                          // mask is not it while the shell waits (dash blocks every
+                          // signal around its wait).
+                          << "grep -E '^(SigIgn|SigBlk):' /proc/self/status >> \"" << marker << ".tmp\"\n"
                           << "mv \"" << marker << ".tmp\" \"" << marker << "\"\n";
     const mode_t before = ::umask(077);
     struct sigaction ignore{}, previous{};

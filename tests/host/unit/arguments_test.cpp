@@ -1,8 +1,12 @@
 #include "host/arguments.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
+#include <algorithm>
 #include <string>
+
+#include "host/documents.h"
 
 namespace tarvo {
 namespace {
@@ -44,6 +48,67 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"[[1]]", {}, "não é número"}, BytesCase{"[1, true]", {}, "não é número"},
                       BytesCase{"\"AQID\"", {}, "lista de bytes"}, BytesCase{"{}", {}, "lista de bytes"},
                       BytesCase{"null", {}, "lista de bytes"}));
+
+// The compact form the bridge sends: {"$bytes": standard base64 with padding}.
+INSTANTIATE_TEST_SUITE_P(
+    Base64, ByteArrayTest,
+    ::testing::Values(BytesCase{R"({"$bytes":"JVBERi0="})", {37, 80, 68, 70, 45}, nullptr},
+                      BytesCase{R"({"$bytes":""})", {}, nullptr},
+                      BytesCase{R"({"$bytes":"/w=="})", {255}, nullptr},
+                      BytesCase{R"({"$bytes":"+/8A"})", {0xFB, 0xFF, 0x00}, nullptr},
+                      BytesCase{R"( { "$bytes" : "AAEC" } )", {0, 1, 2}, nullptr},
+                      // Escapes are JSON's business: the decoded text is what counts.
+                      BytesCase{R"({"$bytes":"\u0041QID"})", {1, 2, 3}, nullptr},
+                      BytesCase{R"({"\u0024bytes":"AQID"})", {1, 2, 3}, nullptr},
+                      BytesCase{R"({"$bytes":"AQI"})", {}, "base64 malformados"},
+                      BytesCase{R"({"$bytes":"AQI*"})", {}, "base64 malformados"},
+                      BytesCase{R"({"$bytes":"AB=="})", {}, "base64 malformados"},  // bits left over
+                      BytesCase{R"({"$bytes":"A==="})", {}, "base64 malformados"},
+                      BytesCase{R"({"$bytes":"AQ==AQ=="})", {}, "base64 malformados"},
+                      BytesCase{R"({"$bytes":"AQ ID"})", {}, "base64 malformados"},
+                      BytesCase{R"({"$bytes":"AQ\nID"})", {}, "base64 malformados"},
+                      BytesCase{R"({"$bytes":"AQ-_"})", {}, "base64 malformados"},  // the URL alphabet
+                      BytesCase{R"({"$bytes":[1]})", {}, "esperada uma lista de bytes"},
+                      BytesCase{R"({"$bytes":"AQID","x":1})", {}, "esperada uma lista de bytes"},
+                      BytesCase{R"({"base64":"AQID"})", {}, "esperada uma lista de bytes"}));
+
+TEST(ByteArray, Base64RoundTripsEveryByteValue) {
+    std::vector<std::uint8_t> original(3 * 256 + 2);  // not a multiple of three: padding at the end
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>((i * 7) % 256);
+    std::string encoded(sodium_base64_ENCODED_LEN(original.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), original.data(), original.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    encoded.pop_back();  // the terminating NUL
+    auto args = parse_arguments(R"({"name":"a.pdf","bytes":{"$bytes":")" + encoded + "\"}}");
+    ASSERT_TRUE(args.ok()) << args.error;
+    auto bytes = read_bytes(*args.value, "save_document", "bytes");
+    ASSERT_TRUE(bytes.ok()) << bytes.error;
+    EXPECT_EQ(*bytes.value, original);
+    EXPECT_EQ(*read_string(*args.value, "save_document", "name").value, "a.pdf");
+}
+
+// The largest document is accepted and one byte more refused, in either form.
+TEST(ByteArray, Base64DocumentsMeetTheSameSizeLimit) {
+    for (const std::size_t size : {kMaxDocumentSize, kMaxDocumentSize + 1}) {
+        std::vector<std::uint8_t> document(size, 'x');
+        std::copy_n("%PDF-", 5, document.begin());
+        std::string json = R"({"name":"a.pdf","bytes":{"$bytes":")";
+        const std::size_t at = json.size();
+        json.resize(at + sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL));
+        sodium_bin2base64(json.data() + at, json.size() - at, document.data(), size, sodium_base64_VARIANT_ORIGINAL);
+        json.pop_back();
+        json += "\"}}";
+        document = {};
+        auto args = parse_arguments(json);
+        ASSERT_TRUE(args.ok());
+        auto bytes = read_bytes(*args.value, "save_document", "bytes");
+        ASSERT_TRUE(bytes.ok()) << bytes.error;
+        ASSERT_EQ(bytes.value->size(), size);
+        auto checked = validate_document("a.pdf", *bytes.value);
+        EXPECT_EQ(checked.ok() ? *checked.value : checked.error,
+                  size == kMaxDocumentSize ? "a.pdf" : std::string(kDocumentTooLarge));
+    }
+}
 
 TEST(ByteArray, MissingKeyIsRefused) {
     auto args = parse_arguments(R"({"name":"a.pdf"})");

@@ -78,6 +78,17 @@ TEST_F(DispatchTest, UnknownNamesAreNotTaken) {
     EXPECT_FALSE(c.responder.answered()) << "the call stays with the caller";
 }
 
+TEST_F(DispatchTest, ShortApiRequestsAnswerOnTheCallingThread) {
+    // A short api_request only reads its arguments before the client's I/O
+    // thread takes over: its argument errors answer at once.
+    Probe probe;
+    auto future = probe.promise.get_future();
+    CommandCall c = call("api_request", "{}", probe);
+    ASSERT_TRUE(dispatch_command(c));
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(future.get().second, std::this_thread::get_id());
+}
+
 // A vault that waits as an unlock prompt left open does, then gives up.
 class PromptingVault final : public Vault {
 public:
@@ -136,12 +147,17 @@ TEST_F(DispatchTest, VaultCommandsNeverHoldTheCallingLoop) {
 }
 
 TEST_F(DispatchTest, TaskCommandsRunOnWorkers) {
-    for (const char* name : {"api_request", "desktop_login", "save_document", "preview_pdf", "check_desktop_update",
+    for (const char* name : {"desktop_login", "save_document", "preview_pdf", "check_desktop_update",
                              "install_desktop_update", "saved_login_user", "forget_login"}) {
         auto [answer, thread] = run(name, "{}");
         EXPECT_NE(thread, std::this_thread::get_id()) << name;
         EXPECT_FALSE(answer.ok) << name;
     }
+    // A long body is read on a worker, off the calling thread.
+    const std::string long_body = R"({"method":"PUT","body":")" + std::string(64 * 1024, 'x') + "\"}";
+    auto [answer, thread] = run("api_request", long_body.c_str());
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(answer.payload, argument_message("api_request", "path", "ausente"));
 }
 
 TEST_F(DispatchTest, ApiRequestReadsItsArgumentsInOrder) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/api_client.h"
+#include "host/arguments.h"
 #include "host/api_response.h"
 #include "api_double.h"
 #include "page_driver.h"
@@ -215,6 +216,40 @@ TEST_F(WindowTest, LongAnswersArriveWholeAndOversizeRequestsStopInThePage) {
     std::string edge;
     for (std::size_t i = 0; i < 20 * 1024 * 1024 / 6; ++i) edge += "ç😀";
     EXPECT_TRUE(last_body == edge) << "the long call arrived changed (" << last_body.size() << " bytes)";
+}
+
+// A Uint8Array crosses as base64 (several parts long here) and arrives as
+// the same bytes; an array of numbers still arrives as one.
+TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
+    std::vector<std::string> calls;
+    WindowOptions options;
+    options.ephemeral = true;
+    auto window = MainWindow::open(*context_, state_, tasks_, [&](CommandCall& call) {
+        calls.push_back(call.args);
+        call.responder.resolve("true");
+        return true;
+    }, options);
+    ASSERT_TRUE(wait_loaded(window->view()));
+    const json r = run_js(window->view(), R"JS(
+        const bytes = new Uint8Array(2 * 1024 * 1024 + 1);
+        for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) % 256;
+        const compact = await __TARVO_IPC__.invoke('save_document', { name: 'a.pdf', bytes });
+        const numbers = await __TARVO_IPC__.invoke('save_document', { name: 'b.pdf', bytes: [0, 255, 37] });
+        return [compact, numbers];)JS");
+    ASSERT_EQ(r["value"], json::array({true, true})) << r;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_LT(calls[0].size(), (2 * 1024 * 1024 + 1) / 3 * 4 + 64) << "the bytes did not cross as base64";
+    auto compact = parse_arguments(calls[0]);
+    ASSERT_TRUE(compact.ok()) << compact.error;
+    auto bytes = read_bytes(*compact.value, "save_document", "bytes");
+    ASSERT_TRUE(bytes.ok()) << bytes.error;
+    ASSERT_EQ(bytes.value->size(), 2u * 1024 * 1024 + 1);
+    bool same = true;
+    for (std::size_t i = 0; i < bytes.value->size(); ++i) same = same && (*bytes.value)[i] == (i * 7) % 256;
+    EXPECT_TRUE(same);
+    auto numbers = parse_arguments(calls[1]);
+    ASSERT_TRUE(numbers.ok()) << numbers.error;
+    EXPECT_EQ(*read_bytes(*numbers.value, "save_document", "bytes").value, (std::vector<std::uint8_t>{0, 255, 37}));
 }
 
 TEST_F(WindowTest, CommandsAnswerValuesOrPlainStrings) {
