@@ -3,6 +3,8 @@ import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, typ
 import type { Employee, PlannedRecharge, RechargeEvent } from './domain/records';
 import { KEYS, readKey, removeKey, writeKey } from './storage';
 import { useAppData } from './useAppData';
+import { useReadableData } from './useReadableData';
+import { unreadableNotice } from './domain/readState';
 import {
   ALL, MODULE_START_PAGE, administrativePageOf, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf, routeOf,
 } from './derived';
@@ -58,8 +60,9 @@ export function App() {
     sync,
     employees, setEmployees, events, setEvents, stores, setStores, positions, setPositions,
     unregisteredReasons, setUnregisteredReasons, occurrences, setOccurrences,
-    financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs,
-  } = useAppData(server, authenticated);
+    financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs, unreadableCount,
+  } = useReadableData(useAppData(server, authenticated));
+  const [unreadableSeen, setUnreadableSeen] = useState(false);
   const { stateLoaded, flush } = sync;
 
   useModalScrollLock();
@@ -387,6 +390,7 @@ export function App() {
         />
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
         {sync.notice ? <SyncNotice text={sync.notice} dismiss={sync.dismissNotice} /> : null}
+        {isAdmin && unreadableCount > 0 && !unreadableSeen ? <SyncNotice text={unreadableNotice(unreadableCount)} dismiss={() => setUnreadableSeen(true)} /> : null}
         <main className="fade-in p-4 sm:p-8" key={`${module}:${route}`}>
           <PageErrorBoundary goBack={() => setPage(MODULE_START_PAGE[module])} resetKey={page}>
             <Suspense fallback={<PageLoading />}>{content}</Suspense>
