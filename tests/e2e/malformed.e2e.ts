@@ -12,7 +12,7 @@ const ANA = {
   hiredAt: '2024-02-01', cardType: 'Rodalto', cardDailyFare: 4.5, advance: 3, rechargeDate: '2026-01-05',
   scheduleType: '6x1', workDays: [1, 2, 3, 4, 5], receivesTransit: true, active: true, employmentStatus: 'Ativo',
 };
-const BROKEN = {
+const BROKEN: Record<string, unknown[]> = {
   employees: [null, { id: '7', employee: 'Id em texto' }, { id: 8, employee: { nome: 'Rui' } }, { id: 9, employee: 'Dias', workDays: 'seg' }],
   events: [null, { id: 1, employeeId: 'um', totalAmount: 10 }],
   occurrences: [null, { id: 2, employeeId: 1, date: 20260105, type: 'Falta' }],
@@ -94,7 +94,7 @@ describe('unreadable records in the shared document', () => {
     const before = saves();
     await page.getByRole('row').filter({ hasText: 'Ana Souza' }).getByRole('button', { name: 'Marcar crítico' }).click();
     await expect.poll(saves).toBeGreaterThan(before);
-    const state = site.double.control.state() as Record<string, unknown> & { settings: Record<string, unknown> };
+    const state = site.double.control.state() as unknown as Record<string, unknown> & { settings: Record<string, unknown> };
     const employees = state.employees as Array<Record<string, unknown> | null>;
     expect(employees.find((e) => e?.id === 1)).toMatchObject({ employee: 'Ana Souza', experienceCritical: true });
     expect(employees).toEqual(expect.arrayContaining(BROKEN.employees));
