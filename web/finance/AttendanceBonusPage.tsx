@@ -44,7 +44,8 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
       <div className="flex flex-wrap items-center gap-3">
         <SearchInput value={search} onChange={setSearch} placeholder="Pesquisar funcionário, loja ou função..." label="Pesquisar funcionário, loja ou função" className="min-w-[240px] flex-1" />
         <CheckDropdown
-          summary={`Status: ${statusSummary(statuses)}`}
+          label="Status"
+          summary={statusSummary(statuses)}
           options={BONUS_STATUSES.map((s) => ({ key: s, label: s }))}
           chosen={statuses}
           setChosen={(keys) => setStatuses(keys as BonusStatus[])}

@@ -4,7 +4,7 @@ import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } fr
 import type { HrReportsPageProps } from '../app/pageProps';
 import { FormField } from '../app/ui/FormField';
 import { PageHeader } from '../app/ui/PageHeader';
-import { ChecklistDropdown } from './hrReports/ChecklistDropdown';
+import { ChecklistDropdown } from '../app/ui/ChecklistDropdown';
 import { generateHrReportsPdf, generateHrReportsXlsx } from './hrReports/hrReportsDocuments';
 import { HrReportSectionCard } from './hrReports/HrReportSectionCard';
 import {
