@@ -62,6 +62,45 @@ describe('dialogs by keyboard', () => {
     expect(await opener.evaluate((el) => el === document.activeElement)).toBe(true);
   });
 
+  it('tabs through the employee form with one stop for the recharge day, chosen with the arrows and Enter', async () => {
+    await open('Funcionários', 'light');
+    const opener = app.page.getByRole('button', { name: 'Novo funcionário' });
+    await opener.focus();
+    await app.page.keyboard.press('Enter');
+    const dialog = app.page.getByRole('dialog', { name: 'Novo funcionário' });
+    await dialog.waitFor();
+    await dialog.getByPlaceholder('Nome do funcionário').focus();
+    // What each Tab reaches, until the save button.
+    const stops: string[] = [];
+    for (let i = 0; i < 80 && stops.at(-1) !== 'Salvar funcionário'; i++) {
+      await app.page.keyboard.press('Tab');
+      stops.push(await app.page.evaluate(() => {
+        const el = document.activeElement as HTMLElement;
+        if (el.closest('[role="group"][aria-label="Dia mensal da recarga"]')) return 'dia';
+        return el.closest('label')?.querySelector('span')?.textContent ?? el.textContent?.trim() ?? el.tagName;
+      }));
+    }
+    expect(stops.at(-1), stops.join(' > ')).toBe('Salvar funcionário');
+    expect(stops.filter((s) => s === 'dia')).toHaveLength(1);
+    const day = stops.indexOf('dia');
+    expect(stops.slice(day - 2, day).some((s) => /^Valor diário/.test(s)), stops.join(' > ')).toBe(true);
+    expect(stops[day + 1]).toBe('Prazo para liberar o crédito');
+
+    // Back on the chosen day: the arrows move, Enter chooses.
+    const picker = dialog.getByRole('group', { name: 'Dia mensal da recarga' });
+    await picker.locator('button[tabindex="0"]').focus();
+    const before = Number(await picker.locator('button[aria-pressed="true"]').textContent());
+    await app.page.keyboard.press(before > 1 ? 'ArrowLeft' : 'ArrowRight');
+    await app.page.keyboard.press('Enter');
+    const after = Number(await picker.locator('button[aria-pressed="true"]').textContent());
+    expect(after).toBe(before > 1 ? before - 1 : before + 1);
+    expect(await picker.locator('button[tabindex="0"]').count()).toBe(1);
+
+    await app.page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await opener.evaluate((el) => el === document.activeElement)).toBe(true);
+  });
+
   it('picks an employee with the arrow keys and Enter, then records with Enter', async () => {
     await open('Ocorrências', 'light');
     const form = app.page.getByRole('form', { name: 'Registrar ocorrência' });
