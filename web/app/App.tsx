@@ -391,7 +391,7 @@ export function App() {
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
         {sync.notice ? <SyncNotice text={sync.notice} dismiss={sync.dismissNotice} /> : null}
         {isAdmin && unreadableCount > 0 && !unreadableSeen ? <SyncNotice text={unreadableNotice(unreadableCount)} dismiss={() => setUnreadableSeen(true)} /> : null}
-        <main className="fade-in p-4 sm:p-8" key={`${module}:${route}`}>
+        <main className="fade-in p-4 sm:p-6 xl:p-8" key={`${module}:${route}`}>
           <PageErrorBoundary goBack={() => setPage(MODULE_START_PAGE[module])} resetKey={page}>
             <Suspense fallback={<PageLoading />}>{content}</Suspense>
           </PageErrorBoundary>
