@@ -9,19 +9,12 @@ import { SECONDARY_BUTTON } from './ui';
 /** A larger view of a blank form inside the application. */
 export function FormPreviewDialog({ preview, close }: { preview: FormPreview; close: () => void }) {
   const closeButton = useRef<HTMLButtonElement>(null);
-  const closeRef = useRef(close);
-  closeRef.current = close;
-  // Once per opening: the focus goes to the close button and Escape closes.
+  // Once per opening the focus goes to the close button; Escape closes through the layer.
   useEffect(() => {
     closeButton.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRef.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
   }, []);
   return (
-    <ModalLayer label={`Prévia de ${preview.title}`} onBackdropPress={close}>
+    <ModalLayer label={`Prévia de ${preview.title}`} onBackdropPress={close} close={close}>
       <div className="flex h-[92vh] w-full max-w-5xl flex-col overflow-hidden rounded-2xl bg-white shadow-2xl">
         <header className="flex items-start justify-between gap-4 border-b border-slate-200 px-5 py-4">
           <div>

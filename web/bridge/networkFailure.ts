@@ -15,14 +15,16 @@ export function isNetworkFailure(error: unknown): error is NetworkFailure {
   return error instanceof NetworkFailure;
 }
 
-const isAbort = (error: unknown) => typeof error === 'object' && error !== null && (error as { name?: unknown }).name === 'AbortError';
-
-/** The browser's fetch, rejecting with a NetworkFailure when nothing was answered (a deliberate abort passes as it is). */
+/**
+ * The browser's fetch, rejecting with a NetworkFailure when nothing was
+ * answered: fetch reports that as a TypeError. Anything else (a deliberate
+ * abort) passes as it is.
+ */
 export async function fetchOrExplain(input: RequestInfo | URL, init?: RequestInit): Promise<Response> {
   try {
     return await fetch(input, init);
   } catch (error) {
-    if (isAbort(error)) throw error;
-    throw new NetworkFailure(error);
+    if (error instanceof TypeError) throw new NetworkFailure(error);
+    throw error;
   }
 }

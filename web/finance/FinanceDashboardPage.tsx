@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
 import { monthLabel, todayIso } from '../app/domain/dates';
 import type { FinanceDashboardPageProps } from '../app/pageProps';
@@ -55,15 +55,8 @@ function StoreList({ title, rows }: { title: string; rows: Array<{ store: string
 }
 
 function DrillDownDialog({ title, period, rows, close }: { title: string; period: string; rows: DrillRow[]; close: () => void }) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') close();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [close]);
   return (
-    <ModalLayer label={title} onBackdropPress={close}>
+    <ModalLayer label={title} onBackdropPress={close} close={close}>
       <div className="fade-in flex max-h-[90vh] w-full max-w-3xl flex-col rounded-3xl bg-white shadow-soft">
         <DialogHeader title={title} sub={`${monthLabel(period)} · ${rows.length} funcionário(s)`} close={close} />
         <div className="space-y-3 overflow-auto p-6">

@@ -198,7 +198,8 @@ describe('dashboard drill-down', () => {
     expect(within(dialog).queryByText(/Salário:/)).toBeNull();
     fireEvent.mouseDown(within(dialog).getByText('Ana Souza'));
     expect(screen.queryByRole('dialog')).toBeTruthy();
-    fireEvent.keyDown(window, { key: 'Escape' });
+    // Where a real key press lands: the focused element inside the dialog.
+    fireEvent.keyDown(document.activeElement ?? dialog, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: /Total já pago/ }));
     fireEvent.mouseDown(screen.getByRole('dialog', { name: 'Total já pago' }));
