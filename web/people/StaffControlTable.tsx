@@ -23,7 +23,7 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
   const columns = ['Funcionário', 'Loja', 'Admissão', 'Períodos de experiência', 'Aniversário', 'Situação', 'Aviso / rescisão', 'Carteira', ...(onEdit ? ['Ação'] : [])];
   return (
     <div className="overflow-x-auto">
-      <table className={`${onEdit ? 'sticky-actions ' : ''}w-full min-w-[44rem] text-left text-sm xl:min-w-[54rem]`}>
+      <table className={`${onEdit ? 'sticky-actions ' : ''}w-full min-w-[54rem] text-left text-sm`}>
         <thead className="bg-slate-50 text-xs uppercase tracking-wide text-slate-500">
           <tr>
             {columns.map((h) => (
@@ -36,7 +36,7 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
             const d = experienceDeadlines(e);
             return (
               <tr key={e.id}>
-                <td className={`${cell} min-w-[8rem] xl:min-w-[10.5rem]`}>
+                <td className={`${cell} min-w-[10.5rem]`}>
                   <p className="font-semibold text-slate-900">{e.employee}</p>
                   <p className="text-xs text-slate-500">{e.role}</p>
                 </td>
@@ -57,16 +57,16 @@ export function StaffControlTable({ rows, today, onEdit }: StaffControlTableProp
                 <td className={cell}>
                   <span className={`${WRAPPING_PILL} ${GREEN_PILL}`}>{situationOf(e, today)}</span>
                 </td>
-                <td className={`${cell} min-w-[5.5rem] text-slate-700 xl:min-w-[7rem]`}>
+                <td className={`${cell} min-w-[7rem] text-slate-700`}>
                   {e.noticeEnd ? <p>Aviso até {formatShortDate(e.noticeEnd)}</p> : null}
                   {e.terminationDate ? <p className="text-red-700 dark:text-red-300">Rescisão: {formatShortDate(e.terminationDate)}</p> : null}
                   {!e.noticeEnd && !e.terminationDate ? '-' : null}
                 </td>
                 <td className={cell}>
                   {isFormallyEmployed(e) ? (
-                    <span className={`inline-block rounded-full px-2.5 py-1 text-xs font-bold xl:whitespace-nowrap ${GREEN_PILL}`}>Carteira assinada</span>
+                    <span className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${GREEN_PILL}`}>Carteira assinada</span>
                   ) : (
-                    <span className={`inline-block rounded-full px-2.5 py-1 text-xs font-bold xl:whitespace-nowrap ${AMBER_PILL}`}>Sem carteira</span>
+                    <span className={`inline-block whitespace-nowrap rounded-full px-2.5 py-1 text-xs font-bold ${AMBER_PILL}`}>Sem carteira</span>
                   )}
                 </td>
                 {onEdit ? (
