@@ -1,13 +1,16 @@
 #!/usr/bin/env node
-// Screenshots of every landed page, light and dark, at 1440×900 and 900×600,
-// with a register of 40 employees; prints per page the boxes that scroll
-// sideways and the texts below the contrast they need. A look-and-check tool,
-// not a test.
+// Screenshots of every page and the main dialogs, light and dark, at
+// 1440×900, 1024×768 and 900×600, with a register of 40 employees; prints per
+// page the boxes that scroll sideways and the texts below the contrast they
+// need. At 1024×768, the smallest window the office uses, everything must fit:
+// the run lists every cut text, column hidden under the pinned actions column
+// and overlapping control, and exits with status 1 when there is any.
 //   node bench/web/screenshots.mjs [out-dir] [filter]
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDouble } from '../../tests/api-double/server.mjs';
 import { measureContrast } from '../../tests/e2e/contrast.mjs';
+import { layoutProblems } from './layoutProblems.mjs';
 import { launchChromium } from '../../tests/chromium.mjs';
 import { registerFixture } from './fixture.mjs';
 
@@ -16,8 +19,13 @@ const only = process.argv[3];
 mkdirSync(out, { recursive: true });
 const PAGES = [
   ['people', 'Visão geral'], ['people', 'Ocorrências'], ['people', 'Funcionários'], ['people', 'Relatórios'], ['people', 'Configurações'],
-  ['transit', 'Visão geral'], ['transit', 'Recargas'], ['transit', 'Calendário'], [null, 'Módulos'],
+  ['transit', 'Visão geral'], ['transit', 'Funcionários'], ['transit', 'Recargas'], ['transit', 'Calendário'], ['transit', 'Relatórios'],
+  ['finance', 'Dashboard'], ['finance', 'Funcionários'], ['finance', 'Cadastros'], ['finance', 'Bonificação'], ['finance', 'Impostos'], ['finance', 'Relatórios'],
+  ['administrative', 'Funcionários'], ['administrative', 'Salário'], ['administrative', 'Adiantamento'], ['administrative', 'Advertência'],
+  ['administrative', 'Recibo'], ['administrative', 'Frente de Caixa'], [null, 'Módulos'],
 ];
+/** The window every page and dialog must fit. */
+const CHECKED = [1024, 768];
 // Dialogs, each opened from its page by the button named here.
 const DIALOGS = [
   ['people', 'Visão geral', 'Experiências vencendo'], ['people', 'Visão geral', 'Editar RH'], ['people', 'Funcionários', 'Visualizar'],
@@ -28,9 +36,10 @@ const fixture = registerFixture(40);
 const double = await startDouble({ host: '127.0.0.1', staticDir: new URL('../../dist', import.meta.url).pathname });
 const browser = await launchChromium(double.url, { args: ['--lang=pt-BR'] });
 const { context } = browser;
+const unfit = [];
 try {
   const shots = [...PAGES, ...DIALOGS];
-  for (const theme of ['light', 'dark']) for (const [w, h] of [[1440, 900], [900, 600]]) for (const [module, name, opener] of shots) {
+  for (const theme of ['light', 'dark']) for (const [w, h] of [[1440, 900], CHECKED, [900, 600]]) for (const [module, name, opener] of shots) {
     const tag = `${theme}-${w}-${module ?? 'picker'}-${name.replace(/\s/g, '_')}${opener ? `-dialog-${opener.replace(/\s/g, '_')}` : ''}`;
     if (only && !tag.includes(only)) continue;
     const page = await context.newPage();
@@ -58,6 +67,12 @@ try {
         .slice(0, 5));
     const contrast = await page.evaluate(measureContrast, { texts: 40 });
     console.log(tag, overflow.join(' | '));
+    if (w === CHECKED[0] && h === CHECKED[1]) {
+      for (const problem of await page.evaluate(layoutProblems)) {
+        unfit.push(`${tag}: ${problem}`);
+        console.log(`   NÃO CABE: ${problem}`);
+      }
+    }
     for (const c of contrast) console.log(`   contrast ${c.ratio} < ${c.need}: ${c.colour} ${c.tag} "${c.text}"`);
     await page.screenshot({ path: join(out, `${tag}.png`), fullPage: false });
     // The long table, cut to its first rows so it can be read.
@@ -81,4 +96,9 @@ try {
 } finally {
   await browser.close();
   await double.close();
+}
+if (unfit.length) {
+  console.error(`\n${unfit.length} problema(s) de layout em ${CHECKED.join('×')}:`);
+  for (const line of unfit) console.error(`  ${line}`);
+  process.exit(1);
 }

@@ -50,22 +50,38 @@ async function openAt(module: string | null, pageName: string | null, employees:
 
 describe('error containment', () => {
   it('shows a failing page\'s error inside the shell, with a way back, also after a reload', async () => {
-    // A record a hand edit or an older version left malformed: the register cannot draw its name.
-    const broken = { id: 1, employee: { nome: 'Ana' }, cpf: '', store: 'Loja Centro', role: 'Caixa' };
-    await openAt('people', 'Funcionários', [broken]);
+    // A fault in the register's code, simulated: lower-casing its search text of this record throws.
+    await page.addInitScript(() => {
+      const lower = String.prototype.toLowerCase;
+      String.prototype.toLowerCase = function (this: string) {
+        if (String(this).includes('Cargo quebrado Loja Centro')) throw new Error('falha simulada');
+        return lower.call(this);
+      };
+    });
+    const employee = { id: 1, employee: 'Ana', cpf: '', store: 'Loja Centro', role: 'Cargo quebrado' };
+    await openAt('people', 'Funcionários', [employee]);
     await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).waitFor();
     await sidebar().getByRole('button', { name: 'Ocorrências' }).waitFor();
     await page.reload();
     await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).waitFor();
-    // The way back leads to the module's start page (which lists the same record, so it is contained as well).
+    // The way back leads to the module's start page.
     await page.getByRole('button', { name: 'Voltar ao início do módulo' }).click();
     await page.getByRole('heading', { name: 'Visão geral', level: 2 }).waitFor();
-    await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).waitFor();
+    await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).waitFor({ state: 'detached' });
     // The shell and the other modules go on working.
     await sidebar().getByRole('button', { name: 'Trocar de módulo' }).click();
     await page.getByRole('heading', { name: 'Gestão de Cartões de Passagem' }).click();
     await page.getByRole('heading', { name: 'Recargas prioritárias' }).waitFor();
     expect(await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).count()).toBe(0);
+  });
+
+  it('leaves a record it cannot read out of the pages instead of failing them', async () => {
+    const broken = { id: 1, employee: { nome: 'Ana' }, cpf: '', store: 'Loja Centro', role: 'Caixa' };
+    const fine = { id: 2, employee: 'Bia Lima', cpf: '', store: 'Loja Centro', role: 'Caixa', hiredAt: '2024-01-01' };
+    await openAt('people', 'Funcionários', [broken, null, fine]);
+    await page.getByRole('row').filter({ hasText: 'Bia Lima' }).waitFor();
+    expect(await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).count()).toBe(0);
+    await page.getByText('2 registros dos dados compartilhados não puderam ser lidos', { exact: false }).waitFor();
   });
 
   it('ignores a five-digit year typed in the top bar\'s date field', async () => {

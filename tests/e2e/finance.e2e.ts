@@ -144,8 +144,14 @@ describe('finance module', () => {
     await form.getByPlaceholder('0,00').fill('123456');
     expect(await form.getByPlaceholder('0,00').inputValue()).toBe('1.234,56');
     await form.getByLabel('Guia já paga').check();
-    await form.getByRole('button', { name: 'Cadastrar guia' }).click();
+    const register = form.getByRole('button', { name: 'Cadastrar guia' });
+    await register.click();
     await page.getByText('Guia cadastrada').waitFor();
+    // The toast never covers the control just used.
+    const [button, toast] = [await register.boundingBox(), await page.getByTestId('toast').boundingBox()];
+    const apart = !button || !toast || button.x + button.width <= toast.x || toast.x + toast.width <= button.x
+      || button.y + button.height <= toast.y || toast.y + toast.height <= button.y;
+    expect(apart, `button ${JSON.stringify(button)}, toast ${JSON.stringify(toast)}`).toBe(true);
     await page.locator('tbody').getByRole('cell', { name: 'R$ 1.234,56' }).waitFor();
     await screenshots(page, 'taxes');
     await page.locator('input[type="month"]').fill('');
@@ -162,6 +168,17 @@ describe('finance module', () => {
     await go(page, 'Bonificação');
     await page.getByText('Ciclo avaliado:').waitFor();
     await page.getByRole('cell', { name: 'Ana Souza' }).waitFor();
+    // The information box follows the dark theme instead of staying pale.
+    await page.getByRole('button', { name: 'Alternar tema' }).click();
+    const infoBox = page.getByText('Ciclo avaliado:').locator('xpath=../..');
+    await expect.poll(() => infoBox.evaluate((el) => getComputedStyle(el).backgroundColor)).not.toBe('rgb(240, 253, 244)');
+    const lightness = await infoBox.evaluate((el) => {
+      const [r, g, b] = (getComputedStyle(el).backgroundColor.match(/[\d.]+/g) ?? []).map(Number);
+      const a = getComputedStyle(el).backgroundColor.startsWith('rgba') ? Number(getComputedStyle(el).backgroundColor.match(/[\d.]+/g)?.[3]) : 1;
+      return (r + g + b) / 3 * a; // a translucent tint over the dark page counts by its share
+    });
+    expect(lightness).toBeLessThan(80);
+    await page.getByRole('button', { name: 'Alternar tema' }).click();
     await screenshots(page, 'bonus');
     const pdf = await download(page, 'Gerar PDF');
     expect(pdf.name).toBe(`bonificacao-${month}.pdf`);

@@ -31,6 +31,21 @@ const pill = () => sidebar().getByTestId('recharge-pill');
 const rowOf = (name: string) => app.page.getByRole('row').filter({ hasText: name });
 
 describe('transit module', () => {
+  it.each(['light', 'dark'])('shades the whole hovered row, the pinned action cell too (%s theme)', async (theme) => {
+    await app.page.addInitScript((t) => localStorage.setItem('fendral_theme', t), theme);
+    await app.page.goto(`${app.site.url}/`);
+    const row = rowOf('Ana Souza');
+    await row.hover();
+    await app.page.waitForTimeout(300); // the shading fades in
+    const backgrounds = await row.locator('td').evaluateAll((cells) =>
+      cells.map((cell) => {
+        // A cell without its own background shows the row's.
+        const own = getComputedStyle(cell).backgroundColor;
+        return own === 'rgba(0, 0, 0, 0)' ? getComputedStyle(cell.parentElement as Element).backgroundColor : own;
+      }));
+    expect(new Set(backgrounds).size, backgrounds.join(' | ')).toBe(1);
+  });
+
   it('confirms a recharge from the overview and shows it in the history, the calendar and the sidebar count', async () => {
     await app.page.goto(`${app.site.url}/`);
     await app.page.getByLabel('Selecionar dia, mês e ano').fill('2026-03-10');

@@ -2,6 +2,7 @@
 // a Portuguese sentence to show; the desktop transport rejects with plain
 // text, which carries no message of its own, so the caller's fallback applies.
 import { apiFetch } from '../bridge/apiFetch';
+import { isNetworkFailure } from '../bridge/networkFailure';
 import type { Gender } from '../app/domain/records';
 import { employeeReference } from './warning';
 
@@ -35,7 +36,7 @@ async function post(path: string, body: object, field: string, noText: string, n
   } catch (error) {
     // Our own errors speak Portuguese; the browser's network TypeError does
     // not, and the desktop transport rejects with plain text (no message).
-    const message = error instanceof Error && !(error instanceof TypeError) ? error.message : '';
+    const message = error instanceof Error && !(error instanceof TypeError) && !isNetworkFailure(error) ? error.message : '';
     return { ok: false, message: message || noMessage };
   }
 }

@@ -3,6 +3,8 @@ import { currentMonth, isValidIsoDate, isValidMonth, todayIso, type IsoDate, typ
 import type { Employee, PlannedRecharge, RechargeEvent } from './domain/records';
 import { KEYS, readKey, removeKey, writeKey } from './storage';
 import { useAppData } from './useAppData';
+import { useReadableData } from './useReadableData';
+import { unreadableNotice } from './domain/readState';
 import { ALL, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf } from './derived';
 import { LoadingScreen } from './LoadingScreen';
 import { PageErrorBoundary } from './PageErrorBoundary';
@@ -57,8 +59,9 @@ export function App() {
     sync,
     employees, setEmployees, events, setEvents, stores, setStores, positions, setPositions,
     unregisteredReasons, setUnregisteredReasons, occurrences, setOccurrences,
-    financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs,
-  } = useAppData(server, authenticated);
+    financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs, unreadableCount,
+  } = useReadableData(useAppData(server, authenticated));
+  const [unreadableSeen, setUnreadableSeen] = useState(false);
   const { stateLoaded, flush } = sync;
 
   useModalScrollLock();
@@ -323,7 +326,8 @@ export function App() {
         />
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
         <SyncNotices notices={sync.notices} dismiss={sync.dismissNotice} />
-        <main className="fade-in p-4 sm:p-8" key={`${module}:${entry.route}`}>
+        {isAdmin && unreadableCount > 0 && !unreadableSeen ? <SyncNotices notices={[{ id: 0, text: unreadableNotice(unreadableCount) }]} dismiss={() => setUnreadableSeen(true)} /> : null}
+        <main className="fade-in p-4 sm:p-6 xl:p-8" key={`${module}:${entry.route}`}>
           <PageErrorBoundary goBack={() => setPage(manifest.startPage)} resetKey={page}>
             <Suspense fallback={<PageLoading />}><PageComponent {...entry.props(frame)} /></Suspense>
           </PageErrorBoundary>

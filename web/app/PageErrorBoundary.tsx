@@ -2,8 +2,7 @@
 // other page go on working, and the user gets a way back.
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { TriangleAlert } from 'lucide-react';
-import { isPageLoadFailure } from './lazyPage';
-import { reloadPage } from './reload';
+import { isOfflineFailure, isPageLoadFailure, retryFailedPages } from './lazyPage';
 
 interface Props {
   children: ReactNode;
@@ -39,6 +38,11 @@ export class PageErrorBoundary extends Component<Props, State> {
   render() {
     if (this.state.error === null) return this.props.children;
     const notLoaded = isPageLoadFailure(this.state.error);
+    const offline = isOfflineFailure(this.state.error);
+    const retry = () => {
+      if (notLoaded) retryFailedPages();
+      this.setState({ error: null, failedKey: null });
+    };
     return (
       <div role="alert" className="mx-auto max-w-xl rounded-2xl border border-red-200 bg-white p-6 text-sm text-slate-700 shadow-sm">
         <h2 className="flex items-center gap-2 text-base font-bold text-red-800">
@@ -46,23 +50,19 @@ export class PageErrorBoundary extends Component<Props, State> {
           {notLoaded ? 'Não foi possível carregar esta página' : 'Esta página encontrou um erro'}
         </h2>
         <p className="mt-3">
-          {notLoaded
-            ? 'Verifique a conexão e recarregue o sistema. Os dados lançados continuam guardados.'
-            : 'Não foi possível exibir esta página. Os dados lançados continuam guardados, e as outras páginas seguem funcionando.'}
+          {offline
+            ? 'O servidor não pôde ser alcançado. Verifique a conexão e tente novamente. Os dados lançados continuam guardados.'
+            : notLoaded
+              ? 'Verifique a conexão e tente novamente. Os dados lançados continuam guardados.'
+              : 'Não foi possível exibir esta página. Os dados lançados continuam guardados, e as outras páginas seguem funcionando.'}
         </p>
         <div className="mt-4 flex flex-wrap gap-2">
           <button type="button" onClick={this.props.goBack} className="rounded-xl bg-forest-900 px-4 py-2 font-semibold text-white hover:bg-forest-800">
             {this.props.backLabel ?? 'Voltar ao início do módulo'}
           </button>
-          {notLoaded ? (
-            <button type="button" onClick={reloadPage} className="rounded-xl border border-slate-300 px-4 py-2 font-semibold text-slate-700 hover:bg-slate-50">
-              Recarregar
-            </button>
-          ) : (
-            <button type="button" onClick={() => this.setState({ error: null, failedKey: null })} className="rounded-xl border border-slate-300 px-4 py-2 font-semibold text-slate-700 hover:bg-slate-50">
-              Tentar novamente
-            </button>
-          )}
+          <button type="button" onClick={retry} className="rounded-xl border border-slate-300 px-4 py-2 font-semibold text-slate-700 hover:bg-slate-50">
+            Tentar novamente
+          </button>
         </div>
       </div>
     );

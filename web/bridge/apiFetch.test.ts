@@ -85,6 +85,21 @@ describe('apiFetch in a browser', () => {
       credentials: 'same-origin',
     });
   });
+
+  it.each([
+    ['Chromium', new TypeError('Failed to fetch')],
+    ['Firefox', new TypeError('NetworkError when attempting to fetch resource.')],
+  ])('a request that reaches no server (%s) fails with the Portuguese sentence, also through apiJson', async (_browser, failure) => {
+    inBrowser().mockRejectedValue(failure);
+    await expect(apiFetch('/api/state')).rejects.toHaveProperty('message', 'Não foi possível conectar ao servidor. Verifique sua conexão.');
+    await expect(apiJson('/api/users')).rejects.toHaveProperty('message', 'Não foi possível conectar ao servidor. Verifique sua conexão.');
+  });
+
+  it('passes a deliberate abort on as it is', async () => {
+    const abort = new DOMException('aborted', 'AbortError');
+    inBrowser().mockRejectedValue(abort);
+    await expect(apiFetch('/api/state')).rejects.toBe(abort);
+  });
 });
 
 describe('apiFetch in the desktop shell', () => {

@@ -3,6 +3,7 @@
 // the window's security policy admits no other host.
 import { isDesktop } from './runMode.ts';
 import { invokeCommand } from './desktop.ts';
+import { fetchOrExplain } from './networkFailure.ts';
 
 export interface ApiRequestOptions {
   method?: string;
@@ -45,7 +46,7 @@ export function isApiPath(path: string): boolean {
 export async function apiFetch(path: string, options: ApiRequestOptions = {}): Promise<Response> {
   if (!isApiPath(path)) throw new Error(INVALID_ENDPOINT);
   if (!isDesktop()) {
-    return fetch(path, { ...options, credentials: 'same-origin' });
+    return fetchOrExplain(path, { ...options, credentials: 'same-origin' });
   }
   // The host sets Accept and Content-Type itself, so the caller's headers stay here.
   const args: ApiRequestArgs = {

@@ -90,11 +90,11 @@ describe('downloadAndSave', () => {
     expect(alertSpy).toHaveBeenCalledWith('Não foi possível salvar o documento.');
   });
 
-  it('shows a network failure and answers false', async () => {
+  it('shows a network failure in Portuguese and answers false', async () => {
     enterDesktop(async () => true);
     vi.stubGlobal('fetch', vi.fn(async () => { throw new TypeError('Failed to fetch'); }));
     await expect(downloadAndSave('/x.pdf', 'documento.pdf')).resolves.toBe(false);
-    expect(alertSpy).toHaveBeenCalledWith('Failed to fetch');
+    expect(alertSpy).toHaveBeenCalledWith('Não foi possível conectar ao servidor. Verifique sua conexão.');
   });
 });
 

@@ -38,7 +38,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
   return (
     <div className="space-y-6">
       <MonthHeader title="Bonificação" sub="Controle mensal de assiduidade e bonificação de R$ 80,00" label="Mês de pagamento" period={period} setPeriod={setPeriod} />
-      <div className="rounded-2xl border border-green-200 bg-green-50 p-4 text-sm text-green-900">
+      <div className="rounded-2xl border border-green-200 bg-green-50 p-4 text-sm text-green-900 dark:border-green-500/30 dark:bg-green-500/10 dark:text-green-200">
         <p>
           <strong>Ciclo avaliado:</strong> {formatDateBR(cycle.start)} até {formatDateBR(cycle.end)} · <strong>Pagamento:</strong> {formatDateBR(cycle.payment)}
         </p>
@@ -53,7 +53,8 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
       <div className="flex flex-wrap items-center gap-3">
         <SearchInput value={search} onChange={setSearch} placeholder="Pesquisar funcionário, loja ou função..." label="Pesquisar funcionário, loja ou função" className="min-w-[240px] flex-1" />
         <CheckDropdown
-          summary={`Status: ${statusSummary(statuses)}`}
+          label="Status"
+          summary={statusSummary(statuses)}
           options={BONUS_STATUSES.map((s) => ({ key: s, label: s }))}
           chosen={statuses}
           setChosen={(keys) => setStatuses(keys as BonusStatus[])}

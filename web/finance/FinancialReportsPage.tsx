@@ -49,14 +49,16 @@ export function FinancialReportsPage({ employees, entries, period, setPeriod }: 
       <MonthHeader title="Relatórios Financeiros" sub="Folha, adiantamentos e saídas de caixa por mês" period={period} setPeriod={setPeriod} />
       <div className="flex flex-wrap gap-3">
         <CheckDropdown
-          summary={`Lojas: ${allStores ? 'Todas' : `${chosenStores.length} selecionada(s)`}`}
+          label="Lojas"
+          summary={allStores ? 'Todas' : `${chosenStores.length} selecionada(s)`}
           options={stores.map((s) => ({ key: s, label: storeTitle(s) }))}
           chosen={chosenStores}
           setChosen={setChosenStores}
           allLabel="Todas as lojas"
         />
         <CheckDropdown
-          summary={`Tipos: ${types.length === ALL_TYPES.length ? 'Todos' : `${types.length} selecionado(s)`}`}
+          label="Tipos"
+          summary={types.length === ALL_TYPES.length ? 'Todos' : `${types.length} selecionado(s)`}
           options={REPORT_TYPES.map((t) => ({ key: t.key, label: t.label }))}
           chosen={types}
           setChosen={(keys) => setTypes(keys as PaymentType[])}

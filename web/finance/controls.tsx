@@ -1,7 +1,7 @@
 // Small controls the finance pages share.
 import { useRef, useState, type ReactNode } from 'react';
-import { ChevronDown } from 'lucide-react';
 import { PageHeader } from '../app/ui/PageHeader';
+import { ChecklistDropdown } from '../app/ui/ChecklistDropdown';
 import { isValidMonth, type IsoMonth } from '../app/domain/dates';
 import type { Setter } from '../app/manifest';
 import { amountInputText, parseAmountInput } from './payroll';
@@ -107,37 +107,24 @@ export interface CheckOption {
   label: string;
 }
 
-/** A drop-down of check boxes with an optional "all" box on top. */
+/** The shared check-list drop-down over keyed options, with an optional "all" box on top. */
 export function CheckDropdown({
-  summary, options, chosen, setChosen, allLabel,
-}: { summary: string; options: CheckOption[]; chosen: string[]; setChosen: (keys: string[]) => void; allLabel?: string }) {
-  const all = options.length > 0 && options.every((o) => chosen.includes(o.key));
+  label, summary, options, chosen, setChosen, allLabel,
+}: { label: string; summary: string; options: CheckOption[]; chosen: string[]; setChosen: (keys: string[]) => void; allLabel?: string }) {
+  const keys = options.map((o) => o.key);
+  const labels = new Map(options.map((o) => [o.key, o.label]));
   const toggle = (key: string, on: boolean) => {
     const set = new Set(chosen);
     if (on) set.add(key);
     else set.delete(key);
-    setChosen(options.map((o) => o.key).filter((k) => set.has(k)));
+    setChosen(keys.filter((k) => set.has(k)));
   };
   return (
-    <details className="relative">
-      <summary className={`${CONTROL} flex cursor-pointer list-none items-center gap-2 font-semibold`}>
-        {summary} <ChevronDown size={16} className="text-slate-400" />
-      </summary>
-      <div className="absolute z-20 mt-2 min-w-[240px] space-y-1 rounded-2xl border border-slate-200 bg-white p-3 shadow-soft">
-        {allLabel ? (
-          <label className="flex items-center gap-2 border-b border-slate-100 pb-2 text-sm font-semibold text-slate-700">
-            <input type="checkbox" checked={all} onChange={(e) => setChosen(e.target.checked ? options.map((o) => o.key) : [])} />
-            {allLabel}
-          </label>
-        ) : null}
-        {options.map((o) => (
-          <label key={o.key} className="flex items-center gap-2 py-0.5 text-sm text-slate-700">
-            <input type="checkbox" checked={chosen.includes(o.key)} onChange={(e) => toggle(o.key, e.target.checked)} />
-            {o.label}
-          </label>
-        ))}
-      </div>
-    </details>
+    <ChecklistDropdown
+      label={label} summary={summary} options={keys} chosen={chosen} toggle={toggle}
+      allLabel={allLabel} setAll={(on) => setChosen(on ? keys : [])} optionLabel={(key) => labels.get(key) ?? key}
+      buttonClassName={`${CONTROL} flex items-center gap-2`}
+    />
   );
 }
 

@@ -197,6 +197,7 @@ describe('financial report store choice', () => {
   it('keeps the chosen stores that remain and falls back to all when none does', () => {
     const { rerender } = render(page([sul, norte, centro]));
     expect(summary()).toBe('Lojas: Todas');
+    fireEvent.click(screen.getByRole('button', { name: /^Lojas:/ }));
     fireEvent.click(screen.getByLabelText('Loja Norte'));
     expect(summary()).toBe('Lojas: 2 selecionada(s)');
     rerender(page([sul, norte]));

@@ -82,6 +82,26 @@ describe('saving is refused', () => {
   });
 });
 
+describe('dates that cannot be true', () => {
+  it('are refused at their field with a Portuguese sentence and nothing is saved until corrected', () => {
+    const stored: Employee = { id: 8, employee: 'Caio', cpf: '111.111.111-11', role: 'Gerente', store: 'Centro', hiredAt: '2024-01-01', gender: 'Masculino', advance: 3 };
+    const { add } = open(stored);
+    const birth = screen.getByLabelText('Data de nascimento') as HTMLInputElement;
+    fireEvent.change(birth, { target: { value: '2024-06-01' } });
+    const refusal = screen.getByText('A data de nascimento precisa ser anterior à data de admissão.');
+    expect(refusal.closest('label')).toBe(birth.closest('label'));
+    expect(birth.getAttribute('aria-invalid')).toBe('true');
+    fireEvent.submit(screen.getByRole('button', { name: 'Salvar alterações' }).closest('form')!);
+    expect(add).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(birth);
+
+    fireEvent.change(birth, { target: { value: '1990-06-01' } });
+    expect(screen.queryByText('A data de nascimento precisa ser anterior à data de admissão.')).toBeNull();
+    fireEvent.submit(screen.getByRole('button', { name: 'Salvar alterações' }).closest('form')!);
+    expect(add).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('Escape', () => {
   const stored: Employee = { id: 5, employee: 'Rita Alves', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', workDays: [1, 2, 3] };
 

@@ -5,7 +5,7 @@ import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from 
 import { FormField } from '../app/ui/FormField';
 import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../app/storage';
 import {
-  buildEmployeeRecord, creditDateFor, draftFromEmployee, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
+  buildEmployeeRecord, creditDateFor, draftFromEmployee, employeeDateProblems, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
 import { ModalLayer } from '../app/ui/ModalLayer';
@@ -107,8 +107,15 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
   const missingLists = stores.length === 0 || positions.length === 0;
   const cannotSave = missingLists || workDays.length === 0 || (benefit && full);
 
+  const dateProblems = employeeDateProblems(draft, today);
+
   const submit = (event: FormEvent) => {
     event.preventDefault();
+    const refused = (['birthDate', 'hiredAt'] as const).find((field) => dateProblems[field]);
+    if (refused) {
+      (event.currentTarget as HTMLFormElement).querySelector<HTMLInputElement>(`[name="${refused}"]`)?.focus();
+      return;
+    }
     if (benefit && full) return;
     add(buildEmployeeRecord(draft, schedule, initial, today, Date.now()));
     removeKey(KEYS.employeeDraft);
@@ -154,8 +161,8 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
               <FormField label="CPF">
                 <input required inputMode="numeric" maxLength={14} value={draft.cpf} placeholder="000.000.000-00" onChange={(e) => set('cpf', maskCpf(e.target.value))} />
               </FormField>
-              <FormField label="Data de nascimento">
-                <input type="date" value={draft.birthDate} onChange={(e) => set('birthDate', e.target.value)} />
+              <FormField label="Data de nascimento" error={dateProblems.birthDate}>
+                <input type="date" name="birthDate" aria-invalid={dateProblems.birthDate ? true : undefined} value={draft.birthDate} onChange={(e) => set('birthDate', e.target.value)} />
               </FormField>
               <FormField label="Sexo">
                 <select required value={draft.gender} onChange={(e) => set('gender', e.target.value as EmployeeFormDraft['gender'])}>
@@ -181,8 +188,8 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
                   {stores.map((s) => <option key={s} value={s}>{s}</option>)}
                 </select>
               </FormField>
-              <FormField label="Data de admissão">
-                <input required type="date" value={draft.hiredAt} onChange={(e) => set('hiredAt', e.target.value)} />
+              <FormField label="Data de admissão" error={dateProblems.hiredAt}>
+                <input required type="date" name="hiredAt" aria-invalid={dateProblems.hiredAt ? true : undefined} value={draft.hiredAt} onChange={(e) => set('hiredAt', e.target.value)} />
               </FormField>
             </div>
           </Section>

@@ -66,7 +66,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
 
       <RegisterTable
         columns={COLUMNS}
-        minWidth="min-w-[760px]"
+        minWidth="min-w-[700px] xl:min-w-[760px]"
         rows={shown}
         resetKey={`${search}|${store}`}
         empty="Nenhum funcionário encontrado."
@@ -80,7 +80,7 @@ export function EmployeesPage({ rows, openForm, toggleCritical, manage, dismiss 
               <PillCell wrap tone={situation === PENDING_TERMINATION ? AMBER_PILL : 'bg-emerald-50 text-emerald-700'}>{situation}</PillCell>
               <PillCell tone={critical ? RED_PILL : 'bg-slate-100 text-slate-600'}>{critical ? 'Crítico' : 'Normal'}</PillCell>
               <td className="px-3 py-3">
-                <div className="flex min-w-[12.75rem] flex-wrap gap-1.5">
+                <div className="flex min-w-[8.5rem] flex-wrap gap-1.5 xl:min-w-[12.75rem]">
                   <button type="button" className={actionClass} onClick={() => setViewing(e)}>Visualizar</button>
                   {toggleCritical ? (
                     <button type="button" className={actionClass} onClick={() => toggleCritical(e)}>

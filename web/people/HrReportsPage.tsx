@@ -3,7 +3,7 @@ import { FileDown, FileSpreadsheet } from 'lucide-react';
 import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } from '../app/domain/dates';
 import { FormField } from '../app/ui/FormField';
 import { PageHeader } from '../app/ui/PageHeader';
-import { ChecklistDropdown } from './hrReports/ChecklistDropdown';
+import { ChecklistDropdown } from '../app/ui/ChecklistDropdown';
 import { generateHrReportsPdf, generateHrReportsXlsx } from './hrReports/hrReportsDocuments';
 import { HrReportSectionCard } from './hrReports/HrReportSectionCard';
 import {

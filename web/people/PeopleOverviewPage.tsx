@@ -48,7 +48,7 @@ function Ranking({ title, lines, one, many }: { title: string; lines: RankingLin
             <li key={line.employee.id} className="flex items-center gap-3">
               <span className="grid h-7 w-7 shrink-0 place-items-center rounded-full bg-slate-100 text-xs font-bold text-slate-700">{i + 1}</span>
               <div className="min-w-0 flex-1">
-                <p className="truncate text-sm font-semibold text-slate-900">{line.employee.employee}</p>
+                <p className="truncate text-sm font-semibold text-slate-900" title={line.employee.employee}>{line.employee.employee}</p>
                 <p className="truncate text-xs text-slate-500">{line.employee.store}</p>
               </div>
               <span className="shrink-0 text-sm font-bold text-slate-700">{line.count} {line.count === 1 ? one : many}</span>
@@ -184,7 +184,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
               <div key={b.employee.id} className="flex items-center gap-3 rounded-2xl border border-slate-200 p-3">
                 <span className="grid h-11 w-11 shrink-0 place-items-center rounded-xl bg-forest-100 text-lg font-bold text-forest-800">{b.date.slice(8, 10)}</span>
                 <div className="min-w-0">
-                  <p className="truncate text-sm font-semibold text-slate-900">{b.employee.employee}</p>
+                  <p className="truncate text-sm font-semibold text-slate-900" title={b.employee.employee}>{b.employee.employee}</p>
                   <p className="truncate text-xs text-slate-500">{b.employee.store} · {formatDateBR(b.date)}</p>
                 </div>
               </div>

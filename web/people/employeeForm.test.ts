@@ -4,7 +4,7 @@ process.env.TZ = 'America/Sao_Paulo';
 import { describe, expect, it } from 'vitest';
 import type { Employee } from '../app/domain/records';
 import {
-  buildEmployeeRecord, draftFromEmployee, newDraft, occupancy, overlayDraft, rechargeDateFor, rechargePreview,
+  BIRTH_AFTER_HIRING, BIRTH_IN_FUTURE, HIRING_TOO_FAR, buildEmployeeRecord, draftFromEmployee, employeeDateProblems, newDraft, occupancy, overlayDraft, rechargeDateFor, rechargePreview,
   readWorkdaysDraft, type ScheduleState,
 } from './employeeForm';
 
@@ -143,5 +143,23 @@ describe('drafts', () => {
     ['oops', [1, 2, 3, 4, 5]],
   ])('weekday draft %j reads as %j', (text, days) => {
     expect(readWorkdaysDraft(text)).toEqual(days);
+  });
+});
+
+describe('dates that cannot be true', () => {
+  const today = '2026-03-10';
+  it.each([
+    ['birth and admission in order', '1990-05-01', '2024-02-01', {}],
+    ['no birth date yet', '', '2024-02-01', {}],
+    ['birth today, admission later', '2026-03-10', '2026-04-01', {}],
+    ['birth tomorrow', '2026-03-11', '2026-12-01', { birthDate: BIRTH_IN_FUTURE }],
+    ['birth after admission', '2024-03-01', '2024-02-01', { birthDate: BIRTH_AFTER_HIRING }],
+    ['birth on the admission day', '2024-02-01', '2024-02-01', { birthDate: BIRTH_AFTER_HIRING }],
+    ['admission exactly a year ahead', '1990-05-01', '2027-03-10', {}],
+    ['admission a year and a day ahead', '1990-05-01', '2027-03-11', { hiredAt: HIRING_TOO_FAR }],
+    ['birth in the future and admission too far', '2026-06-01', '2027-06-01', { birthDate: BIRTH_IN_FUTURE, hiredAt: HIRING_TOO_FAR }],
+    ['a half-typed date is left to the field', '0002-01-01', '20255-01-01', {}],
+  ])('%s', (_case, birthDate, hiredAt, expected) => {
+    expect(employeeDateProblems({ birthDate, hiredAt }, today)).toEqual(expected);
   });
 });

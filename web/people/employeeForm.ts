@@ -11,6 +11,27 @@ import { moneyInputText, parseMoney } from '../app/domain/format';
 import { inferGenderFromRole } from './genders';
 
 export const RECHARGE_DAY_CAPACITY = 2;
+
+export const BIRTH_IN_FUTURE = 'A data de nascimento não pode ser depois de hoje.';
+export const BIRTH_AFTER_HIRING = 'A data de nascimento precisa ser anterior à data de admissão.';
+export const HIRING_TOO_FAR = 'A data de admissão não pode passar de um ano a partir de hoje.';
+
+export type DateProblems = Partial<Record<'birthDate' | 'hiredAt', string>>;
+
+/**
+ * Dates that cannot be true, with the sentence shown at the field. Only the
+ * impossible is refused: a birth date after today or after the admission, an
+ * admission more than a year ahead (a contract is signed in advance, not that far).
+ */
+export function employeeDateProblems(dates: { birthDate: IsoDate; hiredAt: IsoDate }, today: IsoDate): DateProblems {
+  const problems: DateProblems = {};
+  const birth = isIsoDate(dates.birthDate) ? dates.birthDate : null;
+  const hired = isIsoDate(dates.hiredAt) ? dates.hiredAt : null;
+  if (birth && daysBetween(today, birth) > 0) problems.birthDate = BIRTH_IN_FUTURE;
+  else if (birth && hired && daysBetween(hired, birth) >= 0) problems.birthDate = BIRTH_AFTER_HIRING;
+  if (hired && daysBetween(addMonths(today, 12), hired) > 0) problems.hiredAt = HIRING_TOO_FAR;
+  return problems;
+}
 export const DEFAULT_WORK_DAYS = [1, 2, 3, 4, 5];
 
 export interface EmployeeFormDraft {

@@ -71,7 +71,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
         </div>
         <DataTable
           columns={COLUMNS}
-          minWidth="min-w-[900px]"
+          minWidth="min-w-[700px] xl:min-w-[900px]"
           headCell="px-4 py-3"
           rows={lines}
           resetKey={search}

@@ -61,7 +61,7 @@ function PriorityRow({ row, referenceDate, onMark }: { row: PlannedRecharge; ref
     <tr className="border-t border-slate-100 align-top">
       <td className="px-3 py-3">
         <div className="flex items-center gap-3">
-          <span className="grid h-9 w-9 shrink-0 place-items-center rounded-full bg-slate-100 text-xs font-bold text-slate-700">{initialsOf(row.employee)}</span>
+          <span className="hidden h-9 w-9 shrink-0 place-items-center rounded-full bg-slate-100 text-xs font-bold text-slate-700 xl:grid">{initialsOf(row.employee)}</span>
           <div className="min-w-0">
             <p className="font-semibold text-slate-900">{row.employee}</p>
             <p className="text-xs text-slate-500">{row.role}</p>
@@ -89,14 +89,14 @@ function PriorityRow({ row, referenceDate, onMark }: { row: PlannedRecharge; ref
       </td>
       <td className="px-3 py-3">
         {isRecharged(row.status) ? (
-          <span className="inline-flex items-center gap-1.5 whitespace-nowrap text-xs font-semibold text-slate-600">
+          <span className="inline-flex items-center gap-1.5 text-xs font-semibold text-slate-600 xl:whitespace-nowrap">
             <Check size={15} className="text-emerald-500" /> Feita em {row.completedDate ? formatShortDate(row.completedDate) : ''}
           </span>
         ) : (
           <button
             type="button"
             onClick={() => onMark(row)}
-            className="whitespace-nowrap rounded-xl bg-forest-900 px-3 py-2 text-xs font-semibold text-white hover:bg-forest-800"
+            className="rounded-xl bg-forest-900 px-3 py-2 text-xs font-semibold text-white hover:bg-forest-800 xl:whitespace-nowrap"
           >
             Marcar recarga
           </button>
@@ -173,7 +173,7 @@ export function TransitOverviewPage({ rows, onMark, referenceDate, openForm }: T
         </div>
         <DataTable
           columns={COLUMNS}
-          minWidth="min-w-[1000px]"
+          minWidth="min-w-[720px] xl:min-w-[1000px]"
           headCell="px-3 py-3"
           rows={shown}
           resetKey={`${search}|${status}`}

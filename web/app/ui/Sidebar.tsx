@@ -17,6 +17,9 @@ export interface SidebarProps {
   onLogout: () => void;
 }
 
+/** The whole name, for the tooltip: the block itself shows the first and the last word. */
+const fullNameOf = (user: SessionUser | null) => (user?.fullName ?? '').trim().replace(/\s+/g, ' ') || undefined;
+
 export function Sidebar({ open, close, page, setPage, menu, caption, rechargeAlertCount, onChangeModule, onLogout }: SidebarProps) {
   // The sidebar asks for the session itself; a failure leaves the fallbacks.
   const [user, setUser] = useState<SessionUser | null>(null);
@@ -99,10 +102,15 @@ export function Sidebar({ open, close, page, setPage, menu, caption, rechargeAle
                 </button>
               </div>
             ) : null}
-            <button type="button" onClick={() => setMenuOpen((v) => !v)} className="sidebar-user flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-left">
+            <button
+              type="button"
+              title={fullNameOf(user)}
+              onClick={() => setMenuOpen((v) => !v)}
+              className="sidebar-user flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-left"
+            >
               <span className="grid h-9 w-9 shrink-0 place-items-center rounded-full bg-white text-sm font-bold text-slate-900">{badge.initials}</span>
               <span className="min-w-0 flex-1">
-                <span className="block truncate text-sm font-semibold">{badge.name}</span>
+                <span className="block break-words text-sm font-semibold">{badge.name}</span>
                 <span className="sidebar-caption block text-xs">{roleLabel}</span>
               </span>
               <Ellipsis size={18} />

@@ -3,6 +3,7 @@ import { act, cleanup, render, screen, fireEvent } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ToastHost } from './ToastHost';
 import { showToast } from './toast';
+import { toastPlace } from './toastPlacement';
 import { installModalScrollLock } from './useModalScrollLock';
 import { ModulePicker } from '../ModulePicker';
 import type { ModuleId } from '../domain/modules';
@@ -24,6 +25,31 @@ describe('toasts', () => {
     expect(screen.getByTestId('toast').textContent).toContain('Segundo');
     act(() => vi.advanceTimersByTime(900));
     expect(screen.getByTestId('toast').textContent).toContain('Ação concluída');
+  });
+
+  it.each([
+    ['nothing used', null, 'bottom'],
+    ['a button at the top left', { left: 300, top: 120, right: 420, bottom: 160 }, 'bottom'],
+    ['a button in the bottom-right corner', { left: 1260, top: 820, right: 1400, bottom: 860 }, 'top'],
+    ['a wide button reaching into the corner', { left: 700, top: 830, right: 1000, bottom: 870 }, 'top'],
+    ['a button just above the corner', { left: 1260, top: 700, right: 1400, bottom: 740 }, 'bottom'],
+  ])('with %s the toast goes to the %s', (_case, control, place) => {
+    expect(toastPlace(control, { width: 1440, height: 900 })).toBe(place);
+  });
+
+  it('moves away from the control just pressed', () => {
+    render(<ToastHost />);
+    const button = document.createElement('button');
+    document.body.appendChild(button);
+    button.getBoundingClientRect = () => ({ left: 860, top: 700, right: 1000, bottom: 740, width: 140, height: 40, x: 860, y: 700, toJSON: () => ({}) });
+    fireEvent.pointerDown(button);
+    act(() => showToast('Guia cadastrada'));
+    expect(screen.getByTestId('toast').dataset.place).toBe('top');
+    button.getBoundingClientRect = () => ({ left: 20, top: 20, right: 120, bottom: 60, width: 100, height: 40, x: 20, y: 20, toJSON: () => ({}) });
+    fireEvent.pointerDown(button);
+    act(() => showToast('Guia cadastrada'));
+    expect(screen.getByTestId('toast').dataset.place).toBe('bottom');
+    button.remove();
   });
 
   it('ignores an event without text', () => {

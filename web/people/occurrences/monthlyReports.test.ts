@@ -81,6 +81,30 @@ describe('page breaks of the accounting report', () => {
   });
 });
 
+describe('columns of the accounting report', () => {
+  it('have the same widths in every block, whatever their content', async () => {
+    const kit = await loadPdfKit();
+    // Where each table drew its head cells: left edge and width per column.
+    const tables: Array<Array<[number, number]>> = [];
+    const measuring = {
+      ...kit,
+      table: (doc: Parameters<typeof kit.table>[0], options: Parameters<typeof kit.table>[1]) => {
+        const columns: Array<[number, number]> = [];
+        tables.push(columns);
+        return kit.table(doc, {
+          ...options,
+          didDrawCell: (data) => {
+            if (data.section === 'head') columns[data.column.index] = [Number(data.cell.x.toFixed(2)), Number(data.cell.width.toFixed(2))];
+          },
+        });
+      },
+    };
+    drawAccountingPdf(measuring, { month: '2026-03', store: 'Todas', blocks: accountingBlocks(summaries, month), logo: null });
+    expect(tables.length).toBeGreaterThan(1);
+    for (const columns of tables) expect(columns).toEqual(tables[0]);
+  });
+});
+
 describe.skipIf(!canReadPdf)('the monthly PDFs read back', () => {
   it('accounting report: header, blocks and lines', async () => {
     const kit = await loadPdfKit();
