@@ -224,6 +224,7 @@ describe('an employee without a store on screen', () => {
     cleanup();
     render(<FinancialReportsPage employees={staff} entries={pay} period="2025-03" setPeriod={vi.fn()} />);
     expect(screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent)).toEqual(['Sem loja', 'Loja Sul']);
+    fireEvent.click(screen.getByRole('button', { name: /^Lojas:/ }));
     expect(screen.getByLabelText('Sem loja')).toBeTruthy();
     expect(screen.getByText('TOTAL GERAL').parentElement?.textContent).toContain('R$\u00a01.650,00');
   });

@@ -28,7 +28,7 @@ describe('sign-out while the server is unreachable', () => {
   });
 
   it('stays signed out across starts, ends the session when the server is back, and only then forgets it', async () => {
-    await expect(logout()).rejects.toThrow('Failed to fetch');
+    await expect(logout()).rejects.toThrow('Não foi possível conectar ao servidor');
     expect(signOutPending()).toBe(true);
     // A start while the server is still away: nobody signed in.
     await expect(fetchSessionUser()).resolves.toBeNull();
