@@ -18,6 +18,9 @@ import { createServer as createHttpServer } from 'node:http';
 import { createServer as createHttpsServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve, sep } from 'node:path';
+// The server's endpoint table (copied from src/common/endpoints.h, which a host
+// unit test keeps equal): the double answers these and nothing else.
+import ENDPOINTS from './endpoints.json' with { type: 'json' };
 
 export const SESSION_COOKIE = 'tarvo_session';
 export const SWITCH_MODES = [
@@ -26,10 +29,6 @@ export const SWITCH_MODES = [
 ];
 
 const ALL_MODULES = ['people', 'finance', 'transit', 'administrative'];
-
-// The server's endpoint table (copied from src/common/endpoints.h, which a host
-// unit test keeps equal): the double answers these and nothing else.
-const ENDPOINTS = JSON.parse(readFileSync(new URL('./endpoints.json', import.meta.url), 'utf8'));
 
 /**
  * The router: "METHOD path" of every endpoint to its handler. A table entry
