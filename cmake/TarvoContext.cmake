@@ -31,6 +31,6 @@ function(tarvo_add_context target)
         COMMENT "Generating application context ${target} from ${ARG_EMBED_DIR}"
         VERBATIM)
     add_library(${target} STATIC "${out}")
-    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

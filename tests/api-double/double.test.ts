@@ -6,7 +6,7 @@ import { request as httpRequest } from 'node:http';
 import { request as httpsRequest } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { makeThrowawayCert, startDouble } from './server.mjs';
+import { makeThrowawayCert, routeTable, startDouble } from './server.mjs';
 import endpoints from './endpoints.json';
 
 interface Answer {
@@ -74,6 +74,15 @@ describe('API double over HTTP', () => {
     const nowhere = await api('GET', '/api/nowhere');
     expect(nowhere.status).toBe(404);
     expect(nowhere.text).toMatch(/Endpoint não encontrado/);
+  });
+
+  it.each([
+    ['a table entry without a handler', [...endpoints, { method: 'GET', path: '/api/new', bodyLimit: 1 }], /no handler for GET \/api\/new/],
+    ['a handler of no table entry', endpoints.slice(1), /GET \/api\/health not in endpoints.json/],
+  ])('the router refuses to start with %s', (_label, table, message) => {
+    const handlers = Object.fromEntries(endpoints.map(({ method, path }) => [`${method} ${path}`, () => [200, {}]]));
+    expect(() => routeTable(table, handlers)).toThrow(message);
+    expect([...routeTable(endpoints, handlers).keys()]).toEqual(endpoints.map(({ method, path }) => `${method} ${path}`));
   });
 
   it('issues an HttpOnly session cookie on sign-in and answers the user on it', async () => {

@@ -58,3 +58,12 @@ export const WARNING_REASON: string;
 export function guessGender(name: unknown): string;
 export function startDouble(opts?: DoubleOptions): Promise<RunningDouble>;
 export function makeThrowawayCert(): { cert: string; key: string; dir: string; remove(): void };
+
+export interface Endpoint {
+  method: string;
+  path: string;
+  bodyLimit: number;
+}
+
+/** "METHOD path" of every endpoint to its handler; throws when the two lists differ. */
+export function routeTable<H>(endpoints: readonly Endpoint[], handlers: Record<string, H>): Map<string, H>;

@@ -18,6 +18,9 @@ import { createServer as createHttpServer } from 'node:http';
 import { createServer as createHttpsServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve, sep } from 'node:path';
+// The server's endpoint table (copied from src/common/endpoints.h, which a host
+// unit test keeps equal): the double answers these and nothing else.
+import ENDPOINTS from './endpoints.json' with { type: 'json' };
 
 export const SESSION_COOKIE = 'tarvo_session';
 export const SWITCH_MODES = [
@@ -26,6 +29,20 @@ export const SWITCH_MODES = [
 ];
 
 const ALL_MODULES = ['people', 'finance', 'transit', 'administrative'];
+
+/**
+ * The router: "METHOD path" of every endpoint to its handler. A table entry
+ * without a handler, or a handler of no entry, stops the double at start, so
+ * it cannot drift from the server.
+ */
+export function routeTable(endpoints, handlers) {
+  const routes = new Map(endpoints.map(({ method, path }) => [`${method} ${path}`, handlers[`${method} ${path}`]]));
+  const unanswered = [...routes].filter(([, handler]) => typeof handler !== 'function').map(([key]) => key);
+  const unknown = Object.keys(handlers).filter((key) => !routes.has(key));
+  if (unanswered.length > 0) throw new Error(`API double: no handler for ${unanswered.join(', ')}`);
+  if (unknown.length > 0) throw new Error(`API double: ${unknown.join(', ')} not in endpoints.json`);
+  return routes;
+}
 
 function seedUsers() {
   return [
@@ -196,7 +213,7 @@ export async function startDouble(opts = {}) {
   }
 
   // Each handler answers [status, body] or throws HttpError.
-  const routes = {
+  const handlers = {
     'GET /api/health': () => [200, { ok: true }],
     'GET /api/auth/status': () => [200, { needsSetup: false }],
     'POST /api/auth/setup': () => { throw new HttpError(409, 'O sistema já foi configurado.'); },
@@ -283,6 +300,7 @@ export async function startDouble(opts = {}) {
       return [200, { reason: WARNING_REASON }];
     },
   };
+  const routes = routeTable(ENDPOINTS, handlers);
 
   function sendJson(res, status, value) {
     const text = JSON.stringify(value);
@@ -291,9 +309,9 @@ export async function startDouble(opts = {}) {
   }
 
   function handleApi(req, res, path, body) {
-    const route = routes[`${req.method} ${path}`];
+    const route = routes.get(`${req.method} ${path}`);
     if (!route) {
-      const known = Object.keys(routes).some((key) => key.endsWith(` ${path}`));
+      const known = ENDPOINTS.some((endpoint) => endpoint.path === path);
       throw new HttpError(known ? 405 : 404, known ? 'Método não permitido.' : 'Endpoint não encontrado.');
     }
     const [status, value] = route(req, body, res);

@@ -300,7 +300,7 @@ export function App() {
   const manifest = Pages.moduleOf(module);
   const entry = Pages.pageEntryOf(page, module, role);
   const frame: FrameValues = {
-    page, menuPage: Pages.menuPageOf(module, page), role,
+    page, menuPage: Pages.menuPageOf(module, page), role, storeAccess,
     adminOnly: <T,>(value: T): T | undefined => (isAdmin ? value : undefined),
     employees, setEmployees, events, stores, setStores, positions, setPositions, unregisteredReasons, setUnregisteredReasons,
     occurrences, setOccurrences, financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs,

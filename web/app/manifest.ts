@@ -21,6 +21,8 @@ export interface FrameValues {
   /** The page name when the module's menu lists it, else the module's start page. */
   menuPage: string;
   role: UserRole | undefined;
+  /** The signed-in user's stores (["*"]: all, also while there is no user). */
+  storeAccess: string[];
   adminOnly: <T>(value: T) => T | undefined;
 
   employees: Employee[];

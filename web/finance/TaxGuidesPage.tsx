@@ -10,8 +10,9 @@ import { FigureCard, MonthHeader } from './controls';
 import { fillTaxWorkbook } from './documents';
 import { buildAndSaveWorkbook } from './saving';
 import {
-  TAX_EXPORT_FILTERS, companyOptions, companySummary, defaultDueDate, deleteGuide, editedGuide, emptyTaxForm, exportedGuides, formFromGuide,
-  guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, type TaxExportFilter, type TaxForm,
+  TAX_EXPORT_FILTERS, accessibleCompanies, accessibleGuides, companyOptions, companySummary, defaultDueDate, deleteGuide, editedGuide, emptyTaxForm, exportedGuides, formFromGuide,
+  guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, withAccessibleEdits, type TaxExportFilter,
+  type TaxForm,
 } from './taxGuides';
 import type { TaxGuide } from '../app/domain/records';
 import type { Setter } from '../app/manifest';
@@ -22,11 +23,20 @@ export interface TaxGuidesPageProps {
   companies: string[];
   period: IsoMonth;
   setPeriod: Setter<IsoMonth>;
+  /** The stores whose guides the user may change (["*"]: all); the page shows only those. */
+  storeAccess?: string[];
 }
+
+const ALL_STORES = ['*'];
 
 const actionButton = 'rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';
 
-export function TaxGuidesPage({ entries, setEntries, companies, period, setPeriod }: TaxGuidesPageProps) {
+export function TaxGuidesPage(props: TaxGuidesPageProps) {
+  const { entries: allEntries, setEntries: setAllEntries, companies: allCompanies, period, setPeriod, storeAccess = ALL_STORES } = props;
+  // The page edits the guides it shows; the others go back untouched.
+  const entries = useMemo(() => accessibleGuides(allEntries, storeAccess), [allEntries, storeAccess]);
+  const companies = useMemo(() => accessibleCompanies(allCompanies, storeAccess), [allCompanies, storeAccess]);
+  const setEntries = (next: TaxGuide[]) => setAllEntries(withAccessibleEdits(allEntries, next, storeAccess));
   const [form, setForm] = useState<TaxForm>(() => emptyTaxForm(period));
   const [editingId, setEditingId] = useState<number | null>(null);
   const [opened, setOpened] = useState<TaxGuide | null>(null);

@@ -54,7 +54,11 @@ export const financeModule: ModuleManifest = {
       route: 'taxGuides',
       page: 'Impostos',
       component: TaxGuidesPage,
-      props: (f) => ({ entries: f.taxEntries, setEntries: f.setTaxEntries, companies: f.stores, period: f.period, setPeriod: f.setPeriod }),
+      // The server lets an operator change only the guides of its stores; administrators change all.
+      props: (f) => ({
+        entries: f.taxEntries, setEntries: f.setTaxEntries, companies: f.stores, period: f.period, setPeriod: f.setPeriod,
+        storeAccess: f.role === 'admin' ? ['*'] : f.storeAccess,
+      }),
     }),
     pageEntry({
       route: 'financeDashboard',

@@ -8,6 +8,9 @@ import { FinancialReportsPage } from './FinancialReportsPage';
 import { TaxGuidesPage } from './TaxGuidesPage';
 import { FinanceDashboardPage } from './FinanceDashboardPage';
 import { employee, entry, guide } from './testRecords';
+import { buildAndSaveWorkbook } from './saving';
+
+vi.mock('./saving', async (actual) => ({ ...(await actual<typeof import('./saving')>()), buildAndSaveWorkbook: vi.fn(async () => true) }));
 
 const toasts: string[] = [];
 const onToast = (e: Event) => toasts.push((e as CustomEvent).detail);
@@ -132,12 +135,12 @@ describe('payroll cards', () => {
   });
 });
 
-function Taxes({ initial = [] }: { initial?: TaxGuide[] }) {
+function Taxes({ initial = [], companies = ['Loja Sul'], storeAccess }: { initial?: TaxGuide[]; companies?: string[]; storeAccess?: string[] }) {
   const [entries, setEntries] = useState(initial);
   const [period, setPeriod] = useState('2025-03');
   return (
     <>
-      <TaxGuidesPage entries={entries} setEntries={setEntries} companies={['Loja Sul']} period={period} setPeriod={setPeriod} />
+      <TaxGuidesPage entries={entries} setEntries={setEntries} companies={companies} period={period} setPeriod={setPeriod} storeAccess={storeAccess} />
       <output data-testid="guides">{JSON.stringify(entries)}</output>
     </>
   );
@@ -182,6 +185,58 @@ describe('tax guide page', () => {
     expect(exportButton.disabled).toBe(false);
     fireEvent.change(screen.getByRole('combobox', { name: /Exportar/ }), { target: { value: 'Pagos' } });
     expect(exportButton.disabled).toBe(true);
+  });
+});
+
+describe('tax guide page of a store-limited operator', () => {
+  const sul = guide(1, { description: 'DARF', category: 'Loja Sul', amount: 100 });
+  const norte = guide(2, { description: 'FGTS', category: 'Loja Norte', amount: 200 });
+  const none = guide(3, { description: 'ISS', category: '', amount: 400 });
+  const initial = [sul, norte, none];
+  const companies = ['Loja Norte', 'Loja Sul'];
+
+  it('shows, totals and offers only its stores; its edits leave the other guides as they were', () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    render(<Taxes initial={initial} companies={companies} storeAccess={['Loja Sul']} />);
+    expect(screen.queryByText('FGTS')).toBeNull();
+    expect(screen.queryByText('ISS')).toBeNull();
+    expect(screen.queryByText('Loja Norte')).toBeNull();
+    expect(screen.getByText('TOTAL DO MÊS').parentElement?.textContent).toContain('100,00');
+    const form = screen.getByRole('form', { name: 'Guia de imposto' });
+    const select = within(form).getByRole('combobox') as HTMLSelectElement;
+    expect([...select.options].map((o) => o.value)).toEqual(['', 'Loja Sul']);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Marcar como pago' }));
+    expect(storedGuides()).toEqual([{ ...sul, paid: true, paidAt: '2025-03-20' }, norte, none]);
+    fireEvent.click(screen.getByRole('button', { name: 'Editar guia' }));
+    fireEvent.change(within(form).getByPlaceholderText('0,00'), { target: { value: '15000' } });
+    fireEvent.submit(form);
+    expect(storedGuides()).toEqual([{ ...sul, amount: 150, paid: true, paidAt: '2025-03-20' }, norte, none]);
+    fireEvent.change(within(form).getByPlaceholderText('Ex.: DARF, FGTS, ICMS'), { target: { value: 'ICMS' } });
+    fireEvent.change(select, { target: { value: 'Loja Sul' } });
+    fireEvent.change(within(form).getByPlaceholderText('0,00'), { target: { value: '500' } });
+    fireEvent.submit(form);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Excluir guia' })[0]);
+    expect(storedGuides()).toEqual([norte, none, expect.objectContaining({ description: 'ICMS', category: 'Loja Sul', amount: 5 })]);
+  });
+
+  it('exports only its stores\' guides; "*" sees every company', async () => {
+    const { unmount } = render(<Taxes initial={initial} companies={companies} storeAccess={['Loja Sul']} />);
+    fireEvent.click(screen.getByRole('button', { name: /Gerar planilha Excel/ }));
+    const fill = vi.mocked(buildAndSaveWorkbook).mock.calls.at(-1)?.[1];
+    const { Workbook } = await import('exceljs');
+    const workbook = new Workbook();
+    await fill?.(workbook);
+    const cells = workbook.worksheets[0].getSheetValues().flat().filter((v) => typeof v === 'string');
+    expect(cells).toContain('DARF');
+    expect(cells).not.toContain('FGTS');
+    expect(cells).not.toContain('ISS');
+    unmount();
+
+    render(<Taxes initial={initial} companies={companies} storeAccess={['*']} />);
+    expect(screen.getByText('FGTS')).toBeTruthy();
+    expect(screen.getByText('ISS')).toBeTruthy();
+    expect(screen.getByText('TOTAL DO MÊS').parentElement?.textContent).toContain('700,00');
   });
 });
 

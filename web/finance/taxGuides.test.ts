@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { guide } from './testRecords';
 import {
-  companyOptions, companySummary, deleteGuide, editedGuide, emptyTaxForm, exportGroups, exportedGuides, formFromGuide, guideFromForm, markPaid,
-  saveGuide, tableRows, taxTotals, togglePaid, undoPaid,
+  accessibleCompanies, accessibleGuides, companyOptions, companySummary, deleteGuide, editedGuide, emptyTaxForm, exportGroups, exportedGuides, formFromGuide, guideFromForm, markPaid,
+  saveGuide, tableRows, taxTotals, togglePaid, undoPaid, withAccessibleEdits,
 } from './taxGuides';
 
 describe('tax guide form', () => {
@@ -94,5 +94,37 @@ describe('month figures', () => {
     expect(exportGroups(month).map((g) => [g.company, g.guides.map((x) => x.description), g.total])).toEqual([
       ['Ágil', ['ICMS'], 100.5], ['Loja Sul', ['DARF', 'FGTS'], 500], ['Sem empresa', ['ISS'], 0],
     ]);
+  });
+});
+
+describe('guides of a store-limited user', () => {
+  const sul = guide(1, { category: 'Loja Sul', amount: 10 });
+  const norte = guide(2, { category: 'Loja Norte', amount: 20 });
+  const none = guide(3, { category: '', amount: 30 });
+  const sul2 = guide(4, { category: 'Loja Sul', amount: 40 });
+  const all = [sul, norte, none, sul2];
+  const onlySul = ['Loja Sul'];
+
+  it('sees the guides and companies of its stores only; a guide without a company is nobody\'s', () => {
+    expect(accessibleGuides(all, onlySul)).toEqual([sul, sul2]);
+    expect(accessibleGuides(all, ['*'])).toBe(all);
+    expect(accessibleGuides(all, [])).toEqual([]);
+    expect(accessibleCompanies(['Loja Norte', 'Loja Sul', 'Loja Leste'], ['Loja Sul', 'Loja Leste'])).toEqual(['Loja Sul', 'Loja Leste']);
+    expect(accessibleCompanies(['Loja Norte', 'Loja Sul'], ['*'])).toEqual(['Loja Norte', 'Loja Sul']);
+  });
+
+  const paidSul = { ...sul, paid: true, paidAt: '2025-03-20' };
+  const added = guide(9, { category: 'Loja Sul' });
+  it.each([
+    ['nothing edited', all, [sul, sul2], onlySul, all],
+    ['an edit stays in place', all, [paidSul, sul2], onlySul, [paidSul, norte, none, sul2]],
+    ['a deletion removes only that guide', all, [sul2], onlySul, [norte, none, sul2]],
+    ['a new guide goes last', all, [sul, sul2, added], onlySul, [...all, added]],
+    ['every visible guide deleted', all, [], onlySul, [norte, none]],
+    ['a guide with the id of a hidden one is new', all, [sul, sul2, { ...added, id: 2 }], onlySul, [...all, { ...added, id: 2 }]],
+    ['duplicate ids are matched in order', [sul, norte, sul], [sul, { ...sul, amount: 5 }], onlySul, [sul, norte, { ...sul, amount: 5 }]],
+    ['"*" writes the edited list as it is', all, [norte], ['*'], [norte]],
+  ])('%s', (_name, before, edited, access, expected) => {
+    expect(withAccessibleEdits(before, edited, access)).toEqual(expected);
   });
 });

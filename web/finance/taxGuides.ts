@@ -4,6 +4,7 @@ import { changesOver } from '../session/formChanges';
 import type { IsoDate, IsoMonth } from '../app/domain/dates';
 import type { TaxGuide } from '../app/domain/records';
 import { formatDecimal, parseMoney } from '../app/domain/format';
+import { isStoreAccessible } from '../app/derived';
 
 export const NO_COMPANY = 'Sem empresa';
 export const TAX_EXPORT_FILTERS = ['Todos', 'Pagos', 'Não pagos'] as const;
@@ -163,4 +164,39 @@ export function exportGroups(guides: TaxGuide[]): TaxExportGroup[] {
 /** After a deletion: editing the deleted guide ends, so a later save cannot claim to update it. */
 export function deleteGuide(list: TaxGuide[], id: number, editingId: number | null): { list: TaxGuide[]; editingId: number | null } {
   return { list: list.filter((g) => g.id !== id), editingId: editingId === id ? null : editingId };
+}
+
+/**
+ * The guides a user may change: all of them with "*", else those whose company
+ * is one of its stores. A guide without a company belongs to no store.
+ */
+export function accessibleGuides(all: TaxGuide[], storeAccess: string[]): TaxGuide[] {
+  return storeAccess.includes('*') ? all : all.filter((g) => isStoreAccessible(storeAccess, g.category));
+}
+
+/** The companies offered to a user: those of its stores. */
+export function accessibleCompanies(companies: string[], storeAccess: string[]): string[] {
+  return companies.filter((c) => isStoreAccessible(storeAccess, c));
+}
+
+/**
+ * The whole list after edits made on the accessible guides (`edited`): every
+ * other guide stays as it was, where it was, so a store-limited save changes
+ * nothing outside its stores. Accessible guides are matched by id in order;
+ * those gone from `edited` were deleted, those not matched are new and go last.
+ */
+export function withAccessibleEdits(all: TaxGuide[], edited: TaxGuide[], storeAccess: string[]): TaxGuide[] {
+  if (storeAccess.includes('*')) return edited;
+  const byId = new Map<number, TaxGuide[]>();
+  for (const g of edited) byId.set(g.id, [...(byId.get(g.id) ?? []), g]);
+  const merged: TaxGuide[] = [];
+  for (const g of all) {
+    if (!isStoreAccessible(storeAccess, g.category)) merged.push(g);
+    else {
+      const next = byId.get(g.id)?.shift();
+      if (next) merged.push(next);
+    }
+  }
+  for (const rest of byId.values()) merged.push(...rest);
+  return merged;
 }
