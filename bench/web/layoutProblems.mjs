@@ -32,7 +32,8 @@ export function layoutProblems() {
   // Columns of the tables with a pinned actions column.
   for (const table of scope.querySelectorAll('table.sticky-actions')) {
     if (!visible(table)) continue;
-    const heads = [...table.querySelectorAll('thead th')];
+    // A header the window does not draw (its content shown in another column) is no column on screen.
+    const heads = [...table.querySelectorAll('thead th')].filter(visible);
     const pinned = heads.at(-1);
     const box = (table.closest('.overflow-x-auto') ?? table).getBoundingClientRect();
     const pin = pinned.getBoundingClientRect();
