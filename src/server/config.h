@@ -1,6 +1,7 @@
 #pragma once
 // Settings of one server run: command-line flags, each with an environment
 // variable behind it, and first-run defaults that need no set-up.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct ServerConfig {
     std::string app_origin = "https://tarvo.localhost";
     long session_idle_minutes = 480;
     int threads = 0;           // 0: four per processor, at least 32 (database connections: at most 16)
+    std::size_t max_connections = 1000;  // open client connections; at the cap the idlest give way
 };
 
 // Answers the config, or the message for a wrong flag (help text included).
