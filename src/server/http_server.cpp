@@ -88,7 +88,11 @@ struct HttpServer::Impl {
     HttpSettings settings;
     HttpRoutes routes;
     asio::ssl::context tls{asio::ssl::context::tls_server};
-    asio::io_context io;
+    // One event loop per I/O thread, each connection on one of them: its
+    // reads, writes and timers never wake another thread.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::size_t next_loop = 0;
+    asio::io_context& io;
     tcp::acceptor acceptor{io};
     asio::thread_pool workers;
 
@@ -98,8 +102,18 @@ struct HttpServer::Impl {
     bool stop_requested = false;
     std::atomic<bool> stopping{false};
 
+    static std::vector<std::unique_ptr<asio::io_context>> make_loops(int count) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < std::max(1, count); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+        return out;
+    }
+
     Impl(HttpSettings s, HttpRoutes r)
-        : settings(std::move(s)), routes(std::move(r)), workers(static_cast<std::size_t>(settings.worker_threads)) {}
+        : settings(std::move(s)),
+          routes(std::move(r)),
+          loops(make_loops(settings.io_threads)),
+          io(*loops.front()),
+          workers(static_cast<std::size_t>(settings.worker_threads)) {}
 
     std::string configure_tls() {
         SSL_CTX* ctx = tls.native_handle();
@@ -173,8 +187,9 @@ struct HttpServer::Impl {
     asio::awaitable<void> accept_loop() {
         for (;;) {
             beast::error_code ec;
-            tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(io),
-                                                                asio::redirect_error(asio::use_awaitable, ec));
+            asio::io_context& loop = *loops[next_loop++ % loops.size()];
+            tcp::socket socket =
+                co_await acceptor.async_accept(loop.get_executor(), asio::redirect_error(asio::use_awaitable, ec));
             if (stopping || !acceptor.is_open()) co_return;
             if (ec) {
                 // Out of file descriptors: wait a little instead of spinning.
@@ -387,10 +402,11 @@ int HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void HttpServer::run() {
     Impl& impl = *impl_;
-    auto guard = asio::make_work_guard(impl.io);
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    for (auto& loop : impl.loops) guards.push_back(asio::make_work_guard(*loop));
     asio::co_spawn(impl.io, impl.accept_loop(), asio::detached);
     std::vector<std::thread> threads;
-    for (int i = 0; i < std::max(1, impl.settings.io_threads); ++i) threads.emplace_back([&impl] { impl.io.run(); });
+    for (auto& loop : impl.loops) threads.emplace_back([&loop] { loop->run(); });
 
     std::unique_lock lock(impl.mutex);
     impl.changed.wait(lock, [&] { return impl.stop_requested; });
@@ -403,8 +419,8 @@ void HttpServer::run() {
         if (auto c = weak.lock()) Connection::cut(c);
     impl.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return impl.connections.empty(); });
     lock.unlock();
-    guard.reset();
-    impl.io.stop();
+    guards.clear();
+    for (auto& loop : impl.loops) loop->stop();
     for (auto& t : threads) t.join();
 }
 
