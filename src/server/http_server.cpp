@@ -87,6 +87,13 @@ std::string decode_target_path(std::string_view target) {
 struct HttpServer::Impl {
     HttpSettings settings;
     HttpRoutes routes;
+    // Declared before the loops: a connection destroyed with its loop still
+    // leaves this list.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::list<std::weak_ptr<Connection>> connections;
+    bool stop_requested = false;
+    std::atomic<bool> stopping{false};
     asio::ssl::context tls{asio::ssl::context::tls_server};
     // One event loop per I/O thread, each connection on one of them: its
     // reads, writes and timers never wake another thread.
@@ -96,11 +103,6 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor{io};
     asio::thread_pool workers;
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::list<std::weak_ptr<Connection>> connections;
-    bool stop_requested = false;
-    std::atomic<bool> stopping{false};
 
     static std::vector<std::unique_ptr<asio::io_context>> make_loops(int count) {
         std::vector<std::unique_ptr<asio::io_context>> out;
