@@ -50,6 +50,28 @@ struct Connection {
     }
 };
 
+// A deadline for a whole transfer with one timer: the stream's own timeout
+// would arm and cancel a timer for every TLS record of a large body.
+struct Deadline {
+    asio::steady_timer timer;
+    bool late = false;
+    Deadline(Connection& c, std::chrono::milliseconds limit) : timer(c.stream.get_executor(), limit) {
+        auto& lowest = beast::get_lowest_layer(c.stream);
+        lowest.expires_never();
+        timer.async_wait([this, &lowest](beast::error_code e) {
+            if (e) return;
+            late = true;
+            lowest.close();
+        });
+    }
+    Deadline(const Deadline&) = delete;
+    // Lets the cancelled wait run before this object goes.
+    asio::awaitable<void> end() {
+        timer.cancel();
+        co_await asio::post(timer.get_executor(), asio::use_awaitable);
+    }
+};
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -226,10 +248,11 @@ struct HttpServer::Impl {
             res.prepare_payload();
         }
         res.keep_alive(keep_alive);
-        beast::get_lowest_layer(c.stream).expires_after(settings.write_timeout);
+        Deadline deadline(c, settings.write_timeout);
         beast::error_code ec;
         co_await http::async_write(c.stream, res, asio::redirect_error(asio::use_awaitable, ec));
-        co_return !ec;
+        co_await deadline.end();
+        co_return !ec && !deadline.late;
     }
 
     // Answers a request that is not read to its end and closes: the rest of
@@ -347,9 +370,10 @@ struct HttpServer::Impl {
                     co_await http::async_write(c.stream, go_on, asio::redirect_error(asio::use_awaitable, ec));
                     if (ec) break;
                 }
-                lowest.expires_after(settings.body_timeout);
+                Deadline deadline(c, settings.body_timeout);
                 co_await http::async_read(c.stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-                if (ec) {
+                co_await deadline.end();
+                if (ec || deadline.late) {
                     if (ec == http::error::body_limit)
                         co_await refuse(c, routes.refusal(413), version);
                     else if (is_malformed(ec))
