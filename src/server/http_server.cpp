@@ -24,7 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using Stream = beast::ssl_stream<beast::tcp_stream>;
+// TLS straight on the socket; every deadline is a timer of its own (see
+// Deadline), so no read or write of a record arms one.
+using Stream = beast::ssl_stream<tcp::socket>;
 
 // Where a connection stands; one that waits for a client is cut first when
 // the server is full or stopping.
@@ -46,22 +48,24 @@ struct Connection {
     // Closes the socket on the connection's own strand: every pending
     // operation ends with an error and the connection's coroutine ends.
     static void cut(const std::shared_ptr<Connection>& self) {
-        asio::post(self->stream.get_executor(), [self] { beast::get_lowest_layer(self->stream).close(); });
+        asio::post(self->stream.get_executor(), [self] {
+            beast::error_code ec;
+            beast::get_lowest_layer(self->stream).close(ec);
+        });
     }
 };
 
-// A deadline for a whole transfer with one timer: the stream's own timeout
-// would arm and cancel a timer for every TLS record of a large body.
+// A deadline for a whole step (a handshake, a head, a body, an answer) with
+// one timer that closes the socket when it runs out.
 struct Deadline {
     asio::steady_timer timer;
     bool late = false;
     Deadline(Connection& c, std::chrono::milliseconds limit) : timer(c.stream.get_executor(), limit) {
         auto& lowest = beast::get_lowest_layer(c.stream);
-        lowest.expires_never();
         timer.async_wait([this, &lowest](beast::error_code e) {
             if (e) return;
             late = true;
-            lowest.close();
+            lowest.close(e);
         });
     }
     Deadline(const Deadline&) = delete;
@@ -190,7 +194,7 @@ struct HttpServer::Impl {
         }
         auto connection = std::make_shared<Connection>(std::move(socket), tls);
         beast::error_code ec;
-        auto& raw = beast::get_lowest_layer(connection->stream).socket();
+        auto& raw = beast::get_lowest_layer(connection->stream);
         raw.set_option(tcp::no_delay(true), ec);
         const auto peer = raw.remote_endpoint(ec);
         connection->remote_addr = ec ? "" : peer.address().to_string();
@@ -262,12 +266,13 @@ struct HttpServer::Impl {
         if (!co_await write(c, std::move(reply), false, version, false)) co_return;
         auto& lowest = beast::get_lowest_layer(c.stream);
         beast::error_code ec;
-        lowest.socket().shutdown(tcp::socket::shutdown_send, ec);
-        lowest.expires_after(std::chrono::seconds(2));
+        lowest.shutdown(tcp::socket::shutdown_send, ec);
+        Deadline deadline(c, std::chrono::seconds(2));
         std::vector<char> sink(16 * 1024);
         for (std::size_t dropped = 0; !ec && dropped < 4 * 1024 * 1024;)
             dropped += co_await lowest.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
-        lowest.close();
+        co_await deadline.end();
+        lowest.close(ec);
     }
 
     asio::awaitable<void> serve(std::shared_ptr<Connection> self) {
@@ -279,10 +284,13 @@ struct HttpServer::Impl {
         Connection& c = *self;
         auto& lowest = beast::get_lowest_layer(c.stream);
         beast::error_code ec;
-        lowest.expires_after(settings.handshake_timeout);
-        co_await c.stream.async_handshake(asio::ssl::stream_base::server,
-                                          asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return;
+        {
+            Deadline deadline(c, settings.handshake_timeout);
+            co_await c.stream.async_handshake(asio::ssl::stream_base::server,
+                                              asio::redirect_error(asio::use_awaitable, ec));
+            co_await deadline.end();
+            if (ec || deadline.late) co_return;
+        }
 
         beast::flat_buffer buffer;
         for (;;) {
@@ -291,8 +299,10 @@ struct HttpServer::Impl {
             http::request_parser<http::string_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(settings.max_header_bytes));
             parser.body_limit(settings.largest_body);
-            lowest.expires_after(settings.head_timeout);
+            Deadline head_deadline(c, settings.head_timeout);
             co_await http::async_read_header(c.stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+            co_await head_deadline.end();
+            if (head_deadline.late) break;
             if (ec) {
                 if (ec == http::error::header_limit)
                     co_await refuse(c, routes.refusal(431), 11);
@@ -366,9 +376,10 @@ struct HttpServer::Impl {
                 parser.body_limit(admission.body_limit);
                 if (beast::iequals(head[http::field::expect], "100-continue")) {
                     http::response<http::empty_body> go_on{http::status::continue_, version};
-                    lowest.expires_after(settings.write_timeout);
+                    Deadline deadline(c, settings.write_timeout);
                     co_await http::async_write(c.stream, go_on, asio::redirect_error(asio::use_awaitable, ec));
-                    if (ec) break;
+                    co_await deadline.end();
+                    if (ec || deadline.late) break;
                 }
                 Deadline deadline(c, settings.body_timeout);
                 co_await http::async_read(c.stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
@@ -392,11 +403,12 @@ struct HttpServer::Impl {
             if (!co_await write(c, std::move(reply), head_only, version, keep && !stopping) || !keep || stopping)
                 break;
         }
-        if (lowest.socket().is_open()) {
-            lowest.expires_after(std::chrono::seconds(1));
+        if (lowest.is_open()) {
+            Deadline deadline(c, std::chrono::seconds(1));
             co_await c.stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
+            co_await deadline.end();
         }
-        lowest.close();
+        lowest.close(ec);
     }
 
     void begin_stop() {
