@@ -4,6 +4,8 @@
 # socket only, so no port is taken.
 #   start_temp_postgres DIR   sets TARVO_TEST_POSTGRES to its connection string
 #   stop_temp_postgres DIR
+# TARVO_TEST_POSTGRES_RESTART is the command that restarts it (tests of
+# connections that outlive the database).
 as_pg_user() {
     if [[ "$(id -u)" == 0 ]]; then runuser -u nobody -- "$@"; else "$@"; fi
 }
@@ -22,6 +24,9 @@ start_temp_postgres() {
     as_pg_user "$bin/pg_ctl" -D "$dir/pg" -l "$dir/socket/pg.log" -w \
         -o "-k $dir/socket -c listen_addresses='' -c max_connections=200 ${TARVO_PG_OPTIONS:-}" start >/dev/null
     export TARVO_TEST_POSTGRES="host=$dir/socket user=tarvo"
+    local as_user=""
+    [[ "$(id -u)" == 0 ]] && as_user="runuser -u nobody --"
+    export TARVO_TEST_POSTGRES_RESTART="$as_user $bin/pg_ctl -D $dir/pg -l $dir/socket/pg.log -w -m fast restart"
 }
 stop_temp_postgres() {
     local dir="$1" bin

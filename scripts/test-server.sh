@@ -4,7 +4,7 @@
 # started here from Debian's packages (a throw-away cluster in a temporary
 # folder, run as an unprivileged user, reached over a Unix socket only), the
 # browser end-to-end test against the real server, and a short fuzz pass of
-# the request-body readers.
+# the request-body readers and of the text helpers.
 #   TARVO_FUZZ_SECONDS (default 20; 0 skips), TARVO_FUZZ_RUNS (150000), TARVO_FUZZ_SEED (1)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,13 +37,18 @@ echo "== browser against the real server"
 (cd "$repo" && TARVO_SERVER_BIN="$build/src/server/tarvo-server" npx vitest run --config tests/server/e2e/vitest.config.ts)
 
 if [[ "$fuzz_seconds" != "0" ]] && command -v clang++ >/dev/null; then
-    echo "== fuzz the request-body readers (${fuzz_seconds}s)"
     CC=clang CXX=clang++ cmake -S "$repo" --preset server-fuzz -B "$build-fuzz" "${generator[@]}" >/dev/null
-    cmake --build "$build-fuzz" -j"$(nproc)" --target fuzz_server_bodies
-    mkdir -p "$work/fuzz"
-    (cd "$work" && "$build-fuzz/tests/server/fuzz_server_bodies" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \
-        -seed="$fuzz_seed" -max_len=4096 -print_final_stats=1 "$work/fuzz" "$repo/tests/server/fuzz/corpus/bodies" \
-        2>"$work/fuzz.log") || { tail -40 "$work/fuzz.log" >&2; echo "test-server: fuzz found a failure" >&2; exit 1; }
-    grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed "s/^/fuzz_server_bodies: /"
+    cmake --build "$build-fuzz" -j"$(nproc)" --target fuzz_server_bodies fuzz_text_services
+    # target, corpus folder, longest input (the text helpers take up to 5,000 characters)
+    for spec in "fuzz_server_bodies bodies 4096" "fuzz_text_services text 20000"; do
+        read -r target corpus max_len <<<"$spec"
+        echo "== fuzz $target (${fuzz_seconds}s)"
+        mkdir -p "$work/fuzz-$corpus"
+        (cd "$work" && "$build-fuzz/tests/server/$target" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \
+            -seed="$fuzz_seed" -max_len="$max_len" -timeout=10 -print_final_stats=1 "$work/fuzz-$corpus" \
+            "$repo/tests/server/fuzz/corpus/$corpus" 2>"$work/fuzz.log") ||
+            { tail -40 "$work/fuzz.log" >&2; echo "test-server: fuzz found a failure in $target" >&2; exit 1; }
+        grep -E "stat::number_of_executed_units" "$work/fuzz.log" | sed "s/^/$target: /"
+    done
 fi
 echo "== server tests passed"

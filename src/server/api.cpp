@@ -406,6 +406,9 @@ HttpReply Api::route(const HttpRequest& request) const {
     if (path == "/api/infer-genders") {
         auto people = read_gender_request(request.body);
         if (!people.ok()) return error_reply(400, people.error);
+        for (const GenderPerson& person : *people.value)
+            for (const std::string_view text : {std::string_view(person.name), std::string_view(person.role)})
+                if (auto refusal = refuse_long_text(text)) return error_reply(413, *refusal);
         json results = json::array();
         for (const GenderPerson& person : *people.value)
             if (auto gender = infer_gender(person.name, person.role))
@@ -415,11 +418,13 @@ HttpReply Api::route(const HttpRequest& request) const {
     if (path == "/api/improve-text") {
         auto body = read_improve_request(request.body);
         if (!body.ok()) return error_reply(400, body.error);
+        if (auto refusal = refuse_long_text(body.value->text)) return error_reply(413, *refusal);
         return json_reply(200, {{"text", improve_text(body.value->text, body.value->context)}});
     }
     // "/api/warning-reason"
     auto body = read_warning_request(request.body);
     if (!body.ok()) return error_reply(400, body.error);
+    if (auto refusal = refuse_long_text(body.value->description)) return error_reply(413, *refusal);
     const std::string reason = warning_reason(body.value->description, body.value->gender);
     if (reason.empty()) return error_reply(400, "Conte resumidamente o que aconteceu para criar o motivo.");
     return json_reply(200, {{"reason", reason}});

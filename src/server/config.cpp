@@ -17,7 +17,8 @@ constexpr const char* kUsage =
     "  --static PASTA              build do navegador servido na mesma origem (TARVO_STATIC_DIR)\n"
     "  --app-origin ORIGEM         origem do aplicativo desktop (TARVO_APP_HTTPS_ORIGIN; padrão https://tarvo.localhost)\n"
     "  --session-idle-minutes N    sessão expira após N minutos sem uso (TARVO_SESSION_IDLE_MINUTES; padrão 480)\n"
-    "  --threads N                 conexões atendidas ao mesmo tempo (TARVO_THREADS)\n"
+    "  --threads N                 solicitações atendidas ao mesmo tempo (TARVO_THREADS)\n"
+    "  --max-connections N         conexões abertas ao mesmo tempo (TARVO_MAX_CONNECTIONS; padrão 1000)\n"
     "  --trusted-proxy ENDEREÇOS   proxies reversos (separados por vírgula) cujo X-Forwarded-For vale como endereço\n"
     "                              do cliente (TARVO_TRUSTED_PROXY; padrão nenhum)\n"
     "  --create-admin              cria o primeiro administrador e termina: pergunta no terminal ou lê\n"
@@ -54,6 +55,7 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
         {"--session-idle-minutes", "TARVO_SESSION_IDLE_MINUTES", {}},
         {"--threads", "TARVO_THREADS", {}},
         {"--trusted-proxy", "TARVO_TRUSTED_PROXY", {}},
+        {"--max-connections", "TARVO_MAX_CONNECTIONS", {}},
     };
     for (Flag& f : flags) f.value = env(f.variable);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -98,6 +100,11 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
     if (!get("--threads").empty()) {
         if (!to_number(get("--threads"), 1, 1024, number)) return {std::nullopt, "número de threads inválido"};
         c.threads = static_cast<int>(number);
+    }
+    if (!get("--max-connections").empty()) {
+        if (!to_number(get("--max-connections"), 1, 1000000, number))
+            return {std::nullopt, "número de conexões inválido: " + get("--max-connections")};
+        c.max_connections = static_cast<std::size_t>(number);
     }
     for (std::size_t start = 0; start <= get("--trusted-proxy").size();) {
         const std::string& list = get("--trusted-proxy");

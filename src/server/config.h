@@ -1,6 +1,7 @@
 #pragma once
 // Settings of one server run: command-line flags, each with an environment
 // variable behind it, and first-run defaults that need no set-up.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct ServerConfig {
     std::vector<std::string> trusted_proxies;  // addresses of reverse proxies whose X-Forwarded-For counts
     bool create_admin = false;  // create the first administrator and end
     int threads = 0;           // 0: four per processor, at least 32 (database connections: at most 16)
+    std::size_t max_connections = 1000;  // open client connections; at the cap the idlest give way
 };
 
 // Answers the config, or the message for a wrong flag (help text included).

@@ -24,6 +24,7 @@ Database::Lease::Lease(Database& db) : db_(db) {
     if (!db.idle_.empty()) {
         connection_ = std::move(db.idle_.back());
         db.idle_.pop_back();
+        reused_ = true;
         return;
     }
     ++db.open_count_;

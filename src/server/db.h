@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -62,32 +63,50 @@ public:
     Dialect dialect() const { return dialect_; }
 
     // Runs `work` on a pooled connection inside one transaction; any
-    // exception rolls back and passes on.
+    // exception rolls back and passes on. A pooled connection that turns out
+    // broken (the database restarted since it was last used) is dropped and
+    // the work runs again on another, as long as nothing was committed.
     template <class Work>
     auto transaction(Work&& work) {
-        Lease lease(*this);
-        Connection& c = lease.get();
-        c.begin();
-        try {
-            if constexpr (std::is_void_v<decltype(work(c))>) {
-                work(c);
-                c.commit();
-            } else {
-                auto result = work(c);
-                c.commit();
-                return result;
+        for (;;) {
+            Lease lease(*this);
+            Connection& c = lease.get();
+            bool committing = false;
+            try {
+                c.begin();
+                if constexpr (std::is_void_v<decltype(work(c))>) {
+                    work(c);
+                    committing = true;
+                    c.commit();
+                    return;
+                } else {
+                    auto result = work(c);
+                    committing = true;
+                    c.commit();
+                    return result;
+                }
+            } catch (const DbError&) {
+                c.rollback();
+                if (committing || !lease.stale()) throw;
+            } catch (...) {
+                c.rollback();
+                throw;
             }
-        } catch (...) {
-            c.rollback();
-            throw;
         }
     }
 
-    // Runs `work` on a pooled connection without a transaction (reads).
+    // Runs `work` on a pooled connection without a transaction (reads),
+    // again on another connection when a pooled one turns out broken.
     template <class Work>
     auto read(Work&& work) {
-        Lease lease(*this);
-        return work(lease.get());
+        for (;;) {
+            Lease lease(*this);
+            try {
+                return work(lease.get());
+            } catch (const DbError&) {
+                if (!lease.stale()) throw;
+            }
+        }
     }
 
 private:
@@ -98,10 +117,13 @@ private:
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Connection& get() { return *connection_; }
+        // Taken from the pool and broken since: worth another try.
+        bool stale() const { return reused_ && !connection_->usable(); }
 
     private:
         Database& db_;
         std::unique_ptr<Connection> connection_;
+        bool reused_ = false;
     };
 
     Dialect dialect_;

@@ -1,11 +1,15 @@
 // tarvo-server: the group's API server. Starts on first-run defaults (a data
 // folder, loopback, a self-signed certificate) and prints its address.
-#include <httplib.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "server/api.h"
 #include "server/config.h"
 #include "server/data_folder.h"
+#include "server/http_server.h"
 #include "server/migrations.h"
 #include "server/secrets.h"
 #include "server/static_site.h"
@@ -29,20 +34,16 @@ int fail_start(const std::string& message) {
     return 1;
 }
 
-void write_reply(httplib::Response& res, const HttpReply& reply, const HeaderList& policy) {
-    res.status = reply.status;
-    for (const auto& [name, value] : policy) res.set_header(name, value);
-    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    if (!reply.content_encoding.empty()) res.set_header("Content-Encoding", reply.content_encoding);
-    if (reply.shared_body) {
-        auto bytes = reply.shared_body;
-        res.set_content_provider(bytes->size(), kJson, [bytes](std::size_t offset, std::size_t length,
-                                                               httplib::DataSink& sink) {
-            return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
-        });
-    } else {
-        res.set_content(reply.body, kJson);
-    }
+OutgoingReply outgoing(const HttpReply& reply, const HeaderList& policy) {
+    OutgoingReply out;
+    out.status = reply.status;
+    out.headers = policy;
+    out.headers.insert(out.headers.end(), reply.headers.begin(), reply.headers.end());
+    out.headers.emplace_back("Content-Type", kJson);
+    if (!reply.content_encoding.empty()) out.headers.emplace_back("Content-Encoding", reply.content_encoding);
+    out.body = reply.body;
+    out.shared_body = reply.shared_body;
+    return out;
 }
 
 std::string sentence_for(int status) {
@@ -52,41 +53,82 @@ std::string sentence_for(int status) {
         case 405: return "Método não permitido para este endpoint.";
         case 413: return "A solicitação é grande demais.";
         case 414: return "O endereço da solicitação é longo demais.";
+        case 431: return "Os cabeçalhos da solicitação são grandes demais.";
         default: return "Não foi possível atender a solicitação.";
     }
 }
 
-// Answers what the API and the site answer; `site` may be null.
-void serve(const Api& api, const StaticSite* site, const httplib::Request& req, httplib::Response& res) {
+OutgoingReply refusal(int status) {
+    if (status == 500) return outgoing(error_reply(500, "O servidor encontrou um erro inesperado. Tente novamente."), {});
+    return outgoing(error_reply(status, sentence_for(status)), {});
+}
+
+const HeaderList& api_headers(const StaticSite* site, const std::string& path, HeaderList& storage) {
     static const HeaderList kApiDefaults = {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}};
+    if (!site) return kApiDefaults;
+    storage = site->headers_for_path(path);
+    return storage;
+}
+
+// Decided from the head alone: the API's requests go to a worker with their
+// route's body limit; the site's files are in memory and answered at once.
+Admission admit(const StaticSite* site, const IncomingRequest& req) {
+    Admission admission;
+    HeaderList storage;
     if (is_api_path(req.path)) {
-        HttpRequest request{req.method, req.path, req.body, req.get_header_value("Origin"),
-                            req.get_header_value("Host"), req.get_header_value("Cookie"), req.remote_addr,
-                            req.get_header_value("Accept-Encoding"),
-                            req.get_header_value("X-Forwarded-For")};
-        write_reply(res, api.handle(request), site ? site->headers_for_path(req.path) : kApiDefaults);
-        return;
+        // A form body is never read as parameters: the API takes JSON only.
+        if (req.content_type.rfind("application/x-www-form-urlencoded", 0) == 0) {
+            admission.answer = outgoing(
+                error_reply(415, "Envie o corpo da solicitação como JSON (Content-Type: application/json)."), {});
+            return admission;
+        }
+        admission.body_limit = body_limit(req.method, req.path);
+        return admission;
+    }
+    admission.body_limit = kMaxSmallBody;
+    if (req.content_length && *req.content_length > kMaxSmallBody) {
+        admission.answer = refusal(413);
+        return admission;
     }
     if (!site || (req.method != "GET" && req.method != "HEAD")) {
-        write_reply(res, error_reply(site ? 405 : 404, site ? sentence_for(405) : sentence_for(404)),
-                    site ? site->headers_for_path(req.path) : kApiDefaults);
-        return;
+        admission.answer = outgoing(error_reply(site ? 405 : 404, site ? sentence_for(405) : sentence_for(404)),
+                                    api_headers(site, req.path, storage));
+        return admission;
     }
     StaticAnswer answer = site->answer(req.path);
-    res.status = answer.status;
-    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    OutgoingReply out;
+    out.status = answer.status;
+    out.headers = std::move(answer.headers);
     if (answer.file) {
-        // A content provider with a known length: sent as it is, never
-        // compressed again by the library.
-        auto bytes = answer.file->bytes;
-        res.set_content_provider(bytes->size(), answer.file->content_type,
-                                 [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                     return sink.write(bytes->data() + offset,
-                                                       std::min(length, bytes->size() - offset));
-                                 });
+        out.headers.emplace_back("Content-Type", answer.file->content_type);
+        out.shared_body = answer.file->bytes;
     } else if (answer.status >= 400) {
-        res.set_content(error_reply(answer.status, "Página não encontrada.").body, kJson);
+        out.headers.emplace_back("Content-Type", kJson);
+        out.body = error_reply(answer.status, "Página não encontrada.").body;
     }
+    admission.answer = std::move(out);
+    return admission;
+}
+
+OutgoingReply handle(const Api& api, const StaticSite* site, const IncomingRequest& req) {
+    HttpRequest request{req.method,      req.path,        req.body,
+                        req.origin,      req.host,        req.cookie,
+                        req.remote_addr, req.accept_encoding, req.forwarded_for};
+    HeaderList storage;
+    return outgoing(api.handle(request), api_headers(site, req.path, storage));
+}
+
+// Every connection and database file is a descriptor: the soft limit goes
+// up to what the system allows.
+std::size_t raise_descriptor_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 int run(const ServerConfig& config) {
@@ -130,80 +172,44 @@ int run(const ServerConfig& config) {
     settings.trusted_proxies = config.trusted_proxies;
     const Api api(*db, settings);
 
-    httplib::SSLServer server(config.tls_cert.c_str(), config.tls_key.c_str());
-    if (!server.is_valid()) return fail_start("certificado ou chave TLS ilegível: " + config.tls_cert);
-    const int threads = config.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(5);
-    server.set_read_timeout(30);
-    server.set_write_timeout(30);
-    server.set_payload_max_length(kMaxStateBody);
-    // Refuses an announced oversize body before reading it.
     const StaticSite* site_ptr = site ? &*site : nullptr;
-    server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-        // The library would read a form body as parameters (and refuse a long
-        // one as too large): the API takes JSON only.
-        if (is_api_path(req.path) &&
-            req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-            write_reply(res, error_reply(415, "Envie o corpo da solicitação como JSON (Content-Type: application/json)."),
-                        {});
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!req.has_header("Content-Length")) {
-            // A POST without a body and without Content-Length (the desktop's
-            // sign-out): answered now, instead of waiting for a body that the
-            // open connection never ends.
-            if (!req.has_header("Transfer-Encoding") && req.method != "GET" && req.method != "HEAD") {
-                serve(api, site_ptr, req, res);
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const std::string length = req.get_header_value("Content-Length");
-        const std::size_t limit = is_api_path(req.path) ? body_limit(req.method, req.path) : kMaxSmallBody;
-        if (length.size() > 12 || std::stoull("0" + length) > limit) {
-            write_reply(res, error_reply(413, sentence_for(413)), {});
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    const auto handler = [&api, site_ptr](const httplib::Request& req, httplib::Response& res) {
-        serve(api, site_ptr, req, res);
-    };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Delete(".*", handler);
-    server.Patch(".*", handler);
-    server.Options(".*", handler);
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty() && res.status >= 400)
-            res.set_content(error_reply(res.status, sentence_for(res.status)).body, kJson);
-    });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        res.status = 500;
-        res.set_content(error_reply(500, "O servidor encontrou um erro inesperado. Tente novamente.").body, kJson);
-    });
-
-    int port = config.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(config.listen);
-        if (port <= 0) return fail_start("não foi possível escutar em " + config.listen);
-    } else if (!server.bind_to_port(config.listen, port)) {
-        return fail_start("não foi possível escutar em " + config.listen + ":" + std::to_string(port));
-    }
+    HttpSettings http;
+    http.listen = config.listen;
+    http.port = config.port;
+    http.tls_cert = config.tls_cert;
+    http.tls_key = config.tls_key;
+    http.io_threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+    http.worker_threads = config.threads;
+    // Some descriptors stay for the database, the log and the listener.
+    http.max_connections = std::min<std::size_t>(config.max_connections, raise_descriptor_limit() - 64);
+    http.largest_body = std::max({kMaxStateBody, kMaxPeopleBody, kMaxSmallBody});
+    HttpRoutes routes;
+    routes.admit = [site_ptr](const IncomingRequest& req) { return admit(site_ptr, req); };
+    routes.handle = [&api, site_ptr](const IncomingRequest& req) { return handle(api, site_ptr, req); };
+    routes.refusal = refusal;
+    auto opened = HttpServer::open(http, routes);
+    if (!opened.server) return fail_start(opened.error);
+    HttpServer& server = *opened.server;
+    const int port = server.port();
 
     // SIGINT and SIGTERM end the run cleanly: this thread waits for them.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
+    std::mutex ended_mutex;
+    std::condition_variable ended_signal;
+    bool ended = false;
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stop_signals, &signal);
         server.stop();
+        // A request stuck in the database must not keep the process alive.
+        std::unique_lock lock(ended_mutex);
+        if (!ended_signal.wait_for(lock, http.stop_grace + std::chrono::seconds(1), [&] { return ended; })) {
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
     });
 
     const std::string address = "https://" + config.name + ":" + std::to_string(port) + "/";
@@ -212,11 +218,14 @@ int run(const ServerConfig& config) {
     if (const std::string hint = setup_hint(*db); !hint.empty()) std::printf("%s\n", hint.c_str());
     std::printf("LISTENING %s\n", address.c_str());
     std::fflush(stdout);
-    server.listen_after_bind();
-    if (stopper.joinable()) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
+    server.run();
+    opened.server.reset();
+    {
+        std::lock_guard lock(ended_mutex);
+        ended = true;
     }
+    ended_signal.notify_all();
+    stopper.join();
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "server/text_services.h"
 
 #include <algorithm>
-#include <regex>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "server/bodies.h"
@@ -96,63 +97,214 @@ std::string first_letter_case(std::string_view text, bool upper) {
     return out;
 }
 
-std::string replace_all(std::string text, const std::regex& pattern, const std::string& with) {
-    return std::regex_replace(text, pattern, with);
+// The rules below are small patterns matched by plain code: a piece takes
+// the text at a position and hands every end it can reach, most preferred
+// first, to what follows it. Only a run of non-blanks is tried at several
+// lengths; blanks are always taken whole (nothing after them starts with a
+// blank), so a long input costs time in proportion to its length and never
+// stack depth.
+using Next = std::function<bool(std::size_t)>;
+using Pattern = std::function<bool(std::string_view, std::size_t, const Next&)>;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_word(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Letters compare without case (ASCII); other bytes as they are.
+Pattern lit(std::string word) {
+    return [word](std::string_view t, std::size_t at, const Next& next) {
+        if (t.size() - at < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (lower_ascii(t[at + i]) != lower_ascii(word[i])) return false;
+        return next(at + word.size());
+    };
+}
+Pattern one_of(std::string chars) {
+    return [chars](std::string_view t, std::size_t at, const Next& next) {
+        return at < t.size() && chars.find(lower_ascii(t[at])) != std::string::npos && next(at + 1);
+    };
+}
+bool sequence_from(const std::vector<Pattern>& parts, std::size_t i, std::string_view t, std::size_t at,
+                   const Next& next) {
+    if (i == parts.size()) return next(at);
+    return parts[i](t, at, [&](std::size_t end) { return sequence_from(parts, i + 1, t, end, next); });
+}
+Pattern seq(std::vector<Pattern> parts) {
+    return [parts = std::move(parts)](std::string_view t, std::size_t at, const Next& next) {
+        return sequence_from(parts, 0, t, at, next);
+    };
+}
+Pattern alt(std::vector<Pattern> options) {
+    return [options = std::move(options)](std::string_view t, std::size_t at, const Next& next) {
+        for (const Pattern& option : options)
+            if (option(t, at, next)) return true;
+        return false;
+    };
+}
+Pattern opt(Pattern part) {
+    return [part = std::move(part)](std::string_view t, std::size_t at, const Next& next) {
+        return part(t, at, next) || next(at);
+    };
+}
+// Blanks, all of them; at least one when `one_or_more`.
+Pattern blanks(bool one_or_more = false) {
+    return [one_or_more](std::string_view t, std::size_t at, const Next& next) {
+        std::size_t end = at;
+        while (end < t.size() && is_blank(t[end])) ++end;
+        return (!one_or_more || end > at) && next(end);
+    };
+}
+// Any run of non-blanks, the longest first.
+Pattern nonblanks() {
+    return [](std::string_view t, std::size_t at, const Next& next) {
+        std::size_t end = at;
+        while (end < t.size() && !is_blank(t[end])) ++end;
+        for (std::size_t n = end;; --n) {
+            if (next(n)) return true;
+            if (n == at) return false;
+        }
+    };
+}
+// Between a word character and another character (or an end).
+Pattern edge() {
+    return [](std::string_view t, std::size_t at, const Next& next) {
+        const bool before = at > 0 && is_word(t[at - 1]);
+        const bool after = at < t.size() && is_word(t[at]);
+        return before != after && next(at);
+    };
+}
+Pattern followed_by(Pattern part, bool wanted) {
+    return [part = std::move(part), wanted](std::string_view t, std::size_t at, const Next& next) {
+        return part(t, at, [](std::size_t) { return true; }) == wanted && next(at);
+    };
+}
+Pattern word(std::string w) { return seq({edge(), lit(std::move(w)), edge()}); }
+Pattern nao() { return alt({lit("\xC3\xA3o"), lit("ao")}); }  // "não" or "nao" after the n
+
+// The end of a match at `at`, if any.
+std::optional<std::size_t> match_at(const Pattern& pattern, std::string_view text, std::size_t at) {
+    std::optional<std::size_t> end;
+    pattern(text, at, [&](std::size_t e) {
+        end = e;
+        return true;
+    });
+    return end;
 }
 
-std::regex words(const std::string& pattern) {
-    return std::regex(pattern, std::regex::ECMAScript | std::regex::icase | std::regex::optimize);
+bool contains(const Pattern& pattern, std::string_view text) {
+    for (std::size_t at = 0; at <= text.size(); ++at)
+        if (match_at(pattern, text, at)) return true;
+    return false;
 }
+
+// Every match, left to right and not overlapping, replaced by `with`.
+std::string replace_all(std::string_view text, const Pattern& pattern, std::string_view with) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (const auto end = match_at(pattern, text, at); end && *end > at) {
+            out += with;
+            at = *end;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+std::string drop_prefix(std::string text, const Pattern& pattern) {
+    if (const auto end = match_at(pattern, text, 0)) text.erase(0, *end);
+    return text;
+}
+
+bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 // Spacing and punctuation that carry no meaning of their own.
 std::string tidy_spacing(std::string_view input) {
-    static const std::regex space(R"(\s+)");
-    static const std::regex before_mark(R"( +([,.;:!?)]))");
-    static const std::regex after_paren(R"(\( +)");
-    static const std::regex repeated(R"(([,;:!?])\1+)");
-    static const std::regex double_dot(R"((^|[^.])\.\.(?!\.))");
-    static const std::regex after_mark(R"(([,;:!?])([A-Za-z\xC3]))");
-    static const std::regex after_dot(R"(([a-z\xA0-\xBF)])\.([A-Z\xC3]))");
-    std::string text(input);
-    // A no-break space is a blank too.
-    for (std::size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
-    text = std::regex_replace(text, space, " ");
+    std::string text;
+    text.reserve(input.size());
+    // Every run of blanks, a no-break space included, becomes one space.
+    for (std::size_t i = 0; i < input.size();) {
+        const bool nbsp = input.compare(i, 2, "\xC2\xA0") == 0;
+        if (nbsp || is_blank(input[i])) {
+            while (i < input.size() && (is_blank(input[i]) || input.compare(i, 2, "\xC2\xA0") == 0))
+                i += input[i] == '\xC2' ? 2 : 1;
+            text += ' ';
+        } else {
+            text += input[i++];
+        }
+    }
     text = trim(text);
-    text = std::regex_replace(text, before_mark, "$1");
-    text = std::regex_replace(text, after_paren, "(");
-    text = std::regex_replace(text, repeated, "$1");
-    text = std::regex_replace(text, double_dot, "$1.");
-    text = std::regex_replace(text, after_mark, "$1 $2");
-    text = std::regex_replace(text, after_dot, "$1. $2");
+    const auto pass = [&text](auto keep) {
+        std::string out;
+        out.reserve(text.size() + text.size() / 8);
+        for (std::size_t i = 0; i < text.size(); ++i) keep(out, i);
+        text = std::move(out);
+    };
+    // No space before a closing mark, none after an opening parenthesis.
+    pass([&](std::string& out, std::size_t i) {
+        if (text[i] == ' ' && i + 1 < text.size() && is_one_of(text[i + 1], ",.;:!?)")) return;
+        out += text[i];
+    });
+    pass([&](std::string& out, std::size_t i) {
+        if (text[i] == ' ' && !out.empty() && out.back() == '(') return;
+        out += text[i];
+    });
+    // A repeated mark once; two points are one (three stay an ellipsis).
+    pass([&](std::string& out, std::size_t i) {
+        if (i > 0 && text[i] == text[i - 1] && is_one_of(text[i], ",;:!?")) return;
+        out += text[i];
+    });
+    pass([&](std::string& out, std::size_t i) {
+        if (text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.' && (i == 0 || text[i - 1] != '.') &&
+            (i + 2 >= text.size() || text[i + 2] != '.'))
+            return;
+        out += text[i];
+    });
+    // A space after a mark that runs into the next word.
+    const auto starts_word = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\xC3'; };
+    pass([&](std::string& out, std::size_t i) {
+        out += text[i];
+        if (is_one_of(text[i], ",;:!?") && i + 1 < text.size() && starts_word(text[i + 1])) out += ' ';
+    });
+    pass([&](std::string& out, std::size_t i) {
+        out += text[i];
+        if (text[i] != '.' || i == 0 || i + 1 >= text.size()) return;
+        const auto prev = static_cast<unsigned char>(text[i - 1]);
+        const char next = text[i + 1];
+        if (((prev >= 'a' && prev <= 'z') || (prev >= 0xA0 && prev <= 0xBF) || prev == ')') &&
+            ((next >= 'A' && next <= 'Z') || next == '\xC3'))
+            out += ' ';
+    });
     return text;
 }
 
 // Chat abbreviations written out; each stands for one word only.
 std::string expand_abbreviations(std::string text) {
     struct Rule {
-        std::regex pattern;
+        Pattern pattern;
         const char* with;
     };
-    static const std::vector<Rule> rules = [] {
-        std::vector<Rule> r;
-        const auto add = [&r](const char* p, const char* w) { r.push_back({words(p), w}); };
-        add(R"(\bvc\b)", "você");
-        add(R"(\bvcs\b)", "vocês");
-        add(R"(\bpq\b)", "porque");
-        add(R"(\btb\b|\btbm\b)", "também");
-        add(R"(\bq\b)", "que");
-        add(R"(\bn\b(?= ))", "não");
-        add(R"(\bhj\b)", "hoje");
-        add(R"(\bp/ )", "para ");
-        add(R"(\bc/ )", "com ");
-        add(R"(\bs/ )", "sem ");
-        add(R"(\bpra\b)", "para");
-        add(R"(\bnao\b)", "não");
-        add(R"(\bta\b)", "está");
-        add(R"(\bt(?:a|\xC3\xA1) )", "está ");
-        return r;
-    }();
-    for (const Rule& rule : rules) text = std::regex_replace(text, rule.pattern, rule.with);
+    static const std::vector<Rule> rules = {
+        {word("vc"), "você"},
+        {word("vcs"), "vocês"},
+        {word("pq"), "porque"},
+        {alt({word("tb"), word("tbm")}), "também"},
+        {word("q"), "que"},
+        {seq({word("n"), followed_by(lit(" "), true)}), "não"},
+        {word("hj"), "hoje"},
+        {seq({edge(), lit("p/ ")}), "para "},
+        {seq({edge(), lit("c/ ")}), "com "},
+        {seq({edge(), lit("s/ ")}), "sem "},
+        {word("pra"), "para"},
+        {word("nao"), "não"},
+        {word("ta"), "está"},
+        {seq({edge(), lit("t"), alt({lit("a"), lit("\xC3\xA1")}), lit(" ")}), "está "},
+    };
+    for (const Rule& rule : rules) text = replace_all(text, rule.pattern, rule.with);
     return text;
 }
 
@@ -196,6 +348,11 @@ std::string strip_final_marks(std::string text) {
 
 }  // namespace
 
+std::optional<std::string> refuse_long_text(std::string_view text) {
+    if (utf8_length(text) <= kMaxServiceText) return std::nullopt;
+    return "O texto enviado passa de 5.000 caracteres. Encurte-o e tente novamente.";
+}
+
 std::string fold(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -211,12 +368,24 @@ std::string fold(std::string_view text) {
 }
 
 std::optional<std::string> gender_from_role(std::string_view role) {
-    static const std::regex male(R"(\brepositor(?:\s+de\s+mercadorias)?\b|\bsub\s*-?\s*gerente\b|\bsubgerente\b)");
-    static const std::regex female(
-        R"(aux(?:iliar)?\.?\s*(?:de\s*)?servicos?\s*gerais|frente\s*(?:de\s*)?caixa|operador\(?a?\)?\s*(?:de\s*)?caixa|\bcaixa\b|\bsuporte\b|\batendente\b)");
+    static const Pattern male = alt({
+        seq({edge(), lit("repositor"), opt(seq({blanks(true), lit("de"), blanks(true), lit("mercadorias")})), edge()}),
+        seq({edge(), lit("sub"), blanks(), opt(lit("-")), blanks(), lit("gerente"), edge()}),
+        word("subgerente"),
+    });
+    const Pattern of_caixa = seq({blanks(), opt(seq({lit("de"), blanks()})), lit("caixa")});
+    static const Pattern female = alt({
+        seq({lit("aux"), opt(lit("iliar")), opt(lit(".")), blanks(), opt(seq({lit("de"), blanks()})), lit("servico"),
+             opt(lit("s")), blanks(), lit("gerais")}),
+        seq({lit("frente"), of_caixa}),
+        seq({lit("operador"), opt(lit("(")), opt(lit("a")), opt(lit(")")), of_caixa}),
+        word("caixa"),
+        word("suporte"),
+        word("atendente"),
+    });
     const std::string folded = fold(role);
-    if (std::regex_search(folded, male)) return "Masculino";
-    if (std::regex_search(folded, female)) return "Feminino";
+    if (contains(male, folded)) return "Masculino";
+    if (contains(female, folded)) return "Feminino";
     return std::nullopt;
 }
 
@@ -266,40 +435,77 @@ std::string warning_reason(std::string_view description, std::string_view gender
     text = strip_final_marks(text);
     while (!text.empty() && (text.back() == '!' || text.back() == '?')) text = strip_final_marks(text.substr(0, text.size() - 1));
 
-    static const std::regex subject = words(
-        R"(^(?:(?:hoje|ontem|nesta data|na data informada|no dia informado|no dia de hoje)\s*,?\s*)?)"
-        R"((?:(?:o|a|um|uma)\s+)?(?:funcion\S*ri[oa]|colaborador[a]?|empregad[oa]|trabalhador[a]?)(?:\s+mencionad[oa])?\s*[,:]?\s*)");
-    static const std::regex pronoun = words(R"(^(?:ele|ela)\s+)");
-    static const std::regex time_lead = words(R"(^(?:hoje|ontem|nesta data|na data informada|no dia informado)\s*,?\s*)");
-    text = std::regex_replace(text, subject, "", std::regex_constants::format_first_only);
-    text = std::regex_replace(text, pronoun, "", std::regex_constants::format_first_only);
-    text = std::regex_replace(text, time_lead, "", std::regex_constants::format_first_only);
+    const auto time_words = [](bool with_today) {
+        std::vector<Pattern> words = {lit("hoje"), lit("ontem"), lit("nesta data"), lit("na data informada"),
+                                      lit("no dia informado")};
+        if (with_today) words.push_back(lit("no dia de hoje"));
+        return seq({alt(std::move(words)), blanks(), opt(lit(",")), blanks()});
+    };
+    static const Pattern subject = seq({
+        opt(time_words(true)),
+        opt(seq({alt({lit("o"), lit("a"), lit("um"), lit("uma")}), blanks(true)})),
+        alt({seq({lit("funcion"), nonblanks(), lit("ri"), one_of("oa")}), seq({lit("colaborador"), opt(lit("a"))}),
+             seq({lit("empregad"), one_of("oa")}), seq({lit("trabalhador"), opt(lit("a"))})}),
+        opt(seq({blanks(true), lit("mencionad"), one_of("oa")})),
+        blanks(),
+        opt(one_of(",:")),
+        blanks(),
+    });
+    static const Pattern pronoun = seq({alt({lit("ele"), lit("ela")}), blanks(true)});
+    static const Pattern time_lead = time_words(false);
+    text = drop_prefix(std::move(text), subject);
+    text = drop_prefix(std::move(text), pronoun);
+    text = drop_prefix(std::move(text), time_lead);
 
     struct Rule {
-        std::regex pattern;
+        Pattern pattern;
         std::string with;
     };
+    const auto service = [] { return seq({lit("servi"), nonblanks(), lit("o")}); };
     const std::vector<Rule> rules = {
-        {words(R"(\bn(?:ão|ao) (?:veio|foi) (?:trabalhar|ao trabalho|ao servi\S*o)|\bn(?:ão|ao) compareceu(?: ao (?:trabalho|servi\S*o))?)"),
+        {alt({seq({edge(), lit("n"), nao(), lit(" "), alt({lit("veio"), lit("foi")}), lit(" "),
+                   alt({lit("trabalhar"), lit("ao trabalho"), seq({lit("ao "), service()})})}),
+              seq({edge(), lit("n"), nao(), lit(" compareceu"),
+                   opt(seq({lit(" ao "), alt({lit("trabalho"), service()})}))})}),
          "faltou ao trabalho"},
-        {words(R"(\bfaltou\b(?! ao| (?:à|\xC3\xA0)| com| no| na))"), "faltou ao trabalho"},
-        {words(R"(\bchegou (?:tarde|atrasad[oa]|com atraso)\b)"), "chegou atrasad" + o},
-        {words(R"(\b(?:saiu|foi embora) (?:mais cedo|antes do hor\S*rio)(?: do (?:trabalho|servi\S*o|expediente))?)"),
+        {seq({word("faltou"), followed_by(alt({lit(" ao"), lit(" \xC3\xA0"), lit(" com"), lit(" no"), lit(" na")}),
+                                           false)}),
+         "faltou ao trabalho"},
+        {seq({edge(), lit("chegou "), alt({lit("tarde"), seq({lit("atrasad"), one_of("oa")}), lit("com atraso")}),
+              edge()}),
+         "chegou atrasad" + o},
+        {seq({edge(), alt({lit("saiu"), lit("foi embora")}), lit(" "),
+              alt({lit("mais cedo"), seq({lit("antes do hor"), nonblanks(), lit("rio")})}),
+              opt(seq({lit(" do "), alt({lit("trabalho"), service(), lit("expediente")})}))}),
          "ausentou-se antes do término do expediente"},
-        {words(R"(\b(?:sem avisar|e n(?:ão|ao) avisou)(?: ningu\S*m| a chefia| o gerente)?\b)"), "sem aviso prévio"},
-        {words(R"(\b(?:sem (?:justificativa|justificar|apresentar justificativa)|e n(?:ão|ao) (?:justificou|apresentou justificativa)|n(?:ão|ao) apresentou justificativa)\b(?: v\S*lida)?)"),
+        {seq({edge(), alt({lit("sem avisar"), seq({lit("e n"), nao(), lit(" avisou")})}),
+              opt(alt({seq({lit(" ningu"), nonblanks(), lit("m")}), lit(" a chefia"), lit(" o gerente")})), edge()}),
+         "sem aviso prévio"},
+        {seq({edge(),
+              alt({seq({lit("sem "), alt({lit("justificativa"), lit("justificar"), lit("apresentar justificativa")})}),
+                   seq({lit("e n"), nao(), lit(" "), alt({lit("justificou"), lit("apresentou justificativa")})}),
+                   seq({lit("n"), nao(), lit(" apresentou justificativa")})}),
+              edge(), opt(seq({lit(" v"), nonblanks(), lit("lida")}))}),
          "sem apresentar justificativa válida"},
-        {words(R"(\bxingou\b)"), "dirigiu palavras ofensivas a"},
-        {words(R"(\bbrigou com\b)"), "envolveu-se em discussão com"},
-        {words(R"(\bdesrespeitou\b)"), "faltou com o respeito a"},
-        {words(R"(\b(?:mexendo|usando|ficou no|no) (?:o )?celular\b)"), "utilizando o telefone celular"},
-        {words(R"(\bdormiu (?:no|durante o) (?:servi\S*o|trabalho|expediente|hor\S*rio de trabalho)\b)"),
+        {word("xingou"), "dirigiu palavras ofensivas a"},
+        {word("brigou com"), "envolveu-se em discussão com"},
+        {word("desrespeitou"), "faltou com o respeito a"},
+        {seq({edge(), alt({lit("mexendo"), lit("usando"), lit("ficou no"), lit("no")}), lit(" "), opt(lit("o ")),
+              lit("celular"), edge()}),
+         "utilizando o telefone celular"},
+        {seq({edge(), lit("dormiu "), alt({lit("no"), lit("durante o")}), lit(" "),
+              alt({service(), lit("trabalho"), lit("expediente"), seq({lit("hor"), nonblanks(), lit("rio de trabalho")})}),
+              edge()}),
          "dormiu durante o expediente"},
-        {words(R"(\b(?:se recusou|recusou-se) a\b)"), "recusou-se a"},
-        {words(R"(\b(?:n(?:ão|ao) usou|sem) (?:o )?uniforme\b)"), "não utilizou o uniforme obrigatório"},
-        {words(R"(\bn(?:ão|ao) (?:bateu|registrou) (?:o )?ponto\b)"), "deixou de registrar o ponto"},
+        {seq({edge(), alt({lit("se recusou"), lit("recusou-se")}), lit(" a"), edge()}), "recusou-se a"},
+        {seq({edge(), alt({seq({lit("n"), nao(), lit(" usou")}), lit("sem")}), lit(" "), opt(lit("o ")),
+              lit("uniforme"), edge()}),
+         "não utilizou o uniforme obrigatório"},
+        {seq({edge(), lit("n"), nao(), lit(" "), alt({lit("bateu"), lit("registrou")}), lit(" "), opt(lit("o ")),
+              lit("ponto"), edge()}),
+         "deixou de registrar o ponto"},
     };
-    for (const Rule& rule : rules) text = replace_all(std::move(text), rule.pattern, rule.with);
+    for (const Rule& rule : rules) text = replace_all(text, rule.pattern, rule.with);
     return first_letter_case(trim(text), false);
 }
 

@@ -7,6 +7,12 @@
 
 namespace tarvo::server {
 
+// The longest text (in characters) that one helper call takes: a warning or
+// a receipt line is a few sentences, a name or a job title a few words.
+inline constexpr std::size_t kMaxServiceText = 5000;
+// The sentence that refuses a text longer than that; none when all fit.
+std::optional<std::string> refuse_long_text(std::string_view text);
+
 // Lower case without accents (the Portuguese letters and the common Latin-1
 // ones); other bytes stay as they are.
 std::string fold(std::string_view text);

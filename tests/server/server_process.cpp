@@ -82,17 +82,21 @@ void ServerProcess::kill_hard() {
     pid_ = -1;
 }
 
-void ServerProcess::stop() {
-    if (pid_ <= 0) return;
+void ServerProcess::stop() { stop_within(std::chrono::seconds(5)); }
+
+bool ServerProcess::stop_within(std::chrono::milliseconds within) {
+    if (pid_ <= 0) return true;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
-            return;
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill_hard();
+    return false;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // it over HTTPS, trusting the certificate the server created on first start.
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -32,6 +33,9 @@ public:
     bool start();           // waits for the LISTENING line
     void kill_hard();       // SIGKILL, then reaps
     void stop();            // SIGTERM, then reaps
+    // SIGTERM; true when the process ended by itself within `within` (it is
+    // killed otherwise).
+    bool stop_within(std::chrono::milliseconds within);
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 

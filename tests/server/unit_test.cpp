@@ -59,6 +59,23 @@ TEST(TextServices, WarningReasonIsOneFormalPredicate) {
     EXPECT_EQ(warning_reason("Xingou o gerente da loja", "Masculino"), "dirigiu palavras ofensivas a o gerente da loja");
 }
 
+TEST(TextServices, LongestAcceptedInputsGiveTheRulesAnswerAtOnce) {
+    // Inputs that sent a backtracking matcher into deep recursion, at the
+    // longest length the server takes.
+    std::string words;
+    while (words.size() + 12 <= kMaxServiceText) words += "funcionario_";
+    const std::string blanks(kMaxServiceText - 20, ' ');
+    EXPECT_EQ(improve_text(std::string(kMaxServiceText, ','), ""), ".");
+    EXPECT_EQ(warning_reason(std::string(kMaxServiceText, ','), ""), "");
+    EXPECT_EQ(warning_reason(words, ""), "_");
+    EXPECT_EQ(gender_from_role("aux" + blanks + "servicos gerais"), "Feminino");
+    EXPECT_EQ(gender_from_role("aux" + blanks), std::nullopt);
+    EXPECT_EQ(gender_from_role("sub" + blanks + "-" + blanks.substr(0, 100) + "gerente"), "Masculino");
+    // Characters count, not bytes.
+    EXPECT_FALSE(refuse_long_text("ç" + std::string(kMaxServiceText - 1, 'a')));
+    EXPECT_TRUE(refuse_long_text(std::string(kMaxServiceText + 1, 'a')));
+}
+
 TEST(StaticRules, HeadersMatchByPatternAndJoinDistinctValues) {
     const auto rules = parse_headers_file(
         "# comment\n/\n  X-Frame-Options: DENY\n/index.html\n  X-Frame-Options: DENY\n  A: 1\n"

@@ -1,0 +1,287 @@
+// What a hostile or unlucky client does to the server's HTTPS layer, against
+// the real process: every case must leave it answering everyone else.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "server_process.h"
+#include "tls_client.h"
+
+namespace tarvo::testing {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+const std::string kBinary = TARVO_SERVER_BINARY;
+
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(start()); }
+    void TearDown() override {
+        server_.reset();
+        remove_tree(dir_);
+    }
+    bool start(std::vector<std::string> extra = {}) {
+        dir_ = make_temp_dir("tarvo-transport");
+        server_ = std::make_unique<ServerProcess>(kBinary, dir_, std::string{}, std::move(extra));
+        return server_->start();
+    }
+    int port() const { return port_of(server_->base()); }
+    std::unique_ptr<TlsClient> client() const { return std::make_unique<TlsClient>(port(), server_->ca_file()); }
+    std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n"; }
+    bool healthy() const { return server_->request("GET", "/api/health").status == 200; }
+    std::string admin_cookie() const {
+        return server_->request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})")
+            .set_cookie;
+    }
+
+    std::string dir_;
+    std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_F(Transport, MalformedOrAmbiguousHeadsAreRefusedWithASentence) {
+    struct Case {
+        const char* what;
+        std::string head;  // after the request line
+        int status;
+    };
+    const std::string many_fields = [] {
+        std::string h;
+        for (int i = 0; i < 150; ++i) h += "X-Campo-" + std::to_string(i) + ": 1\r\n";
+        return h;
+    }();
+    const std::string body_head = "POST /api/auth/login HTTP/1.1\r\nOrigin: x\r\n";
+    const std::vector<Case> cases = {
+        {"length and chunked", body_head + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
+         400},
+        {"chunked and length", body_head + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n", 400},
+        {"two lengths", body_head + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 400},
+        {"a list of lengths", body_head + "Content-Length: 2, 2\r\n\r\n{}", 400},
+        {"an encoding that is not chunked", body_head + "Transfer-Encoding: gzip\r\n\r\n", 400},
+        {"a broken request line", "GET /api/health HTTP/9.9\r\n\r\n", 400},
+        {"too many header fields", "GET /api/health HTTP/1.1\r\n" + many_fields + "\r\n", 431},
+        {"one huge header", "GET /api/health HTTP/1.1\r\nX-Grande: " + std::string(40 * 1024, 'a') + "\r\n\r\n", 431},
+        {"a very long address", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", 414},
+        {"a sign-in announcing 100 MB", body_head + "Content-Length: 104857600\r\n\r\n", 413},
+        {"a file announcing a body", "GET /index.html HTTP/1.1\r\nContent-Length: 104857600\r\n\r\n", 413},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto conn = client();
+        ASSERT_TRUE(conn->ok());
+        ASSERT_TRUE(conn->send(c.head.substr(0, c.head.find("\r\n") + 2) + host() + c.head.substr(c.head.find("\r\n") + 2)));
+        const auto answers = conn->answers(1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].status, c.status) << answers[0].head;
+        const json body = json::parse(answers[0].body, nullptr, false);
+        EXPECT_TRUE(body.is_object() && body.contains("error") && !body["error"].get<std::string>().empty())
+            << answers[0].body;
+        EXPECT_NE(answers[0].head.find("application/json"), std::string::npos);
+    }
+    EXPECT_TRUE(healthy());
+}
+
+TEST_F(Transport, PipelinedRequestsAreAllAnsweredInOrder) {
+    auto conn = client();
+    ASSERT_TRUE(conn->ok());
+    const std::string h = host();
+    ASSERT_TRUE(conn->send("GET /api/health HTTP/1.1\r\n" + h + "\r\n" +
+                           "POST /api/auth/logout HTTP/1.1\r\n" + h + "Origin: https://127.0.0.1:" +
+                           std::to_string(port()) + "\r\nContent-Length: 0\r\n\r\n" +
+                           "GET /api/auth/status HTTP/1.1\r\n" + h + "\r\n" + "GET /api/nada HTTP/1.1\r\n" + h + "\r\n"));
+    const auto answers = conn->answers(4);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].status, 200);
+    EXPECT_EQ(json::parse(answers[0].body)["status"], "ok");
+    EXPECT_EQ(answers[1].status, 200);
+    EXPECT_EQ(json::parse(answers[1].body)["ok"], true);
+    EXPECT_EQ(answers[2].status, 200);
+    EXPECT_EQ(json::parse(answers[2].body)["needsSetup"], true);
+    EXPECT_EQ(answers[3].status, 404);
+}
+
+// Sends `head`, then `piece` over and over until the server answers; the
+// answer must come long before everything was sent, and the server's memory
+// must not grow with what the client sends.
+void expect_early_refusal(const ServerProcess& server, const std::string& head, const std::string& piece,
+                          int status) {
+    TlsClient conn(port_of(server.base()), server.ca_file());
+    ASSERT_TRUE(conn.ok());
+    const long peak_before = server_memory_kib(server.pid(), "VmHWM:");
+    ASSERT_TRUE(conn.send(head));
+    std::size_t sent = head.size();
+    const std::size_t planned = 256u * 1024 * 1024;
+    while (sent < planned && !conn.readable(0ms) && conn.send(piece)) sent += piece.size();
+    const auto answers = conn.answers(1);
+    ASSERT_EQ(answers.size(), 1u) << "sent " << sent;
+    EXPECT_EQ(answers[0].status, status);
+    EXPECT_LT(sent, planned / 4);
+    EXPECT_LT(server_memory_kib(server.pid(), "VmHWM:") - peak_before, 64 * 1024);
+}
+
+TEST_F(Transport, EndlessHeadsAndChunkedBodiesAreRefusedBeforeTheyEnd) {
+    const std::string h = host();
+    std::string fields;
+    while (fields.size() < 64 * 1024) fields += "X-A: 1\r\n";
+    expect_early_refusal(*server_, "GET /api/health HTTP/1.1\r\n" + h, fields, 431);
+    // 64 KiB is a sign-in's limit; a chunked body has no length to refuse early.
+    std::string chunk = "4000\r\n" + std::string(0x4000, 'a') + "\r\n";
+    expect_early_refusal(*server_,
+                         "POST /api/auth/login HTTP/1.1\r\n" + h + "Origin: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+                         chunk, 413);
+    const std::string cookie = admin_cookie();
+    expect_early_refusal(*server_,
+                         "PUT /api/state HTTP/1.1\r\n" + h + "Cookie: " + cookie +
+                             "\r\nOrigin: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+                         chunk, 413);
+    EXPECT_TRUE(healthy());
+}
+
+TEST_F(Transport, AChunkedBodyWithinItsLimitIsRead) {
+    const std::string body = R"({"username":"admin","password":"segredo-forte"})";
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size() - 10);
+    auto conn = client();
+    ASSERT_TRUE(conn->send("POST /api/auth/setup HTTP/1.1\r\n" + host() + "Origin: https://127.0.0.1:" +
+                           std::to_string(port()) + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                           "Expect: 100-continue\r\n\r\n" + size + "\r\n" + body.substr(0, body.size() - 10) +
+                           "\r\na\r\n" + body.substr(body.size() - 10) + "\r\n0\r\n\r\n"));
+    const auto answers = conn->answers(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+}
+
+TEST_F(Transport, SlowAndSilentClientsLeaveTheServerToOthersAndDoNotDelayItsStop) {
+    std::vector<std::unique_ptr<SilentConnection>> silent;
+    for (int i = 0; i < 200; ++i) silent.push_back(std::make_unique<SilentConnection>(port()));
+    std::vector<std::unique_ptr<TlsClient>> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(client());
+        ASSERT_TRUE(slow.back()->ok());
+    }
+    // Each slow client sends its head one byte at a time.
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+        const std::string head = "GET /api/health HTTP/1.1\r\nX-Lento: " + std::string(1000, 'a');
+        for (std::size_t i = 0; i < head.size() && !done; ++i) {
+            for (auto& c : slow) c->send(head.substr(i, 1));
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(healthy());
+    const std::string cookie = admin_cookie();
+    EXPECT_EQ(server_->request("GET", "/api/state", cookie).status, 200);
+    // They were all still there while the others were served.
+    EXPECT_FALSE(silent.front()->closed_by_server(0ms));
+    EXPECT_FALSE(slow.front()->readable(0ms));
+    EXPECT_TRUE(server_->stop_within(5s));
+    done = true;
+    feeder.join();
+}
+
+TEST_F(Transport, AtTheConnectionCapTheLongestWaitingClientGivesWay) {
+    server_.reset();
+    remove_tree(dir_);
+    ASSERT_TRUE(start({"--max-connections", "20"}));
+    std::vector<std::unique_ptr<SilentConnection>> silent;
+    for (int i = 0; i < 30; ++i) {
+        silent.push_back(std::make_unique<SilentConnection>(port()));
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(healthy());
+    EXPECT_TRUE(silent.front()->closed_by_server(2s));
+    EXPECT_FALSE(silent.back()->closed_by_server(0ms));
+}
+
+TEST_F(Transport, ASecondServerOnATakenPortRefusesToStart) {
+    const std::string other = make_temp_dir("tarvo-transport-second");
+    const std::string command = kBinary + " --data " + other + " --port " + std::to_string(port()) + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    const int status = pclose(out);
+    EXPECT_NE(status, 0) << text;
+    EXPECT_NE(text.find("já está em uso"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LISTENING"), std::string::npos) << text;
+    EXPECT_TRUE(healthy());
+    remove_tree(other);
+}
+
+TEST_F(Transport, TheTextHelpersWorstInputsAreRefusedAndTheServerServesOn) {
+    const std::string cookie = admin_cookie();
+    struct Case {
+        const char* what;
+        const char* path;
+        json body;
+    };
+    std::string names;
+    for (int i = 0; i < 5000; ++i) names += "funcionario_";
+    const std::vector<Case> cases = {
+        {"32,000 commas to improve", "/api/improve-text", {{"text", std::string(32000, ',')}, {"context", ""}}},
+        {"60,000 commas to a warning", "/api/warning-reason", {{"description", std::string(60000, ',')}}},
+        {"one long word to a warning", "/api/warning-reason", {{"description", names}}},
+        {"a job title of blanks", "/api/infer-genders",
+         {{"people", {{{"id", 1}, {"name", "Ana"}, {"role", "aux" + std::string(30000, ' ')}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = server_->request("POST", c.path, cookie, c.body.dump());
+        EXPECT_EQ(r.status, 413) << r.body;
+        EXPECT_NE(r.json().value("error", "").find("5.000 caracteres"), std::string::npos) << r.body;
+        EXPECT_TRUE(healthy());
+    }
+    const Reply fine = server_->request("POST", "/api/infer-genders", cookie,
+                                        R"({"people":[{"id":1,"name":"Ana","role":"aux  servicos gerais"}]})");
+    EXPECT_EQ(fine.json()["results"][0]["gender"], "Feminino") << fine.body;
+}
+
+// After the database restarts, the pooled connections are dead: each is
+// replaced on its first use and no request fails for it.
+TEST(Postgres, ARestartedDatabaseCostsNoRequest) {
+    const auto base = PostgresDatabase::base();
+    const char* restart = std::getenv("TARVO_TEST_POSTGRES_RESTART");
+    if (!base || !restart) GTEST_SKIP() << "TARVO_TEST_POSTGRES(_RESTART) não definidos (scripts/test-server.sh)";
+    const std::string dir = make_temp_dir("tarvo-transport-pg");
+    {
+        PostgresDatabase pg(*base);
+        ServerProcess server(kBinary, dir, pg.conninfo());
+        ASSERT_TRUE(server.start());
+        const std::string cookie =
+            server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})")
+                .set_cookie;
+        // Several requests at once leave several connections in the pool.
+        std::vector<std::thread> readers;
+        for (int i = 0; i < 8; ++i)
+            readers.emplace_back([&] {
+                for (int k = 0; k < 5; ++k) (void)server.request("GET", "/api/state", cookie);
+            });
+        for (auto& t : readers) t.join();
+        ASSERT_EQ(std::system(restart), 0);
+        std::int64_t revision = 1;
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            const Reply state = server.request("GET", "/api/state", cookie);
+            EXPECT_EQ(state.status, 200) << state.body;
+            const Reply saved = server.request(
+                "PUT", "/api/state", cookie,
+                json{{"revision", revision}, {"employees", json::array()}, {"events", json::array()},
+                     {"occurrences", json::array()}, {"stores", json::array()}, {"positions", json::array()},
+                     {"unregisteredReasons", json::array()}}
+                    .dump());
+            EXPECT_EQ(saved.status, 200) << saved.body;
+            if (saved.status == 200) revision = saved.json()["revision"].get<std::int64_t>();
+        }
+        server.stop();
+    }
+    remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace tarvo::testing
