@@ -40,8 +40,8 @@ if [[ "$fuzz_seconds" != "0" ]] && command -v clang++ >/dev/null; then
     CC=clang CXX=clang++ cmake -S "$repo" --preset server-fuzz -B "$build-fuzz" "${generator[@]}" >/dev/null
     cmake --build "$build-fuzz" -j"$(nproc)" --target fuzz_server_bodies fuzz_text_services
     # target, corpus folder, longest input (the text helpers take up to 5,000 characters)
-    for spec in "fuzz_server_bodies bodies 4096" "fuzz_text_services text 20000"; do
-        read -r target corpus max_len <<<"$spec"
+    for entry in "fuzz_server_bodies bodies 4096" "fuzz_text_services text 20000"; do
+        read -r target corpus max_len <<<"$entry"
         echo "== fuzz $target (${fuzz_seconds}s)"
         mkdir -p "$work/fuzz-$corpus"
         (cd "$work" && "$build-fuzz/tests/server/$target" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" \

@@ -57,9 +57,9 @@ function sourceFiles(dir: string): string[] {
 function edges(): Edge[] {
   return sourceFiles(WEB).flatMap((file) => {
     const from = relative(WEB, file).split('\\').join('/');
-    return [...readFileSync(file, 'utf8').matchAll(SPECIFIER)].map(([, spec]): Edge => (spec.startsWith('.')
-      ? { from, to: relative(WEB, resolve(dirname(file), spec)).split('\\').join('/') }
-      : { from, to: spec, isPackage: true }));
+    return [...readFileSync(file, 'utf8').matchAll(SPECIFIER)].map(([, importPath]): Edge => (importPath.startsWith('.')
+      ? { from, to: relative(WEB, resolve(dirname(file), importPath)).split('\\').join('/') }
+      : { from, to: importPath, isPackage: true }));
   });
 }
 
