@@ -1,5 +1,6 @@
 // Load on the server's HTTPS layer: GET "/api/auth/status" (a small answer)
-// and GET "/api/state" (a document of the group's size) at 1, 20 and 200
+// and GET "/api/state" (a document of the group's size, plain and as a browser
+// asks for it, with Accept-Encoding: br) at 1, 20 and 200
 // clients, each client one kept-alive connection sending as fast as it is
 // answered, on SQLite and PostgreSQL; throughput, median and 99th
 // percentile, and the server's memory at rest and at its peak. A 20-byte
@@ -76,7 +77,8 @@ struct Result {
 };
 
 // `clients` threads, each on its own kept-alive connection, for the set time.
-Result load(const std::string& url, const std::string& ca, const std::string& cookie, int clients) {
+Result load(const std::string& url, const std::string& ca, const std::string& cookie, int clients,
+            const char* accept_encoding = nullptr) {
     std::vector<double> all;
     std::mutex m;
     std::atomic<std::size_t> failed{0};
@@ -92,6 +94,12 @@ Result load(const std::string& url, const std::string& ca, const std::string& co
             curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(h, CURLOPT_TIMEOUT, 120L);
             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &sink);
+            // As a browser asks; the body is timed as it arrives, not decoded.
+            curl_slist* headers = nullptr;
+            if (accept_encoding) {
+                headers = curl_slist_append(headers, (std::string("Accept-Encoding: ") + accept_encoding).c_str());
+                curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+            }
             std::vector<double> mine;
             // At least one request each, also when one takes longer than the set time.
             do {
@@ -102,6 +110,7 @@ Result load(const std::string& url, const std::string& ca, const std::string& co
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
             } while (Clock::now() < until);
             curl_easy_cleanup(h);
+            curl_slist_free_all(headers);
             std::lock_guard lock(m);
             all.insert(all.end(), mine.begin(), mine.end());
         });
@@ -224,6 +233,9 @@ void run_backend(const std::string& binary, const std::string& name, const std::
     }
     for (const int clients : {1, 20, 200})
         print("GET /api/state", clients, load(server.base() + "/api/state", server.ca_file(), cookie, clients));
+    for (const int clients : {1, 20, 200})
+        print("GET /api/state (br)", clients,
+              load(server.base() + "/api/state", server.ca_file(), cookie, clients, "gzip, deflate, br"));
     std::printf("   server memory: peak %.1f MiB (VmHWM), now %.1f MiB\n", memory_kib(server.pid(), "VmHWM:") / 1024.0,
                 memory_kib(server.pid(), "VmRSS:") / 1024.0);
     if (reference && file_p50 > 0)
