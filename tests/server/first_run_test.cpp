@@ -90,12 +90,9 @@ class FirstRun : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         dir_ = make_temp_dir("tarvo-first-run");
-        if (GetParam() == "postgres") {
-            const auto base = PostgresDatabase::base();
-            if (!base) GTEST_SKIP() << "TARVO_TEST_POSTGRES não definido (scripts/test-server.sh inicia um PostgreSQL)";
-            pg_ = std::make_unique<PostgresDatabase>(*base);
-            database_ = pg_->conninfo();
-        }
+        const auto database = backend_database(GetParam(), pg_);
+        if (!database) GTEST_SKIP() << kNoTestPostgres;
+        database_ = *database;
     }
     void TearDown() override {
         pg_.reset();

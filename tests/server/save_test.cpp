@@ -35,12 +35,9 @@ class Saves : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         dir_ = make_temp_dir("tarvo-save-test");
-        if (GetParam() == "postgres") {
-            const auto base = PostgresDatabase::base();
-            if (!base) GTEST_SKIP() << "TARVO_TEST_POSTGRES não definido (scripts/test-server.sh inicia um PostgreSQL)";
-            pg_ = std::make_unique<PostgresDatabase>(*base);
-            database_ = pg_->conninfo();
-        }
+        const auto database = backend_database(GetParam(), pg_);
+        if (!database) GTEST_SKIP() << kNoTestPostgres;
+        database_ = *database;
         server_ = std::make_unique<ServerProcess>(TARVO_SERVER_BINARY, dir_, database_);
         ASSERT_TRUE(server_->start());
         const Reply setup = server_->request("POST", "/api/auth/setup", {},

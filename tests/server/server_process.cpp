@@ -179,6 +179,14 @@ std::optional<std::string> PostgresDatabase::base() {
     return std::string(value);
 }
 
+std::optional<std::string> backend_database(const std::string& backend, std::unique_ptr<PostgresDatabase>& pg) {
+    if (backend != "postgres") return std::string();
+    const auto server = PostgresDatabase::base();
+    if (!server) return std::nullopt;
+    pg = std::make_unique<PostgresDatabase>(*server);
+    return pg->conninfo();
+}
+
 PostgresDatabase::PostgresDatabase(const std::string& base) : base_(base) {
     std::random_device random;
     name_ = "tarvo_test_" + std::to_string(random()) + std::to_string(getpid());

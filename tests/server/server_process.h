@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,5 +77,13 @@ public:
 private:
     std::string base_, name_, conninfo_;
 };
+
+inline constexpr const char* kNoTestPostgres =
+    "TARVO_TEST_POSTGRES não definido (scripts/test-server.sh inicia um PostgreSQL)";
+
+// The database a test of `backend` ("sqlite" or "postgres") runs on: "" for
+// SQLite in the data folder, else a fresh PostgreSQL database that `pg` keeps
+// alive; none when the test PostgreSQL is not set (the test is skipped).
+std::optional<std::string> backend_database(const std::string& backend, std::unique_ptr<PostgresDatabase>& pg);
 
 }  // namespace tarvo::testing

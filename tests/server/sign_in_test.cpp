@@ -29,14 +29,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(init_secrets());
         dir_ = testing::make_temp_dir("tarvo-sign-in");
-        if (GetParam() == "postgres") {
-            const auto base = testing::PostgresDatabase::base();
-            if (!base) GTEST_SKIP() << "TARVO_TEST_POSTGRES não definido (scripts/test-server.sh inicia um PostgreSQL)";
-            pg_ = std::make_unique<testing::PostgresDatabase>(*base);
-            db_ = open_postgres(pg_->conninfo(), 8);
-        } else {
-            db_ = open_sqlite(dir_ + "/t.db", 8);
-        }
+        const auto database = testing::backend_database(GetParam(), pg_);
+        if (!database) GTEST_SKIP() << testing::kNoTestPostgres;
+        db_ = database->empty() ? open_sqlite(dir_ + "/t.db", 8) : open_postgres(*database, 8);
         migrate(*db_, 0);
     }
     void TearDown() override {
