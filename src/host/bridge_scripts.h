@@ -18,6 +18,12 @@ inline constexpr std::string_view kCallPart = "call|part";
 // units of the page's call text.
 inline constexpr std::size_t kMessagePart = 512 * 1024;
 
+// The bridge's own sentences, for failures before a call reaches the host
+// (the answer the host drops is kDroppedAnswer, command_call.h).
+inline constexpr std::string_view kArgumentsNotSent = "Os argumentos do comando não puderam ser enviados.";
+inline constexpr std::string_view kInvalidReply = "O aplicativo respondeu em um formato inválido.";
+inline constexpr std::string_view kChannelUnavailable = "O canal de comandos não está disponível.";
+
 // Both texts end in a NUL (they go to WebKit as C strings).
 std::string_view page_relay_script();
 std::string_view isolated_channel_script();

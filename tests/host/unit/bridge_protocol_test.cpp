@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endpoints.h"
+#include "host/api_client.h"
+#include "host/bridge_scripts.h"
+#include "host/command_call.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +25,23 @@ std::vector<ReplyPart> all_parts(LongReplies& replies, std::string text) {
         parts.push_back(*next);
     }
     return parts;
+}
+
+// The scripts are files of their own that name the host's values; the host
+// writes every one of them in, so the page and the host share one wording.
+TEST(BridgeScripts, CarryTheHostsValuesAndSentences) {
+    const std::string relay(page_relay_script()), channel(isolated_channel_script());
+    for (const std::string* script : {&relay, &channel}) {
+        EXPECT_EQ(script->find("HOST_"), std::string::npos) << *script;
+        EXPECT_NE(script->find("})();"), std::string::npos);
+    }
+    for (const std::string_view sentence : {kBodyTooLarge, kArgumentsNotSent, kInvalidReply})
+        EXPECT_NE(relay.find("\"" + std::string(sentence) + "\""), std::string::npos) << sentence;
+    for (const std::string_view sentence : {kChannelUnavailable, kDroppedAnswer})
+        EXPECT_NE(channel.find("\"" + std::string(sentence) + "\""), std::string::npos) << sentence;
+    EXPECT_NE(relay.find("const MAX_API_BODY = " + std::to_string(kMaxApiBody) + ";"), std::string::npos);
+    EXPECT_NE(channel.find("const PART = " + std::to_string(kMessagePart) + ";"), std::string::npos);
+    EXPECT_NE(channel.find("\"" + std::string(kCallPart) + "\" + '\\n'"), std::string::npos);
 }
 
 TEST(LongReplies, HandsOutTheWholeTextInPartsUnderOneToken) {

@@ -1,0 +1,20 @@
+# cmake -DOUT=<header> -DINPUTS="<name>=<file>;..." -P embed_text.cmake
+# Writes a header holding each file's text as a std::string_view constant
+# <name> (a raw string literal: the text is kept byte for byte).
+set(body "#pragma once\n// Generated from ${INPUTS} by cmake/embed_text.cmake.\n#include <string_view>\n\nnamespace tarvo {\n")
+foreach(input IN LISTS INPUTS)
+    string(FIND "${input}" "=" cut)
+    string(SUBSTRING "${input}" 0 ${cut} name)
+    math(EXPR from "${cut} + 1")
+    string(SUBSTRING "${input}" ${from} -1 file)
+    file(READ "${file}" text)
+    string(FIND "${text}" ")EMBED\"" clash)
+    if(NOT clash EQUAL -1)
+        message(FATAL_ERROR "${file} holds the literal's end marker )EMBED\"")
+    endif()
+    string(APPEND body "\ninline constexpr std::string_view ${name} = R\"EMBED(${text})EMBED\";\n")
+endforeach()
+string(APPEND body "\n}  // namespace tarvo\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,122 @@
+// Page world: defines __TARVO_DESKTOP__ and __TARVO_IPC__. Calls and answers
+// cross between the worlds as DOM events whose detail is always a string,
+// the one kind of value both worlds read alike.
+(() => {
+  if (window.__TARVO_IPC__) return;
+  /** @type {Map<number, { resolve: (value: unknown) => void, reject: (reason: unknown) => void }>} */
+  const pending = new Map();
+  /** @type {Map<number, { event: string, handler: (payload: unknown) => void }>} */
+  const listeners = new Map();
+  let nextCall = 1;
+  let nextListener = 1;
+  // A request body the host would refuse is refused here, before the page
+  // copies it across the bridge (UTF-8 bytes, as the host counts them).
+  const MAX_API_BODY = HOST_MAX_API_BODY;
+  /** @param {string} text @param {number} limit */
+  const utf8Over = (text, limit) => {
+    if (text.length > limit) return true;
+    if (text.length * 3 <= limit) return false;
+    let bytes = 0;
+    for (let i = 0; i < text.length && bytes <= limit; i++) {
+      const c = text.charCodeAt(i);
+      if (c < 0x80) bytes += 1;
+      else if (c < 0x800) bytes += 2;
+      else if (c >= 0xd800 && c <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) { bytes += 4; i++; }
+      else bytes += 3;
+    }
+    return bytes > limit;
+  };
+  // A Uint8Array argument crosses as {"$bytes": base64}: a third of its size
+  // again instead of up to four characters per byte as an array of numbers.
+  // The encoders are taken now, before any page script could replace them.
+  const nativeBase64 = Uint8Array.prototype.toBase64;
+  const toBinary = String.fromCharCode;
+  const encodeBase64 = window.btoa.bind(window);
+  /** @param {Uint8Array} bytes */
+  const base64Of = (bytes) => {
+    if (typeof nativeBase64 === 'function') return nativeBase64.call(bytes);
+    const chunks = [];
+    for (let at = 0; at < bytes.length; at += 0x8000)
+      chunks.push(toBinary.apply(null, /** @type {number[]} */ (/** @type {unknown} */ (bytes.subarray(at, at + 0x8000)))));
+    return encodeBase64(chunks.join(''));
+  };
+  // Arguments are one flat object: only its own values need looking at (a
+  // replacer function would put JSON.stringify on its slow path).
+  /** @param {Record<string, unknown>} args */
+  const compactBytes = (args) => {
+    /** @type {Record<string, unknown> | null} */
+    let copy = null;
+    for (const key of Object.keys(args)) {
+      const value = args[key];
+      if (!(value instanceof Uint8Array)) continue;
+      copy = copy || Object.assign({}, args);
+      copy[key] = { $bytes: base64Of(value) };
+    }
+    return copy || args;
+  };
+  /** @param {string} command @param {any} [args] @returns {Promise<any>} */
+  const call = (command, args) => new Promise((resolve, reject) => {
+    if (command === 'api_request' && args && typeof args.body === 'string' && utf8Over(args.body, MAX_API_BODY)) {
+      reject(HOST_BODY_TOO_LARGE);
+      return;
+    }
+    let text;
+    try { text = JSON.stringify(args === undefined || args === null ? {} : compactBytes(args)); }
+    catch (_) { reject(HOST_ARGUMENTS_NOT_SENT); return; }
+    if (typeof text !== 'string') text = '{}';
+    const id = nextCall++;
+    pending.set(id, { resolve, reject });
+    document.dispatchEvent(new CustomEvent('__tarvo_ipc_call', { detail: id + '\n' + String(command) + '\n' + text }));
+  });
+  // A reply is "<id>\n<1 or 0>\n<JSON value or error text>": the answer is
+  // parsed once, never wrapped in a second JSON text.
+  document.addEventListener('__tarvo_ipc_reply', (event) => {
+    const detail = /** @type {CustomEvent} */ (event).detail;
+    if (typeof detail !== 'string') return;
+    const first = detail.indexOf('\n');
+    const second = detail.indexOf('\n', first + 1);
+    if (first < 0 || second < 0) return;
+    const id = Number(detail.slice(0, first));
+    const waiting = pending.get(id);
+    if (!waiting) return;
+    pending.delete(id);
+    const text = detail.slice(second + 1);
+    if (detail.slice(first + 1, second) !== '1') { waiting.reject(text); return; }
+    let value;
+    try { value = JSON.parse(text); }
+    catch (_) { waiting.reject(HOST_INVALID_REPLY); return; }
+    waiting.resolve(value);
+  });
+  document.addEventListener('__tarvo_ipc_event', (event) => {
+    const detail = /** @type {CustomEvent} */ (event).detail;
+    if (typeof detail !== 'string') return;
+    let message;
+    try { message = JSON.parse(detail); } catch (_) { return; }
+    for (const listener of listeners.values()) {
+      if (listener.event !== message.event) continue;
+      try { listener.handler(message.payload); } catch (error) { setTimeout(() => { throw error; }); }
+    }
+  });
+  /** @param {unknown} event @param {(payload: unknown) => void} handler */
+  const listen = (event, handler) => call('event|listen', { event: String(event) }).then(() => {
+    const id = nextListener++;
+    listeners.set(id, { event: String(event), handler });
+    return () => {
+      if (listeners.delete(id)) call('event|unlisten', { event: String(event) }).catch(() => {});
+    };
+  });
+  const ipc = Object.freeze({
+    /** @param {string} command @param {unknown} [args] */
+    invoke: (command, args) => call(command, args),
+    listen,
+    window: Object.freeze({
+      minimize: () => call('window|minimize').then(() => undefined),
+      toggleMaximize: () => call('window|toggle_maximize').then(() => undefined),
+      close: () => call('window|close').then(() => undefined),
+      startDragging: () => call('window|start_dragging').then(() => undefined),
+      version: () => call('app|version'),
+    }),
+  });
+  Object.defineProperty(window, '__TARVO_IPC__', { value: ipc, enumerable: false });
+  Object.defineProperty(window, '__TARVO_DESKTOP__', { value: true, enumerable: false });
+})();
