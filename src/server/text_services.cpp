@@ -1,9 +1,11 @@
 #include "server/text_services.h"
 
 #include <algorithm>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include <re2/re2.h>
 
 #include "server/bodies.h"
 #include "server/first_names.h"
@@ -97,126 +99,76 @@ std::string first_letter_case(std::string_view text, bool upper) {
     return out;
 }
 
-// The rules below are small patterns matched by plain code: a piece takes
-// the text at a position and hands every end it can reach, most preferred
-// first, to what follows it. Only a run of non-blanks is tried at several
-// lengths; blanks are always taken whole (nothing after them starts with a
-// blank), so a long input costs time in proportion to its length and never
-// stack depth.
-using Next = std::function<bool(std::size_t)>;
-using Pattern = std::function<bool(std::string_view, std::size_t, const Next&)>;
+// The rules are RE2 patterns (linear time whatever the input), matched on
+// bytes: letters compare without case in ASCII only, so every non-ASCII
+// byte in a pattern stands inside (?-i:...). Blanks are the six of C's
+// isspace; \b is an ASCII word edge.
+#define BLANK "[ \\t\\n\\v\\f\\r]"
+#define NONBLANKS "[^ \\t\\n\\v\\f\\r]*"
+#define NAO "(?:(?-i:\\xC3\\xA3)o|ao)"  // "não" or "nao" after the n
+#define SERVICE "servi" NONBLANKS "o"
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_word(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// Letters compare without case (ASCII); other bytes as they are.
-Pattern lit(std::string word) {
-    return [word](std::string_view t, std::size_t at, const Next& next) {
-        if (t.size() - at < word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i)
-            if (lower_ascii(t[at + i]) != lower_ascii(word[i])) return false;
-        return next(at + word.size());
-    };
+RE2::Options rule_options() {
+    RE2::Options options(RE2::Latin1);
+    options.set_case_sensitive(false);
+    options.set_log_errors(false);
+    return options;
 }
-Pattern one_of(std::string chars) {
-    return [chars](std::string_view t, std::size_t at, const Next& next) {
-        return at < t.size() && chars.find(lower_ascii(t[at])) != std::string::npos && next(at + 1);
-    };
-}
-bool sequence_from(const std::vector<Pattern>& parts, std::size_t i, std::string_view t, std::size_t at,
-                   const Next& next) {
-    if (i == parts.size()) return next(at);
-    return parts[i](t, at, [&](std::size_t end) { return sequence_from(parts, i + 1, t, end, next); });
-}
-Pattern seq(std::vector<Pattern> parts) {
-    return [parts = std::move(parts)](std::string_view t, std::size_t at, const Next& next) {
-        return sequence_from(parts, 0, t, at, next);
-    };
-}
-Pattern alt(std::vector<Pattern> options) {
-    return [options = std::move(options)](std::string_view t, std::size_t at, const Next& next) {
-        for (const Pattern& option : options)
-            if (option(t, at, next)) return true;
+
+struct Rule {
+    RE2 pattern;
+    std::string with;
+    // The match counts only when this does (`wanted`) or does not follow it.
+    const RE2* lookahead = nullptr;
+    bool wanted = true;
+    // `with` ends in the letter of the employee's gender.
+    bool gendered = false;
+
+    Rule(const char* pattern, std::string with, const RE2* lookahead = nullptr, bool wanted = true,
+         bool gendered = false)
+        : pattern(pattern, rule_options()),
+          with(std::move(with)),
+          lookahead(lookahead),
+          wanted(wanted),
+          gendered(gendered) {}
+};
+
+bool matches_at(const RE2& pattern, std::string_view text, std::size_t at, std::size_t* end = nullptr) {
+    re2::StringPiece found;
+    if (!pattern.Match(re2::StringPiece(text.data(), text.size()), at, text.size(), RE2::ANCHOR_START, &found, 1))
         return false;
-    };
-}
-Pattern opt(Pattern part) {
-    return [part = std::move(part)](std::string_view t, std::size_t at, const Next& next) {
-        return part(t, at, next) || next(at);
-    };
-}
-// Blanks, all of them; at least one when `one_or_more`.
-Pattern blanks(bool one_or_more = false) {
-    return [one_or_more](std::string_view t, std::size_t at, const Next& next) {
-        std::size_t end = at;
-        while (end < t.size() && is_blank(t[end])) ++end;
-        return (!one_or_more || end > at) && next(end);
-    };
-}
-// Any run of non-blanks, the longest first.
-Pattern nonblanks() {
-    return [](std::string_view t, std::size_t at, const Next& next) {
-        std::size_t end = at;
-        while (end < t.size() && !is_blank(t[end])) ++end;
-        for (std::size_t n = end;; --n) {
-            if (next(n)) return true;
-            if (n == at) return false;
-        }
-    };
-}
-// Between a word character and another character (or an end).
-Pattern edge() {
-    return [](std::string_view t, std::size_t at, const Next& next) {
-        const bool before = at > 0 && is_word(t[at - 1]);
-        const bool after = at < t.size() && is_word(t[at]);
-        return before != after && next(at);
-    };
-}
-Pattern followed_by(Pattern part, bool wanted) {
-    return [part = std::move(part), wanted](std::string_view t, std::size_t at, const Next& next) {
-        return part(t, at, [](std::size_t) { return true; }) == wanted && next(at);
-    };
-}
-Pattern word(std::string w) { return seq({edge(), lit(std::move(w)), edge()}); }
-Pattern nao() { return alt({lit("\xC3\xA3o"), lit("ao")}); }  // "não" or "nao" after the n
-
-// The end of a match at `at`, if any.
-std::optional<std::size_t> match_at(const Pattern& pattern, std::string_view text, std::size_t at) {
-    std::optional<std::size_t> end;
-    pattern(text, at, [&](std::size_t e) {
-        end = e;
-        return true;
-    });
-    return end;
+    if (end) *end = static_cast<std::size_t>(found.data() - text.data()) + found.size();
+    return true;
 }
 
-bool contains(const Pattern& pattern, std::string_view text) {
-    for (std::size_t at = 0; at <= text.size(); ++at)
-        if (match_at(pattern, text, at)) return true;
-    return false;
-}
-
-// Every match, left to right and not overlapping, replaced by `with`.
-std::string replace_all(std::string_view text, const Pattern& pattern, std::string_view with) {
+// Every match, left to right and not overlapping, replaced.
+std::string replace_all(std::string_view text, const Rule& rule, std::string_view with) {
     std::string out;
     out.reserve(text.size());
+    const re2::StringPiece whole(text.data(), text.size());
     std::size_t at = 0;
-    while (at < text.size()) {
-        if (const auto end = match_at(pattern, text, at); end && *end > at) {
+    re2::StringPiece found;
+    while (at < text.size() &&
+           rule.pattern.Match(whole, at, text.size(), RE2::UNANCHORED, &found, 1)) {
+        const auto start = static_cast<std::size_t>(found.data() - text.data());
+        const std::size_t end = start + found.size();
+        out.append(text.substr(at, start - at));
+        if (end > start && (!rule.lookahead || matches_at(*rule.lookahead, text, end) == rule.wanted)) {
             out += with;
-            at = *end;
+            at = end;
         } else {
-            out += text[at++];
+            out += text[start];
+            at = start + 1;
         }
     }
+    if (at < text.size()) out.append(text.substr(at));
     return out;
 }
 
-std::string drop_prefix(std::string text, const Pattern& pattern) {
-    if (const auto end = match_at(pattern, text, 0)) text.erase(0, *end);
+std::string drop_prefix(std::string text, const RE2& pattern) {
+    if (std::size_t end = 0; matches_at(pattern, text, 0, &end)) text.erase(0, end);
     return text;
 }
 
@@ -284,27 +236,24 @@ std::string tidy_spacing(std::string_view input) {
 
 // Chat abbreviations written out; each stands for one word only.
 std::string expand_abbreviations(std::string text) {
-    struct Rule {
-        Pattern pattern;
-        const char* with;
+    static const RE2 space(" ", rule_options());
+    static const Rule rules[] = {
+        {"\\bvc\\b", "você"},
+        {"\\bvcs\\b", "vocês"},
+        {"\\bpq\\b", "porque"},
+        {"\\btb\\b|\\btbm\\b", "também"},
+        {"\\bq\\b", "que"},
+        {"\\bn\\b", "não", &space},
+        {"\\bhj\\b", "hoje"},
+        {"\\bp/ ", "para "},
+        {"\\bc/ ", "com "},
+        {"\\bs/ ", "sem "},
+        {"\\bpra\\b", "para"},
+        {"\\bnao\\b", "não"},
+        {"\\bta\\b", "está"},
+        {"\\bt(?:a|(?-i:\\xC3\\xA1)) ", "está "},
     };
-    static const std::vector<Rule> rules = {
-        {word("vc"), "você"},
-        {word("vcs"), "vocês"},
-        {word("pq"), "porque"},
-        {alt({word("tb"), word("tbm")}), "também"},
-        {word("q"), "que"},
-        {seq({word("n"), followed_by(lit(" "), true)}), "não"},
-        {word("hj"), "hoje"},
-        {seq({edge(), lit("p/ ")}), "para "},
-        {seq({edge(), lit("c/ ")}), "com "},
-        {seq({edge(), lit("s/ ")}), "sem "},
-        {word("pra"), "para"},
-        {word("nao"), "não"},
-        {word("ta"), "está"},
-        {seq({edge(), lit("t"), alt({lit("a"), lit("\xC3\xA1")}), lit(" ")}), "está "},
-    };
-    for (const Rule& rule : rules) text = replace_all(text, rule.pattern, rule.with);
+    for (const Rule& rule : rules) text = replace_all(text, rule, rule.with);
     return text;
 }
 
@@ -368,24 +317,20 @@ std::string fold(std::string_view text) {
 }
 
 std::optional<std::string> gender_from_role(std::string_view role) {
-    static const Pattern male = alt({
-        seq({edge(), lit("repositor"), opt(seq({blanks(true), lit("de"), blanks(true), lit("mercadorias")})), edge()}),
-        seq({edge(), lit("sub"), blanks(), opt(lit("-")), blanks(), lit("gerente"), edge()}),
-        word("subgerente"),
-    });
-    const Pattern of_caixa = seq({blanks(), opt(seq({lit("de"), blanks()})), lit("caixa")});
-    static const Pattern female = alt({
-        seq({lit("aux"), opt(lit("iliar")), opt(lit(".")), blanks(), opt(seq({lit("de"), blanks()})), lit("servico"),
-             opt(lit("s")), blanks(), lit("gerais")}),
-        seq({lit("frente"), of_caixa}),
-        seq({lit("operador"), opt(lit("(")), opt(lit("a")), opt(lit(")")), of_caixa}),
-        word("caixa"),
-        word("suporte"),
-        word("atendente"),
-    });
+#define OF_CAIXA BLANK "*(?:de" BLANK "*)?caixa"
+    static const RE2 male("\\brepositor(?:" BLANK "+de" BLANK "+mercadorias)?\\b"
+                          "|\\bsub" BLANK "*-?" BLANK "*gerente\\b"
+                          "|\\bsubgerente\\b",
+                          rule_options());
+    static const RE2 female("aux(?:iliar)?\\.?" BLANK "*(?:de" BLANK "*)?servicos?" BLANK "*gerais"
+                            "|frente" OF_CAIXA
+                            "|operador\\(?a?\\)?" OF_CAIXA
+                            "|\\bcaixa\\b|\\bsuporte\\b|\\batendente\\b",
+                            rule_options());
+#undef OF_CAIXA
     const std::string folded = fold(role);
-    if (contains(male, folded)) return "Masculino";
-    if (contains(female, folded)) return "Feminino";
+    if (RE2::PartialMatch(folded, male)) return "Masculino";
+    if (RE2::PartialMatch(folded, female)) return "Feminino";
     return std::nullopt;
 }
 
@@ -435,77 +380,48 @@ std::string warning_reason(std::string_view description, std::string_view gender
     text = strip_final_marks(text);
     while (!text.empty() && (text.back() == '!' || text.back() == '?')) text = strip_final_marks(text.substr(0, text.size() - 1));
 
-    const auto time_words = [](bool with_today) {
-        std::vector<Pattern> words = {lit("hoje"), lit("ontem"), lit("nesta data"), lit("na data informada"),
-                                      lit("no dia informado")};
-        if (with_today) words.push_back(lit("no dia de hoje"));
-        return seq({alt(std::move(words)), blanks(), opt(lit(",")), blanks()});
-    };
-    static const Pattern subject = seq({
-        opt(time_words(true)),
-        opt(seq({alt({lit("o"), lit("a"), lit("um"), lit("uma")}), blanks(true)})),
-        alt({seq({lit("funcion"), nonblanks(), lit("ri"), one_of("oa")}), seq({lit("colaborador"), opt(lit("a"))}),
-             seq({lit("empregad"), one_of("oa")}), seq({lit("trabalhador"), opt(lit("a"))})}),
-        opt(seq({blanks(true), lit("mencionad"), one_of("oa")})),
-        blanks(),
-        opt(one_of(",:")),
-        blanks(),
-    });
-    static const Pattern pronoun = seq({alt({lit("ele"), lit("ela")}), blanks(true)});
-    static const Pattern time_lead = time_words(false);
+#define TIME_WORDS "hoje|ontem|nesta data|na data informada|no dia informado"
+#define TIME_TAIL BLANK "*,?" BLANK "*"
+    static const RE2 subject("(?:(?:" TIME_WORDS "|no dia de hoje)" TIME_TAIL ")?"
+                             "(?:(?:o|a|um|uma)" BLANK "+)?"
+                             "(?:funcion" NONBLANKS "ri[oa]|colaboradora?|empregad[oa]|trabalhadora?)"
+                             "(?:" BLANK "+mencionad[oa])?" BLANK "*[,:]?" BLANK "*",
+                             rule_options());
+    static const RE2 pronoun("(?:ele|ela)" BLANK "+", rule_options());
+    static const RE2 time_lead("(?:" TIME_WORDS ")" TIME_TAIL, rule_options());
+#undef TIME_WORDS
+#undef TIME_TAIL
     text = drop_prefix(std::move(text), subject);
     text = drop_prefix(std::move(text), pronoun);
     text = drop_prefix(std::move(text), time_lead);
 
-    struct Rule {
-        Pattern pattern;
-        std::string with;
-    };
-    const auto service = [] { return seq({lit("servi"), nonblanks(), lit("o")}); };
-    const std::vector<Rule> rules = {
-        {alt({seq({edge(), lit("n"), nao(), lit(" "), alt({lit("veio"), lit("foi")}), lit(" "),
-                   alt({lit("trabalhar"), lit("ao trabalho"), seq({lit("ao "), service()})})}),
-              seq({edge(), lit("n"), nao(), lit(" compareceu"),
-                   opt(seq({lit(" ao "), alt({lit("trabalho"), service()})}))})}),
+    static const RE2 after_faltou(" ao| (?-i:\\xC3\\xA0)| com| no| na", rule_options());
+    static const Rule rules[] = {
+        {"\\bn" NAO " (?:veio|foi) (?:trabalhar|ao trabalho|ao " SERVICE ")"
+         "|\\bn" NAO " compareceu(?: ao (?:trabalho|" SERVICE "))?",
          "faltou ao trabalho"},
-        {seq({word("faltou"), followed_by(alt({lit(" ao"), lit(" \xC3\xA0"), lit(" com"), lit(" no"), lit(" na")}),
-                                           false)}),
-         "faltou ao trabalho"},
-        {seq({edge(), lit("chegou "), alt({lit("tarde"), seq({lit("atrasad"), one_of("oa")}), lit("com atraso")}),
-              edge()}),
-         "chegou atrasad" + o},
-        {seq({edge(), alt({lit("saiu"), lit("foi embora")}), lit(" "),
-              alt({lit("mais cedo"), seq({lit("antes do hor"), nonblanks(), lit("rio")})}),
-              opt(seq({lit(" do "), alt({lit("trabalho"), service(), lit("expediente")})}))}),
+        {"\\bfaltou\\b", "faltou ao trabalho", &after_faltou, false},
+        {"\\bchegou (?:tarde|atrasad[oa]|com atraso)\\b", "chegou atrasad", nullptr, true, true},
+        {"\\b(?:saiu|foi embora) (?:mais cedo|antes do hor" NONBLANKS "rio)"
+         "(?: do (?:trabalho|" SERVICE "|expediente))?",
          "ausentou-se antes do término do expediente"},
-        {seq({edge(), alt({lit("sem avisar"), seq({lit("e n"), nao(), lit(" avisou")})}),
-              opt(alt({seq({lit(" ningu"), nonblanks(), lit("m")}), lit(" a chefia"), lit(" o gerente")})), edge()}),
-         "sem aviso prévio"},
-        {seq({edge(),
-              alt({seq({lit("sem "), alt({lit("justificativa"), lit("justificar"), lit("apresentar justificativa")})}),
-                   seq({lit("e n"), nao(), lit(" "), alt({lit("justificou"), lit("apresentou justificativa")})}),
-                   seq({lit("n"), nao(), lit(" apresentou justificativa")})}),
-              edge(), opt(seq({lit(" v"), nonblanks(), lit("lida")}))}),
+        {"\\b(?:sem avisar|e n" NAO " avisou)(?: ningu" NONBLANKS "m| a chefia| o gerente)?\\b", "sem aviso prévio"},
+        {"\\b(?:sem (?:justificativa|justificar|apresentar justificativa)"
+         "|e n" NAO " (?:justificou|apresentou justificativa)"
+         "|n" NAO " apresentou justificativa)\\b(?: v" NONBLANKS "lida)?",
          "sem apresentar justificativa válida"},
-        {word("xingou"), "dirigiu palavras ofensivas a"},
-        {word("brigou com"), "envolveu-se em discussão com"},
-        {word("desrespeitou"), "faltou com o respeito a"},
-        {seq({edge(), alt({lit("mexendo"), lit("usando"), lit("ficou no"), lit("no")}), lit(" "), opt(lit("o ")),
-              lit("celular"), edge()}),
-         "utilizando o telefone celular"},
-        {seq({edge(), lit("dormiu "), alt({lit("no"), lit("durante o")}), lit(" "),
-              alt({service(), lit("trabalho"), lit("expediente"), seq({lit("hor"), nonblanks(), lit("rio de trabalho")})}),
-              edge()}),
+        {"\\bxingou\\b", "dirigiu palavras ofensivas a"},
+        {"\\bbrigou com\\b", "envolveu-se em discussão com"},
+        {"\\bdesrespeitou\\b", "faltou com o respeito a"},
+        {"\\b(?:mexendo|usando|ficou no|no) (?:o )?celular\\b", "utilizando o telefone celular"},
+        {"\\bdormiu (?:no|durante o) (?:" SERVICE "|trabalho|expediente|hor" NONBLANKS "rio de trabalho)\\b",
          "dormiu durante o expediente"},
-        {seq({edge(), alt({lit("se recusou"), lit("recusou-se")}), lit(" a"), edge()}), "recusou-se a"},
-        {seq({edge(), alt({seq({lit("n"), nao(), lit(" usou")}), lit("sem")}), lit(" "), opt(lit("o ")),
-              lit("uniforme"), edge()}),
-         "não utilizou o uniforme obrigatório"},
-        {seq({edge(), lit("n"), nao(), lit(" "), alt({lit("bateu"), lit("registrou")}), lit(" "), opt(lit("o ")),
-              lit("ponto"), edge()}),
-         "deixou de registrar o ponto"},
+        {"\\b(?:se recusou|recusou-se) a\\b", "recusou-se a"},
+        {"\\b(?:n" NAO " usou|sem) (?:o )?uniforme\\b", "não utilizou o uniforme obrigatório"},
+        {"\\bn" NAO " (?:bateu|registrou) (?:o )?ponto\\b", "deixou de registrar o ponto"},
     };
-    for (const Rule& rule : rules) text = replace_all(text, rule.pattern, rule.with);
+    for (const Rule& rule : rules)
+        text = replace_all(text, rule, rule.gendered ? rule.with + o : rule.with);
     return first_letter_case(trim(text), false);
 }
 
