@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"[1e2]", {}, "fração ou expoente"}, BytesCase{"[1E0]", {}, "fração ou expoente"},
                       BytesCase{"[\"1\"]", {}, "não é número"}, BytesCase{"[null]", {}, "não é número"},
                       BytesCase{"[[1]]", {}, "não é número"}, BytesCase{"[1, true]", {}, "não é número"},
+                      // The first element that is no byte names the refusal; the rest is still JSON.
+                      BytesCase{"[1, {\"a\":[2]}, 3]", {}, "não é número"},
+                      BytesCase{"[300, -1, 1.5]", {}, "acima de 255"},
                       BytesCase{"\"AQID\"", {}, "lista de bytes"}, BytesCase{"{}", {}, "lista de bytes"},
                       BytesCase{"null", {}, "lista de bytes"}));
 
@@ -70,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{R"({"$bytes":"AQ-_"})", {}, "base64 malformados"},  // the URL alphabet
                       BytesCase{R"({"$bytes":[1]})", {}, "esperada uma lista de bytes"},
                       BytesCase{R"({"$bytes":"AQID","x":1})", {}, "esperada uma lista de bytes"},
-                      BytesCase{R"({"base64":"AQID"})", {}, "esperada uma lista de bytes"}));
+                      BytesCase{R"({"base64":"AQID"})", {}, "esperada uma lista de bytes"},
+                      // A repeated key: the last one counts, as in any JSON object.
+                      BytesCase{R"({"$bytes":1,"$bytes":"AQID"})", {1, 2, 3}, nullptr},
+                      BytesCase{R"({"$bytes":"AQID","$bytes":{"a":"AQID"}})", {}, "esperada uma lista de bytes"},
+                      BytesCase{R"({"$bytes":{"$bytes":"AQID"}})", {}, "esperada uma lista de bytes"}));
 
 TEST(ByteArray, Base64RoundTripsEveryByteValue) {
     std::vector<std::uint8_t> original(3 * 256 + 2);  // not a multiple of three: padding at the end
@@ -206,6 +213,19 @@ TEST(Arguments, RefusesWhatIsNoJsonObject) {
     // A byte-order mark before a value, which the JSON library would skip.
     EXPECT_FALSE(parse_arguments("{\"path\":\xEF\xBB\xBF\"/api/state\"}").ok());
     EXPECT_FALSE(parse_arguments("{\"a\":\xEF\xBB\xBF" "1}").ok());
+    EXPECT_FALSE(parse_arguments("\xEF\xBB\xBF{}").ok());
+    EXPECT_FALSE(parse_arguments(std::string_view("{}\0x", 4)).ok());
+    // Text that is no Unicode: lone surrogates, ill-formed UTF-8, in keys and values.
+    for (const char* text : {R"({"a":"\ud800"})", R"({"a":"\udc00x"})", R"({"\ud800":1})",
+                             R"({"a":["\udfff"]})", "{\"a\":\"\xC3\"}", "{\"a\":\"\xED\xA0\x80\"}"})
+        EXPECT_FALSE(parse_arguments(text).ok()) << text;
+}
+
+TEST(Arguments, ReadsEachMemberOnceTheLastOfRepeatedKeys) {
+    auto args = parse_arguments(R"({"a":"x","b":{"c":[1,{"d":null}]},"a":"\ud83d\ude00\u0000"})");
+    ASSERT_TRUE(args.ok()) << args.error;
+    EXPECT_EQ(*read_string(*args.value, "c", "a").value, std::string("\xF0\x9F\x98\x80\0", 5));
+    EXPECT_EQ(read_string(*args.value, "c", "b").error, argument_message("c", "b", "esperado um texto"));
 }
 
 }  // namespace
