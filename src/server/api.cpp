@@ -10,7 +10,7 @@
 #include "server/bodies.h"
 #include "server/save_rights.h"
 #include "server/secrets.h"
-#include "server/store.h"
+#include "server/queries.h"
 #include "server/text_services.h"
 
 namespace tarvo::server {

@@ -17,7 +17,7 @@
 #include "server/login_throttle.h"
 #include "server/state_answer.h"
 #include "server/state_text.h"
-#include "server/store.h"
+#include "server/queries.h"
 
 namespace tarvo::server {
 

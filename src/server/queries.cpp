@@ -1,4 +1,4 @@
-#include "server/store.h"
+#include "server/queries.h"
 
 #include <algorithm>
 #include <cstdint>
