@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 #include "host/api_request.h"
 #include "host/documents.h"
 #include "host/task_runtime.h"

@@ -11,7 +11,7 @@
 #include "host/bridge_protocol.h"
 #include "host/bridge_scripts.h"
 #include "platform/data_folders.h"
-#include "host/file_service.h"
+#include "host/embedded_site.h"
 #include "platform/gobject_ptr.h"
 #include "platform/main_thread.h"
 #include "host/managed_state.h"

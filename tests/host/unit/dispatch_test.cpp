@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 #include "host/api_client.h"
 #include "host/managed_state.h"
 #include "host/task_runtime.h"

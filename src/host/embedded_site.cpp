@@ -1,4 +1,4 @@
-#include "host/file_service.h"
+#include "host/embedded_site.h"
 
 #include <brotli/decode.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "host/file_service.h"
+#include "host/embedded_site.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +36,20 @@ INSTANTIATE_TEST_SUITE_P(Table, FallbackTest,
                                            FallbackCase{"/assets/missing.js", "/index.html"},
                                            FallbackCase{"/_redirects", "/_redirects"}));
 
-TEST(FileService, ContentTypesFollowTheFile) {
+TEST(EmbeddedSite, ContentTypesFollowTheFile) {
     EXPECT_EQ(serve_file(fixture(), "/assets/app.js")->content_type, "text/javascript");
     EXPECT_EQ(serve_file(fixture(), "/")->content_type, "text/html");
     EXPECT_EQ(serve_file(fixture(), "/_redirects")->content_type, "text/plain");
 }
 
-TEST(FileService, DecompressesTheEmbeddedContent) {
+TEST(EmbeddedSite, DecompressesTheEmbeddedContent) {
     const auto served = serve_file(fixture(), "/assets/app.js");
     ASSERT_TRUE(served);
     EXPECT_NE(served->body.find("Olá, página de teste"), std::string::npos);
     EXPECT_FALSE(served->policy) << "policies go with pages only";
 }
 
-TEST(FileService, PageGetsAFreshStyleNonceMatchingItsPolicy) {
+TEST(EmbeddedSite, PageGetsAFreshStyleNonceMatchingItsPolicy) {
     const auto first = serve_file(fixture(), "/");
     const auto second = serve_file(fixture(), "/");
     ASSERT_TRUE(first && second && first->policy);
@@ -61,7 +61,7 @@ TEST(FileService, PageGetsAFreshStyleNonceMatchingItsPolicy) {
     EXPECT_NE(first->body, second->body) << "each answer draws a new nonce";
 }
 
-TEST(FileService, PolicyKeepsDirectiveOrderAndAddsHashes) {
+TEST(EmbeddedSite, PolicyKeepsDirectiveOrderAndAddsHashes) {
     const AppContext& context = fixture();
     ASSERT_EQ(context.page_script_hashes.size(), 1u);
     ASSERT_EQ(context.script_hashes.size(), 1u);  // the fixture's one script file

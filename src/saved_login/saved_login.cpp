@@ -1,4 +1,4 @@
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 
 #include <nlohmann/json.hpp>
 #include <set>
