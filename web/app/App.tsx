@@ -115,7 +115,7 @@ export function App() {
   }, [server]);
 
   // ---- derived lists ------------------------------------------------------
-  const storeAccess = user?.storeAccess ?? ['*'];
+  const storeAccess = useMemo(() => user?.storeAccess ?? ['*'], [user]);
   const role = user?.role;
   const isAdmin = role === 'admin';
   const referenceDate = referenceDateOf(period, day);
@@ -160,13 +160,13 @@ export function App() {
   }, []);
   const saveEmployee = useCallback(
     (record: Employee) => setEmployees((list) => saveEmployeeInList(list, record, editingEmployee)),
-    [editingEmployee],
+    [editingEmployee, setEmployees],
   );
-  const toggleCritical = useCallback((employee: Employee) => setEmployees((list) => toggleCriticalInList(list, employee)), []);
+  const toggleCritical = useCallback((employee: Employee) => setEmployees((list) => toggleCriticalInList(list, employee)), [setEmployees]);
   const dismiss = useCallback(
     (employee: Employee, terminationDate: IsoDate, withNotice: boolean, noticeStart: IsoDate, noticeEnd: IsoDate) =>
       setEmployees((list) => dismissInList(list, employee, terminationDate, withNotice, noticeStart, noticeEnd, new Date())),
-    [],
+    [setEmployees],
   );
   const onSettlementChange = useCallback(
     (employeeId: number, paidAt: IsoDate) => {
@@ -174,7 +174,7 @@ export function App() {
       setEmployees(next.employees);
       setFinancialEntries(next.entries);
     },
-    [employees, financialEntries],
+    [employees, financialEntries, setEmployees, setFinancialEntries],
   );
   const onMark = useCallback((row: PlannedRecharge) => {
     setManualRecharge(false);
@@ -191,7 +191,7 @@ export function App() {
   const onDeleteEvent = useCallback((event: RechargeEvent) => {
     if (!window.confirm('Cancelar esta recarga do histórico?')) return;
     setEvents((list) => list.filter((e) => e.id !== event.id));
-  }, []);
+  }, [setEvents]);
   const closeRechargeDialog = useCallback(() => {
     setRechargeRecord(null);
     setManualRecharge(false);
@@ -202,7 +202,7 @@ export function App() {
       setRechargeRecord(null);
       setManualRecharge(false);
     },
-    [rechargeRecord],
+    [rechargeRecord, setEvents],
   );
 
   const closeDialogs = useCallback(() => {

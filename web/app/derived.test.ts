@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { financeEmployeesOf, referenceDateOf, userBadge } from './derived';
-import { administrativePageOf, routeOf } from './pages';
+import { menuPageOf, pageEntryOf } from './pages';
 import type { Employee } from './domain/records';
 
 describe('transit reference day', () => {
@@ -33,12 +33,12 @@ describe('routing', () => {
     ['Calendário', 'transit', 'admin', 'rechargeCalendar'],
     ['Dashboard', 'transit', 'admin', 'transitReports'],
   ] as const)('%s in %s for %s shows %s', (page, module, role, route) => {
-    expect(routeOf(page, module, role)).toBe(route);
+    expect(pageEntryOf(page, module, role).route).toBe(route);
   });
 
   it('shows "Salário" for a page name outside the administrative menu', () => {
-    expect(administrativePageOf('Configurações')).toBe('Salário');
-    expect(administrativePageOf('Recibo')).toBe('Recibo');
+    expect(menuPageOf('administrative', 'Configurações')).toBe('Salário');
+    expect(menuPageOf('administrative', 'Recibo')).toBe('Recibo');
   });
 });
 

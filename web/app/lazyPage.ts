@@ -46,7 +46,7 @@ export async function serverAnswers(): Promise<boolean> {
 
 function reloadOnce(error: unknown): Promise<never> {
   const store = session();
-  let reloadedAlready = true;
+  let reloadedAlready: boolean;
   try {
     reloadedAlready = !store || store.getItem(RELOADED_KEY) !== null;
     if (store) {

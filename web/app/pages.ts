@@ -62,17 +62,8 @@ export function pageEntryOf(page: string, module: ModuleId, role: UserRole | str
   return pages.find((entry) => entry.page === page) ?? pages[pages.length - 1];
 }
 
-export function routeOf(page: string, module: ModuleId, role: UserRole | string | undefined): string {
-  return pageEntryOf(page, module, role).route;
-}
-
 /** The page name when the module's menu lists it, else the module's start page. */
 export function menuPageOf(module: ModuleId, page: string): string {
   const manifest = moduleOf(module);
   return manifest.menu.some((entry) => entry.name === page) ? page : manifest.startPage;
-}
-
-/** The page the administrative module shows for a stored page name. */
-export function administrativePageOf(page: string): string {
-  return menuPageOf('administrative', page);
 }

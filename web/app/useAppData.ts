@@ -91,7 +91,7 @@ export function useAppData(server: boolean, authenticated: boolean) {
     if (parts.financialEntries) replaceFinancial(parts.financialEntries);
     if (parts.taxEntries) replaceTax(parts.taxEntries);
     if (parts.companyCnpjs) replaceCnpjs(parts.companyCnpjs);
-  }, []);
+  }, [replaceEmployees, replaceEvents, replaceOccurrences, replaceStores, replacePositions, replaceReasons, replaceFinancial, replaceTax, replaceCnpjs]);
   const applyLoaded = useCallback((loaded: StateSlices) => applyFromTab(loaded), [applyFromTab]);
   // Other tabs of this browser write the same keys: their changes are laid over this tab's.
   const write = useTabSharing(slices, applyFromTab, (text) => notify.current(text));

@@ -113,7 +113,7 @@ export function useWriteThrough(write: Write): Pick<WriteThrough, 'schedule' | '
       created.dispose();
       if (writer.current === created) writer.current = null;
     };
-    // The writer lives as long as the frame; `write` is a module function.
+    // The writer lives as long as the frame; `write` is stable (a module function or a memoized one).
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   // Before the first effect ran (or after unmount) a value is written at once.

@@ -66,11 +66,6 @@ export function centsInWords(cents: number): string {
   return parts.length ? parts.join(' e ') : 'zero reais';
 }
 
-/** An amount of reais in words, rounded to the cent first. */
-export function amountInWords(amount: number): string {
-  return centsInWords(amountCents(amount));
-}
-
 /** The printed figure and the words of one amount, both from the same cents. */
 export function amountFigureAndWords(amount: number): { cents: number; figure: string; words: string } {
   const cents = amountCents(amount);

@@ -220,11 +220,6 @@ export function parseAmountInput(text: string): AmountReading {
   return { error: AMOUNT_UNREADABLE };
 }
 
-/** The amount typed into a payroll input; text that is not an amount counts as 0. */
-export function readAmountInput(text: string): number {
-  return parseAmountInput(text).value ?? 0;
-}
-
 /** An amount as the payroll input shows it: nothing for 0, else Brazilian form ("2.100,50"). */
 export function amountInputText(value: number): string {
   return value ? formatDecimal(value) : '';

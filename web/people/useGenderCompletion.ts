@@ -26,7 +26,7 @@ export async function requestGenders(employees: Employee[]) {
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ people }),
   });
-  let body: unknown = {};
+  let body: unknown;
   try {
     body = JSON.parse(await response.text());
   } catch {

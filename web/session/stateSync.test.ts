@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 vi.mock('../bridge/runMode.ts', () => ({ isDesktop: () => false, usesServer: () => true }));
 
 import { STATE_DEADLINE_MS, TIMED_OUT, buildDocument, slicesFromDocument, type StateSlices } from './stateSync';
-import { LOAD_RETRY_MS, SAVE_DELAY_MS, SAVE_RETRY_MS, SESSION_ENDED, useStateSync } from './useStateSync';
+import { useStateSync } from './useStateSync';
+import { LOAD_RETRY_MS, SAVE_DELAY_MS, SAVE_RETRY_MS, SESSION_ENDED } from './syncEngine';
 import { KEYS } from '../app/storage';
 import type { Employee } from '../app/domain/records';
 

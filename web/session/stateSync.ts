@@ -111,7 +111,7 @@ export async function saveState(document: ServerState, options: SaveOptions = {}
       // Browsers refuse a request that outlives the page above 64 KiB.
       ...(options.keepalive && body.length < KEEPALIVE_LIMIT ? { keepalive: true } : {}),
     });
-    let answer: unknown = {};
+    let answer: unknown;
     try {
       answer = JSON.parse(await response.text());
     } catch {

@@ -5,8 +5,6 @@ import { loadState, saveState, type StateSlices } from './stateSync.ts';
 import { clearPendingBase, keepPendingBase, readPendingBase, readSyncNotices, writeSyncNotices } from './syncJournal';
 import { createSyncEngine, type SyncEngine, type SyncNoticeItem } from './syncEngine';
 
-export { LOAD_RETRY_MS, SAVE_DELAY_MS, SAVE_RETRY_MS, SESSION_ENDED } from './syncEngine';
-
 export interface StateSync {
   stateLoaded: boolean;
   /** Why the document could not be loaded; the frame blocks editing while it is set. */
