@@ -1,8 +1,8 @@
 // The people module as the frame shows it: texts, menu and pages.
 import { FileSpreadsheet, LayoutDashboard, TriangleAlert, Users } from 'lucide-react';
-import { lazyPage } from '../app/lazyPage';
-import { pageEntry, type ModuleManifest } from '../app/manifest';
-import { EMPLOYEES_ENTRY } from '../app/ui/menus';
+import { lazyPage } from '../shared/lazyPage';
+import { pageEntry, type ModuleManifest } from '../shared/module';
+import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const PeopleOverviewPage = lazyPage(() => import('./PeopleOverviewPage'), (m) => m.PeopleOverviewPage);
 const OccurrencesPage = lazyPage(() => import('./OccurrencesPage'), (m) => m.OccurrencesPage);

@@ -1,8 +1,8 @@
 // The transit module as the frame shows it: texts, menu and pages.
 import { CalendarDays, CreditCard, FileSpreadsheet, LayoutDashboard, Ticket } from 'lucide-react';
-import { lazyPage } from '../app/lazyPage';
-import { pageEntry, type ModuleManifest } from '../app/manifest';
-import { EMPLOYEES_ENTRY } from '../app/ui/menus';
+import { lazyPage } from '../shared/lazyPage';
+import { pageEntry, type ModuleManifest } from '../shared/module';
+import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const TransitOverviewPage = lazyPage(() => import('./TransitOverviewPage'), (m) => m.TransitOverviewPage);
 const RechargeHistoryPage = lazyPage(() => import('./RechargeHistoryPage'), (m) => m.RechargeHistoryPage);

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { countWorkDays, dayOfNthWorkDay, toIsoDay, worksOn } from './workDays';
 import { employee } from './testRecords';
-import { addDays } from '../app/domain/dates';
+import { addDays } from '../shared/domain/dates';
 
 describe('work-day test', () => {
   it.each([
