@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { employeeKey } from '../shared/domain/employeeKey';
-import { KEYS, loadLocalDb, readStores, writeKey, type KeyValueStore } from './storage';
+import { KEYS, loadLocalDb, readSlices, writeKey, type KeyValueStore } from './storage';
 
 function memoryStore(initial: Record<string, string> = {}): KeyValueStore & { data: Record<string, string> } {
   const data = { ...initial };
@@ -118,7 +118,22 @@ describe('stored slices', () => {
     const store = memoryStore();
     if (first !== undefined) store.data[KEYS.stores] = JSON.stringify(first);
     store.data[KEYS.taxCompanies] = JSON.stringify(second);
-    expect(readStores(store)).toEqual(out);
+    expect(readSlices(store).slices.stores).toEqual(out);
+  });
+
+  it('reads every slice from its keys, and an unfit value as the empty slice', () => {
+    const store = memoryStore();
+    store.data[KEYS.db] = JSON.stringify({ employees: [{ id: 1, employee: 'Ana' }], events: [{ id: 2, employeeId: 1 }] });
+    store.data[KEYS.positions] = JSON.stringify({ not: 'a list' });
+    store.data[KEYS.occurrences] = '{broken';
+    store.data[KEYS.taxEntries] = JSON.stringify([{ id: 3, period: '2026-01' }]);
+    store.data[KEYS.companyCnpjs] = JSON.stringify(['not', 'a map']);
+    const { slices, problem } = readSlices(store);
+    expect(problem).toBeUndefined();
+    expect(slices).toEqual({
+      employees: [{ id: 1, employee: 'Ana' }], events: [{ id: 2, employeeId: 1 }], stores: [], positions: [], unregisteredReasons: [],
+      occurrences: [], financialEntries: [], taxEntries: [{ id: 3, period: '2026-01' }], companyCnpjs: {},
+    });
   });
 
   it('reports a refused write instead of throwing', () => {

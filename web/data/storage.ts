@@ -4,19 +4,12 @@
 // frame.
 
 import { employeeKey } from '../shared/domain/employeeKey';
-import { cpfDigits, type CompanyCnpjs, type Employee, type LegacyRechargeRow, type RechargeEvent } from '../shared/domain/records';
+import { SLICES, SLICE_STORAGE, type StateSlices } from '../shared/domain/slices';
+import { cpfDigits, type Employee, type LegacyRechargeRow, type RechargeEvent } from '../shared/domain/records';
 
 export const KEYS = {
-  db: 'fendral_db_v3',
+  ...SLICE_STORAGE,
   legacyRows: 'fendral_rows_v2',
-  stores: 'fendral_stores_v2',
-  taxCompanies: 'tarvo_tax_companies',
-  positions: 'fendral_positions',
-  unregisteredReasons: 'fendral_unregistered_reasons',
-  occurrences: 'fendral_hr_occurrences',
-  financialEntries: 'tarvo_financial_entries',
-  taxEntries: 'tarvo_tax_entries',
-  companyCnpjs: 'tarvo_company_cnpjs',
   theme: 'fendral_theme',
   session: 'fendral_session',
   advance: 'fendral_advance',
@@ -223,50 +216,45 @@ function keepBackup(text: string, store: KeyValueStore | null): boolean {
   return writeKey(key, text, store, () => undefined) && readKey(key, store) === text;
 }
 
-/** A list slice: the JSON list under the key, else the empty list. */
-export function readList<T>(key: string, store: KeyValueStore | null = browserStore()): T[] {
-  const text = readKey(key, store);
-  if (!text) return [];
-  try {
-    const value: unknown = JSON.parse(text);
-    return Array.isArray(value) ? (value as T[]) : [];
-  } catch {
-    return [];
-  }
-}
-
-export function readCompanyCnpjs(store: KeyValueStore | null = browserStore()): CompanyCnpjs {
-  const text = readKey(KEYS.companyCnpjs, store);
-  if (!text) return {};
-  try {
-    const value: unknown = JSON.parse(text);
-    return value && typeof value === 'object' && !Array.isArray(value) ? (value as CompanyCnpjs) : {};
-  } catch {
-    return {};
-  }
-}
-
-/** Union of the two store lists, first list's order first. */
-export function unionStores(first: unknown, second: unknown): string[] {
+/** Union of name lists (the store list is kept twice), first list's order first. */
+export function unionStores(...lists: unknown[]): string[] {
   const out: string[] = [];
-  for (const list of [first, second]) {
+  for (const list of lists) {
     if (!Array.isArray(list)) continue;
     for (const name of list) if (typeof name === 'string' && !out.includes(name)) out.push(name);
   }
   return out;
 }
 
-export function readStores(store: KeyValueStore | null = browserStore()): string[] {
-  const parse = (key: string): unknown => {
-    const text = readKey(key, store);
-    if (!text) return [];
-    try {
-      return JSON.parse(text);
-    } catch {
-      return [];
+function parsedKey(key: string, store: KeyValueStore | null): unknown {
+  const text = readKey(key, store);
+  if (!text) return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * Every slice as storage holds it: the local database's (read and migrated
+ * as `loadLocalDb` does), and for the others the value under the slice's
+ * keys (their union when there are several), else the empty slice.
+ */
+export function readSlices(store: KeyValueStore | null = browserStore()): { slices: StateSlices; problem?: StorageProblem } {
+  const loaded = loadLocalDb(store);
+  const db = loaded.db as unknown as Record<string, unknown>;
+  const slices = Object.fromEntries(SLICES.map((slice) => {
+    if (slice.storage[0] === KEYS.db) return [slice.name, db[slice.name]];
+    const values = slice.storage.map((key) => parsedKey(key, store));
+    if (slice.kind === 'map') {
+      const value = values[0];
+      return [slice.name, value && typeof value === 'object' && !Array.isArray(value) ? value : slice.empty()];
     }
-  };
-  return unionStores(parse(KEYS.stores), parse(KEYS.taxCompanies));
+    if (values.length > 1) return [slice.name, unionStores(...values)];
+    return [slice.name, Array.isArray(values[0]) ? values[0] : slice.empty()];
+  })) as StateSlices;
+  return { slices, problem: loaded.problem };
 }
 
 export function writeJson(key: string, value: unknown, store: KeyValueStore | null = browserStore()): void {

@@ -1,70 +1,62 @@
-// Where the shared records reach the pages: each list as the pages can read
+// Where the shared records reach the pages: each slice as the pages can read
 // it, and setters that put the unreadable entries back into what is saved.
-import { useCallback, useMemo, type Dispatch, type SetStateAction } from 'react';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from '../shared/domain/records';
-import {
-  EMPLOYEE_SHAPE, EVENT_SHAPE, FINANCIAL_ENTRY_SHAPE, OCCURRENCE_SHAPE, TAX_GUIDE_SHAPE, cnpjsWithUnreadable, readCnpjs, readRecords, readTexts,
-  withUnreadable, type ReadList,
-} from './readState';
-import type { useAppData } from './useAppData';
+import { useMemo, useRef, type Dispatch, type SetStateAction } from 'react';
+import { SLICES, type Slice, type SliceName, type StateSlices } from '../shared/domain/slices';
+import { cnpjsWithUnreadable, readCnpjs, readRecords, readTexts, withUnreadable } from '../shared/domain/readState';
+import { setterName, type SliceSetters, type useAppData } from './useAppData';
 
 type AppData = ReturnType<typeof useAppData>;
-type Setter<T> = Dispatch<SetStateAction<T>>;
 
-const readEmployees = (list: unknown) => readRecords<Employee>(list, EMPLOYEE_SHAPE);
-const readEvents = (list: unknown) => readRecords<RechargeEvent>(list, EVENT_SHAPE);
-const readOccurrences = (list: unknown) => readRecords<Occurrence>(list, OCCURRENCE_SHAPE);
-const readFinancialEntries = (list: unknown) => readRecords<FinancialEntry>(list, FINANCIAL_ENTRY_SHAPE);
-const readTaxEntries = (list: unknown) => readRecords<TaxGuide>(list, TAX_GUIDE_SHAPE);
-
-function useReadableList<T>(value: T[], set: Setter<T[]>, read: (list: unknown) => ReadList<T>): [ReadList<T>, Setter<T[]>] {
-  const view = useMemo(() => read(value), [value, read]);
-  const setReadable = useCallback<Setter<T[]>>(
-    (action) =>
-      set((previous) => {
-        const { readable, unreadable } = read(previous);
-        const next = typeof action === 'function' ? (action as (list: T[]) => T[])(readable) : action;
-        return withUnreadable(next, unreadable);
-      }),
-    [set, read],
-  );
-  return [view, setReadable];
+interface ReadSlice {
+  readable: unknown;
+  /** The entries left out: a list's, or a map's by key. */
+  unreadable: unknown[] | Record<string, unknown>;
 }
+
+/** How a slice of each kind is read, and how what a page hands back gets the unreadable entries again. */
+function readerOf(slice: Slice): { read: (value: unknown) => ReadSlice; putBack: (next: unknown, unreadable: ReadSlice['unreadable']) => unknown } {
+  if (slice.kind === 'map') {
+    return { read: readCnpjs, putBack: (next, unreadable) => cnpjsWithUnreadable(next as StateSlices['companyCnpjs'], unreadable as Record<string, unknown>) };
+  }
+  const read = 'shape' in slice ? (list: unknown) => readRecords(list, slice.shape) : readTexts;
+  return { read, putBack: (next, unreadable) => withUnreadable(next as unknown[], unreadable as unknown[]) };
+}
+
+const READERS = new Map(SLICES.map((slice) => [slice.name, readerOf(slice)]));
+
+const countOf = (unreadable: ReadSlice['unreadable']) => (Array.isArray(unreadable) ? unreadable.length : Object.keys(unreadable).length);
 
 /** The frame's records as the pages see them, and how many entries could not be read. */
 export function useReadableData(data: AppData) {
-  const [employees, setEmployees] = useReadableList(data.employees, data.setEmployees, readEmployees);
-  const [events, setEvents] = useReadableList(data.events, data.setEvents, readEvents);
-  const [occurrences, setOccurrences] = useReadableList(data.occurrences, data.setOccurrences, readOccurrences);
-  const [financialEntries, setFinancialEntries] = useReadableList(data.financialEntries, data.setFinancialEntries, readFinancialEntries);
-  const [taxEntries, setTaxEntries] = useReadableList(data.taxEntries, data.setTaxEntries, readTaxEntries);
-  const [stores, setStores] = useReadableList(data.stores, data.setStores, readTexts);
-  const [positions, setPositions] = useReadableList(data.positions, data.setPositions, readTexts);
-  const [unregisteredReasons, setUnregisteredReasons] = useReadableList(data.unregisteredReasons, data.setUnregisteredReasons, readTexts);
-  const cnpjs = useMemo(() => readCnpjs(data.companyCnpjs), [data.companyCnpjs]);
-  const { setCompanyCnpjs: setAllCnpjs } = data;
-  const setCompanyCnpjs = useCallback<Setter<CompanyCnpjs>>(
-    (action) =>
-      setAllCnpjs((previous) => {
-        const { readable, unreadable } = readCnpjs(previous);
-        const next = typeof action === 'function' ? action(readable) : action;
-        return cnpjsWithUnreadable(next, unreadable);
-      }),
-    [setAllCnpjs],
-  );
-  const lists = [employees, events, occurrences, financialEntries, taxEntries, stores, positions, unregisteredReasons];
-  const unreadableCount = lists.reduce((sum, list) => sum + list.unreadable.length, 0) + Object.keys(cnpjs.unreadable).length;
-  return {
-    sync: data.sync,
-    unreadableCount,
-    employees: employees.readable, setEmployees,
-    events: events.readable, setEvents,
-    stores: stores.readable, setStores,
-    positions: positions.readable, setPositions,
-    unregisteredReasons: unregisteredReasons.readable, setUnregisteredReasons,
-    occurrences: occurrences.readable, setOccurrences,
-    financialEntries: financialEntries.readable, setFinancialEntries,
-    taxEntries: taxEntries.readable, setTaxEntries,
-    companyCnpjs: cnpjs.readable, setCompanyCnpjs,
-  };
+  // A slice that did not change keeps its view, so the pages' memos hold.
+  const views = useRef(new Map<SliceName, { value: unknown; view: ReadSlice }>());
+  const read = useMemo(() => {
+    const out = new Map<SliceName, ReadSlice>();
+    for (const { name } of SLICES) {
+      const value = data.slices[name];
+      const known = views.current.get(name);
+      const view = known && known.value === value ? known.view : (READERS.get(name) as ReturnType<typeof readerOf>).read(value);
+      views.current.set(name, { value, view });
+      out.set(name, view);
+    }
+    return out;
+  }, [data.slices]);
+
+  const setters = useMemo(() => {
+    const setterOf = (name: SliceName) => {
+      const set = data.setters[setterName(name)] as Dispatch<SetStateAction<unknown>>;
+      const reader = READERS.get(name) as ReturnType<typeof readerOf>;
+      return (action: SetStateAction<unknown>) =>
+        set((previous: unknown) => {
+          const { readable, unreadable } = reader.read(previous);
+          const next = typeof action === 'function' ? (action as (value: unknown) => unknown)(readable) : action;
+          return reader.putBack(next, unreadable);
+        });
+    };
+    return Object.fromEntries(SLICES.map((s) => [setterName(s.name), setterOf(s.name)])) as unknown as SliceSetters;
+  }, [data.setters]);
+
+  const slices = Object.fromEntries([...read].map(([name, view]) => [name, view.readable])) as StateSlices;
+  const unreadableCount = [...read.values()].reduce((sum, view) => sum + countOf(view.unreadable), 0);
+  return { sync: data.sync, unreadableCount, ...slices, ...setters };
 }

@@ -5,17 +5,22 @@ import type { ComponentType } from 'react';
 import type { LucideIcon } from 'lucide-react';
 import type { IsoDate, IsoMonth } from './domain/dates';
 import type { ModuleId, UserRole } from './domain/modules';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, PlannedRecharge, RechargeEvent, TaxGuide } from './domain/records';
+import type { Employee, PlannedRecharge, RechargeEvent } from './domain/records';
+import type { SliceName, StateSlices } from './domain/slices';
 import type { MenuEntry } from './ui/menus';
 
 export type Setter<T> = (value: T) => void;
 
+/** A setter for every slice of the state document: `setEmployees`, `setEvents`, … */
+type SliceSetters = { [K in SliceName as `set${Capitalize<K>}`]: Setter<StateSlices[K]> };
+
 /**
- * The frame's data slices, derived lists and callbacks. Pages never read
+ * The frame's data slices (one per entry of the slice table, with its
+ * setter), derived lists and callbacks. Pages never read
  * business data from storage themselves. A callback behind `adminOnly` is
  * absent for operators, and pages show no control for an absent callback.
  */
-export interface FrameValues {
+export interface FrameValues extends StateSlices, SliceSetters {
   /** The page name in the top bar. */
   page: string;
   /** The page name when the module's menu lists it, else the module's start page. */
@@ -24,24 +29,6 @@ export interface FrameValues {
   /** The signed-in user's stores (["*"]: all, also while there is no user). */
   storeAccess: string[];
   adminOnly: <T>(value: T) => T | undefined;
-
-  employees: Employee[];
-  setEmployees: Setter<Employee[]>;
-  events: RechargeEvent[];
-  stores: string[];
-  setStores: Setter<string[]>;
-  positions: string[];
-  setPositions: Setter<string[]>;
-  unregisteredReasons: string[];
-  setUnregisteredReasons: Setter<string[]>;
-  occurrences: Occurrence[];
-  setOccurrences: Setter<Occurrence[]>;
-  financialEntries: FinancialEntry[];
-  setFinancialEntries: Setter<FinancialEntry[]>;
-  taxEntries: TaxGuide[];
-  setTaxEntries: Setter<TaxGuide[]>;
-  companyCnpjs: CompanyCnpjs;
-  setCompanyCnpjs: Setter<CompanyCnpjs>;
 
   activeEmployees: Employee[];
   filteredEmployees: Employee[];

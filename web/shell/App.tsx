@@ -4,7 +4,7 @@ import type { Employee, PlannedRecharge, RechargeEvent } from '../shared/domain/
 import { KEYS, readKey, removeKey, writeKey } from '../data/storage';
 import { useAppData } from '../data/useAppData';
 import { useReadableData } from '../data/useReadableData';
-import { unreadableNotice } from '../data/readState';
+import { unreadableNotice } from '../shared/domain/readState';
 import { ALL, financeEmployeesOf, isStoreAccessible, passesHeaderFilters, referenceDateOf, rolesOf } from '../shared/domain/derived';
 import { LoadingScreen } from './LoadingScreen';
 import { PageErrorBoundary } from './PageErrorBoundary';
@@ -55,12 +55,8 @@ export function App() {
   const [selectedStore, setSelectedStore] = useState(ALL);
   const [selectedRole, setSelectedRole] = useState(ALL);
 
-  const {
-    sync,
-    employees, setEmployees, events, setEvents, stores, setStores, positions, setPositions,
-    unregisteredReasons, setUnregisteredReasons, occurrences, setOccurrences,
-    financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs, unreadableCount,
-  } = useReadableData(useAppData(server, authenticated));
+  const { sync, unreadableCount, ...data } = useReadableData(useAppData(server, authenticated));
+  const { employees, setEmployees, events, setEvents, stores, positions, unregisteredReasons, financialEntries, setFinancialEntries } = data;
   const [unreadableSeen, setUnreadableSeen] = useState(false);
   const { stateLoaded, flush } = sync;
 
@@ -302,8 +298,7 @@ export function App() {
   const frame: FrameValues = {
     page, menuPage: Pages.menuPageOf(module, page), role, storeAccess,
     adminOnly: <T,>(value: T): T | undefined => (isAdmin ? value : undefined),
-    employees, setEmployees, events, stores, setStores, positions, setPositions, unregisteredReasons, setUnregisteredReasons,
-    occurrences, setOccurrences, financialEntries, setFinancialEntries, taxEntries, setTaxEntries, companyCnpjs, setCompanyCnpjs,
+    ...data,
     activeEmployees, filteredEmployees, financeEmployees, planned, referenceDate, period, setPeriod: choosePeriod,
     openNewEmployeeForm, openEmployeeEditor, toggleCritical, dismiss, onSettlementChange,
     onMark, onManual, onEditEvent, onDeleteEvent,

@@ -3,8 +3,8 @@
 // record, against the last document both had in common: what only one side
 // changed is kept, and where both changed the same record the server's
 // version stays and the user is told which of their changes were not applied.
-import { formatDateBR } from '../../shared/domain/dates';
 import { jsonEqual } from '../../shared/domain/jsonEqual';
+import { DOCUMENT_PLACES, type SlicePlace } from '../../shared/domain/slices';
 
 type Json = unknown;
 type JsonObject = Record<string, Json>;
@@ -108,30 +108,13 @@ function dropDoubleRecharges(base: Json, server: Json, merged: Json[], describe:
   });
 }
 
-const RECORD_LISTS = ['employees', 'events', 'occurrences'] as const;
-const NAME_LISTS = ['stores', 'positions', 'unregisteredReasons'] as const;
-const SETTINGS_RECORD_LISTS = ['financialEntries', 'taxEntries'] as const;
-
-function monthText(value: Json): string {
-  const text = typeof value === 'string' ? value : '';
-  return /^\d{4}-\d{2}$/.test(text) ? `${text.slice(5, 7)}/${text.slice(0, 4)}` : 'mês não informado';
-}
-
-/** How each kind of record is named in the message to the user. */
-function describers(...documents: JsonObject[]) {
+/** A person's name for the records that point at an employee, from every side's employee list. */
+function personNames(...documents: JsonObject[]): (record: Json) => string {
   const names = new Map<Json, string>();
   for (const doc of documents) {
     for (const e of listOf(doc.employees)) if (isObject(e) && typeof e.employee === 'string') names.set(e.id, e.employee.trim());
   }
-  const person = (record: Json) => (isObject(record) ? names.get(record.employeeId) ?? 'funcionário sem nome' : 'funcionário sem nome');
-  const field = (record: Json, key: string) => (isObject(record) && typeof record[key] === 'string' ? (record[key] as string) : '');
-  return {
-    employees: (r: Json) => `cadastro de ${field(r, 'employee').trim() || 'funcionário sem nome'}`,
-    events: (r: Json) => `recarga de ${person(r)} (${monthText(isObject(r) ? r.period : '')})`,
-    occurrences: (r: Json) => `${field(r, 'type') || 'ocorrência'} de ${person(r)} em ${formatDateBR(field(r, 'date')) || 'data não informada'}`,
-    financialEntries: (r: Json) => `lançamento financeiro de ${person(r)} (${monthText(isObject(r) ? r.period : '')})`,
-    taxEntries: (r: Json) => `guia de imposto "${field(r, 'description') || 'sem descrição'}" (${monthText(isObject(r) ? r.period : '')})`,
-  };
+  return (record: Json) => (isObject(record) ? names.get(record.employeeId) ?? 'funcionário sem nome' : 'funcionário sem nome');
 }
 
 /**
@@ -144,13 +127,25 @@ export function mergeDocuments(base: Json, local: Json, server: Json): MergeResu
   const l = objectOf(local);
   const s = objectOf(server);
   const notApplied: string[] = [];
-  const describe = describers(s, l, b);
+  const personOf = personNames(s, l, b);
+  const describe = (place: SlicePlace) => (item: Json) => place.slice.describe?.(item, personOf) ?? String(item);
+  /** Merges one list of the document, held in `holders` (base, local, server). */
+  const mergePlace = (place: SlicePlace, [bh, lh, sh]: JsonObject[]): Json => {
+    const { key } = place;
+    if (place.slice.kind === 'records') return mergeRecords(bh[key], lh[key], sh[key], describe(place), notApplied);
+    if (place.slice.kind === 'names') return mergeNames(bh[key], lh[key], sh[key]);
+    return mergeKeys(bh[key], lh[key], sh[key], describe(place), notApplied);
+  };
+  const doubles = (place: SlicePlace, [bh, , sh]: JsonObject[], holder: JsonObject) => {
+    if (place.slice.onePerEmployeeAndMonth) holder[place.key] = dropDoubleRecharges(bh[place.key], sh[place.key], holder[place.key] as Json[], describe(place), notApplied);
+  };
+  const topPlaces = DOCUMENT_PLACES.filter((p) => p.at === 'top');
+  const settingsPlaces = DOCUMENT_PLACES.filter((p) => p.at === 'settings');
   const document: JsonObject = {};
-  const known = new Set<string>(['revision', 'settings', ...RECORD_LISTS, ...NAME_LISTS]);
+  const known = new Set<string>(['revision', 'settings', ...topPlaces.map((p) => p.key)]);
 
-  for (const key of RECORD_LISTS) document[key] = mergeRecords(b[key], l[key], s[key], describe[key], notApplied);
-  document.events = dropDoubleRecharges(b.events, s.events, document.events as Json[], describe.events, notApplied);
-  for (const key of NAME_LISTS) document[key] = mergeNames(b[key], l[key], s[key]);
+  for (const place of topPlaces) document[place.key] = mergePlace(place, [b, l, s]);
+  for (const place of topPlaces) doubles(place, [b, l, s], document);
   const others = mergeKeys(
     Object.fromEntries(Object.entries(b).filter(([k]) => !known.has(k))),
     Object.fromEntries(Object.entries(l).filter(([k]) => !known.has(k))),
@@ -162,7 +157,7 @@ export function mergeDocuments(base: Json, local: Json, server: Json): MergeResu
   const bs = objectOf(b.settings);
   const ls = objectOf(l.settings);
   const ss = objectOf(s.settings);
-  const settingsKnown = new Set<string>(['advanceDays', 'taxCompanies', 'companyCnpjs', ...SETTINGS_RECORD_LISTS]);
+  const settingsKnown = new Set<string>(['advanceDays', ...settingsPlaces.map((p) => p.key)]);
   const settings: JsonObject = mergeKeys(
     Object.fromEntries(Object.entries(bs).filter(([k]) => !settingsKnown.has(k))),
     Object.fromEntries(Object.entries(ls).filter(([k]) => !settingsKnown.has(k))),
@@ -172,9 +167,10 @@ export function mergeDocuments(base: Json, local: Json, server: Json): MergeResu
   );
   // The credit delay is this computer's own setting, written at every save.
   if ('advanceDays' in ls || 'advanceDays' in ss) settings.advanceDays = 'advanceDays' in ls ? ls.advanceDays : ss.advanceDays;
-  for (const key of SETTINGS_RECORD_LISTS) settings[key] = mergeRecords(bs[key], ls[key], ss[key], describe[key], notApplied);
-  settings.taxCompanies = mergeNames(bs.taxCompanies, ls.taxCompanies, ss.taxCompanies);
-  settings.companyCnpjs = mergeKeys(bs.companyCnpjs, ls.companyCnpjs, ss.companyCnpjs, (store) => `CNPJ da loja ${store}`, notApplied);
+  for (const place of settingsPlaces) {
+    settings[place.key] = mergePlace(place, [bs, ls, ss]);
+    doubles(place, [bs, ls, ss], settings);
+  }
 
   return { document: { ...others, ...document, revision: s.revision, settings }, notApplied };
 }

@@ -4,45 +4,23 @@
 // deadline, so one that never ends cannot hold the saves behind it.
 import { apiFetch, errorText } from '../../bridge/apiFetch.ts';
 import { usesServer } from '../../bridge/runMode.ts';
-import type { CompanyCnpjs, Employee, FinancialEntry, Occurrence, RechargeEvent, TaxGuide } from '../../shared/domain/records';
+import { DOCUMENT_PLACES, SLICES, type StateSlices } from '../../shared/domain/slices';
 import { unionStores } from '../storage';
 import { jsonEqual } from '../../shared/domain/jsonEqual.ts';
 
-export interface StateSettings {
-  advanceDays: number;
-  financialEntries: FinancialEntry[];
-  taxEntries: TaxGuide[];
-  taxCompanies: string[];
-  companyCnpjs: CompanyCnpjs;
-}
-
-/** The six lists at the top of the document. */
-interface TopLevelLists {
-  employees: Employee[];
-  events: RechargeEvent[];
-  occurrences: Occurrence[];
-  stores: string[];
-  positions: string[];
-  unregisteredReasons: string[];
-}
-
-export interface ServerState extends TopLevelLists {
+export interface ServerState {
   revision: number;
-  settings: StateSettings & Record<string, unknown>;
-  /** Fields a later version of the system may add: sent back as they came. */
-  [unknownField: string]: unknown;
+  /** The settings lists of the slice table, the credit delay, and what a later version may add. */
+  settings: { advanceDays: number } & Record<string, unknown>;
+  /** The top lists of the slice table, and fields a later version of the system may add: sent back as they came. */
+  [field: string]: unknown;
 }
 
 export interface StateSaveResult {
   revision: number;
 }
 
-/** The frame's business slices, as the document carries them. */
-export interface StateSlices extends TopLevelLists {
-  financialEntries: FinancialEntry[];
-  taxEntries: TaxGuide[];
-  companyCnpjs: CompanyCnpjs;
-}
+export type { StateSlices };
 
 export const SAVE_FAILED = 'Não foi possível salvar no banco.';
 export const STATE_DEADLINE_MS = 30_000;
@@ -123,28 +101,20 @@ export async function saveState(document: ServerState, options: SaveOptions = {}
   });
 }
 
-const listOr = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
+const listOr = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
+const objectOr = (value: unknown): Record<string, unknown> => (value && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : {});
 
-/** The slices and revision a loaded document gives. A missing list loads as empty. */
+/** The slices and revision a loaded document gives. A missing list loads as empty; a slice kept in two places, as the union of both. */
 export function slicesFromDocument(doc: unknown): { revision: number; slices: StateSlices } {
   const d = (doc && typeof doc === 'object' ? doc : {}) as Record<string, unknown>;
-  const settings = (d.settings && typeof d.settings === 'object' ? d.settings : {}) as Record<string, unknown>;
-  const cnpjs = settings.companyCnpjs;
+  const holders = { top: d, settings: objectOr(d.settings) };
   const revision = Number(d.revision);
-  return {
-    revision: Number.isFinite(revision) ? revision : 0,
-    slices: {
-      employees: listOr(d.employees),
-      events: listOr(d.events),
-      occurrences: listOr(d.occurrences),
-      stores: unionStores(d.stores, settings.taxCompanies),
-      positions: listOr(d.positions),
-      unregisteredReasons: listOr(d.unregisteredReasons),
-      financialEntries: listOr(settings.financialEntries),
-      taxEntries: listOr(settings.taxEntries),
-      companyCnpjs: cnpjs && typeof cnpjs === 'object' && !Array.isArray(cnpjs) ? (cnpjs as CompanyCnpjs) : {},
-    },
-  };
+  const slices = Object.fromEntries(SLICES.map((slice) => {
+    const values = slice.document.map((place) => holders[place.at][place.key]);
+    if (slice.kind === 'map') return [slice.name, objectOr(values[0])];
+    return [slice.name, values.length > 1 ? unionStores(...values) : listOr(values[0])];
+  }));
+  return { revision: Number.isFinite(revision) ? revision : 0, slices: slices as StateSlices };
 }
 
 /**
@@ -152,26 +122,11 @@ export function slicesFromDocument(doc: unknown): { revision: number; slices: St
  * saved, so that fields this version does not know go back unchanged.
  */
 export function buildDocument(slices: StateSlices, revision: number, advanceDays: number, base: unknown = {}): ServerState {
-  const previous = (base && typeof base === 'object' && !Array.isArray(base) ? base : {}) as Record<string, unknown>;
-  const settings = previous.settings && typeof previous.settings === 'object' && !Array.isArray(previous.settings) ? previous.settings : {};
-  return {
-    ...previous,
-    revision,
-    employees: slices.employees,
-    events: slices.events,
-    occurrences: slices.occurrences,
-    stores: slices.stores,
-    positions: slices.positions,
-    unregisteredReasons: slices.unregisteredReasons,
-    settings: {
-      ...settings,
-      advanceDays,
-      financialEntries: slices.financialEntries,
-      taxEntries: slices.taxEntries,
-      taxCompanies: slices.stores,
-      companyCnpjs: slices.companyCnpjs,
-    },
-  };
+  const previous = objectOr(base);
+  const top: Record<string, unknown> = {};
+  const settings: Record<string, unknown> = { ...objectOr(previous.settings), advanceDays };
+  for (const place of DOCUMENT_PLACES) (place.at === 'top' ? top : settings)[place.key] = slices[place.slice.name];
+  return { ...previous, revision, ...top, settings: settings as ServerState['settings'] };
 }
 
 /**

@@ -6,6 +6,7 @@
 // one returned, and only when the data differ from the last document shared
 // with the server. A refused revision is merged with the server's document and
 // saved again. Changes not yet confirmed survive the page (see syncJournal).
+import { SLICE_NAMES } from '../../shared/domain/slices';
 import { mergeDocuments, notAppliedMessage } from './stateMerge';
 import { buildDocument, sameContent, saveErrorText, slicesFromDocument, statusOf, type SaveOptions, type ServerState, type StateSaveResult, type StateSlices } from './stateSync';
 
@@ -50,10 +51,7 @@ export interface SyncEnvironment {
 
 type Doc = Record<string, unknown>;
 
-const SLICE_KEYS = [
-  'employees', 'events', 'occurrences', 'stores', 'positions', 'unregisteredReasons', 'financialEntries', 'taxEntries', 'companyCnpjs',
-] as const;
-export const sameSlices = (a: StateSlices, b: StateSlices | null) => b !== null && SLICE_KEYS.every((key) => a[key] === b[key]);
+export const sameSlices = (a: StateSlices, b: StateSlices | null) => b !== null && SLICE_NAMES.every((key) => a[key] === b[key]);
 const asDoc = (value: unknown): Doc => (value && typeof value === 'object' && !Array.isArray(value) ? (value as Doc) : {});
 
 export interface SyncEngine {

@@ -4,25 +4,17 @@
 // wrote or read it, so no tab's write takes away another tab's edits. The
 // tabs then hold the same data, and whichever saves first sends them.
 import { useCallback, useEffect, useRef } from 'react';
-import { KEYS, writeJson } from '../storage';
+import { SLICES, sliceOf, type SliceName } from '../../shared/domain/slices';
+import { writeJson } from '../storage';
 import { jsonEqual } from '../../shared/domain/jsonEqual';
 import { mergeDocuments } from './stateMerge';
 import { buildDocument, slicesFromDocument, type StateSlices } from './stateSync';
 
-type SliceName = keyof StateSlices;
 type Parts = Partial<StateSlices>;
 
-/** The slices each storage key holds. */
-const TAB_KEYS: Record<string, SliceName[]> = {
-  [KEYS.db]: ['employees', 'events'],
-  [KEYS.stores]: ['stores'],
-  [KEYS.positions]: ['positions'],
-  [KEYS.unregisteredReasons]: ['unregisteredReasons'],
-  [KEYS.occurrences]: ['occurrences'],
-  [KEYS.financialEntries]: ['financialEntries'],
-  [KEYS.taxEntries]: ['taxEntries'],
-  [KEYS.companyCnpjs]: ['companyCnpjs'],
-};
+/** The slices each storage key other tabs follow holds: every slice's first key. */
+const TAB_KEYS: Record<string, SliceName[]> = {};
+for (const slice of SLICES) (TAB_KEYS[slice.storage[0]] ??= []).push(slice.name);
 
 const isList = (v: unknown): v is unknown[] => Array.isArray(v);
 const isPlainObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -31,11 +23,12 @@ const isPlainObject = (v: unknown): v is Record<string, unknown> => v !== null &
 export function partsOf(key: string, value: unknown): Parts | null {
   const names = TAB_KEYS[key];
   if (!names) return null;
-  if (key === KEYS.db) {
-    if (!isPlainObject(value) || !isList(value.employees)) return null;
-    return { employees: value.employees as StateSlices['employees'], events: (isList(value.events) ? value.events : []) as StateSlices['events'] };
+  // A key several slices share holds an object of them; the first must be there, the others read as empty.
+  if (names.length > 1) {
+    if (!isPlainObject(value) || !isList(value[names[0]])) return null;
+    return Object.fromEntries(names.map((n) => [n, isList(value[n]) ? value[n] : []]));
   }
-  if (key === KEYS.companyCnpjs) return isPlainObject(value) ? { companyCnpjs: value as StateSlices['companyCnpjs'] } : null;
+  if (sliceOf(names[0]).kind === 'map') return isPlainObject(value) ? { [names[0]]: value } : null;
   return isList(value) ? { [names[0]]: value } : null;
 }
 

@@ -3,11 +3,11 @@
 // a field of the wrong type; one such record must not take every page down.
 // Pages see only the records they can read; the others are kept as they are
 // and go back into every list the pages hand back, so nothing is lost.
-import type { CompanyCnpjs } from '../shared/domain/records';
+import type { CompanyCnpjs } from './records';
 
 type Kind = 'string' | 'number' | 'boolean' | 'dayList';
 
-interface Shape {
+export interface Shape {
   /** Fields every record has, with their type. */
   required: Record<string, Kind>;
   /** Fields that may be absent (or null); when present they have this type. */
