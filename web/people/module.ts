@@ -2,6 +2,7 @@
 import { FileSpreadsheet, LayoutDashboard, TriangleAlert, Users } from 'lucide-react';
 import { lazyPage } from '../shared/lazyPage';
 import { pageEntry, type ModuleManifest } from '../shared/module';
+import { usePeopleFrameState } from './frameState';
 import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const PeopleOverviewPage = lazyPage(() => import('./PeopleOverviewPage'), (m) => m.PeopleOverviewPage);
@@ -24,6 +25,7 @@ export const peopleModule: ModuleManifest = {
     EMPLOYEES_ENTRY,
     { name: 'Relatórios', icon: FileSpreadsheet },
   ],
+  useFrameState: usePeopleFrameState,
   startPage: 'Visão geral',
   pages: [
     pageEntry({

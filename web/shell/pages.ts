@@ -1,4 +1,4 @@
-// The frame's pages: every page and dialog is loaded on demand, so the first
+// The frame's pages: every page is loaded on demand, so the first
 // screen needs only the frame. The two pages of every module (employees and
 // settings) are the frame's; each module declares its own in its module.ts.
 import { lazyPage } from '../shared/lazyPage';
@@ -12,9 +12,6 @@ import { transitModule } from '../transit/module';
 
 const SettingsPage = lazyPage(() => import('../settings/SettingsPage'), (m) => m.SettingsPage);
 const EmployeesPage = lazyPage(() => import('../people/EmployeesPage'), (m) => m.EmployeesPage);
-export const EmployeeFormModal = lazyPage(() => import('../people/EmployeeFormModal'), (m) => m.EmployeeFormModal);
-export const RechargeConfirmDialog = lazyPage(() => import('../transit/RechargeDialogs'), (m) => m.RechargeConfirmDialog);
-export const RechargeEditDialog = lazyPage(() => import('../transit/RechargeDialogs'), (m) => m.RechargeEditDialog);
 export const LoginScreen = lazyPage(() => import('../session/LoginScreen'), (m) => m.LoginScreen);
 
 /** In the module picker's order. */

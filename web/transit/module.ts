@@ -2,6 +2,7 @@
 import { CalendarDays, CreditCard, FileSpreadsheet, LayoutDashboard, Ticket } from 'lucide-react';
 import { lazyPage } from '../shared/lazyPage';
 import { pageEntry, type ModuleManifest } from '../shared/module';
+import { useTransitFrameState } from './frameState';
 import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const TransitOverviewPage = lazyPage(() => import('./TransitOverviewPage'), (m) => m.TransitOverviewPage);
@@ -26,6 +27,7 @@ export const transitModule: ModuleManifest = {
     { name: 'Calendário', icon: CalendarDays },
     { name: 'Relatórios', icon: FileSpreadsheet },
   ],
+  useFrameState: useTransitFrameState,
   startPage: 'Visão geral',
   pages: [
     pageEntry({
