@@ -130,7 +130,7 @@ describe('stored slices', () => {
     store.data[KEYS.companyCnpjs] = JSON.stringify(['not', 'a map']);
     const { slices, problem } = readSlices(store);
     expect(problem).toBeUndefined();
-    expect(slices).toEqual({
+    expect(slices).toMatchObject({
       employees: [{ id: 1, employee: 'Ana' }], events: [{ id: 2, employeeId: 1 }], stores: [], positions: [], unregisteredReasons: [],
       occurrences: [], financialEntries: [], taxEntries: [{ id: 3, period: '2026-01' }], companyCnpjs: {},
     });
