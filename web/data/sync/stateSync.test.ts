@@ -8,11 +8,8 @@ import { STATE_DEADLINE_MS, TIMED_OUT, buildDocument, slicesFromDocument, type S
 import { LOAD_RETRY_MS, SAVE_DELAY_MS, SAVE_RETRY_MS, SESSION_ENDED, useStateSync } from './useStateSync';
 import { KEYS } from '../storage';
 import type { Employee } from '../../shared/domain/records';
+import { emptySlices } from '../../shared/domain/slices';
 
-const emptySlices = (): StateSlices => ({
-  employees: [], events: [], occurrences: [], stores: [], positions: [], unregisteredReasons: [],
-  financialEntries: [], taxEntries: [], companyCnpjs: {},
-});
 
 describe('state document', () => {
   it('loads a document without settings with empty payroll, guides and CNPJs', () => {

@@ -3,11 +3,11 @@ import { KEYS } from '../storage';
 import { layOver, mergeFromOtherTab, partsOf } from './tabSharing';
 import type { StateSlices } from './stateSync';
 import type { Employee } from '../../shared/domain/records';
+import { emptySlices } from '../../shared/domain/slices';
 
 const ana: Employee = { id: 1, employee: 'Ana Souza', role: 'Caixa', store: 'Centro', hiredAt: '2025-01-10' };
 const slices = (over: Partial<StateSlices> = {}): StateSlices => ({
-  employees: [ana], events: [], occurrences: [], stores: ['Centro'], positions: ['Caixa'], unregisteredReasons: [],
-  financialEntries: [], taxEntries: [], companyCnpjs: {}, ...over,
+  ...emptySlices(), employees: [ana], stores: ['Centro'], positions: ['Caixa'], ...over,
 });
 
 describe('another tab\'s write', () => {

@@ -117,6 +117,9 @@ export type StateSlices = { [S in Slice as S['name']]: ReturnType<S['empty']> };
 
 export const SLICE_NAMES: readonly SliceName[] = SLICES.map((s) => s.name);
 
+/** Every slice empty. */
+export const emptySlices = (): StateSlices => Object.fromEntries(SLICES.map((s) => [s.name, s.empty()])) as StateSlices;
+
 export const sliceOf = (name: SliceName): SliceEntry => SLICES.find((s) => s.name === name) as SliceEntry;
 
 export interface SlicePlace extends DocumentPlace {
