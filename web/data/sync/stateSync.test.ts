@@ -46,11 +46,11 @@ describe('save queue', () => {
   /** Answers that replace the server's for the next requests, in order. */
   let forced: Array<(init: RequestInit) => Response | Promise<Response>>;
 
-  const seed = () => ({
-    revision: 3, employees: [{ id: 1, employee: 'Ana Souza', role: 'Caixa' }], events: [], occurrences: [],
-    stores: ['Centro'], positions: [], unregisteredReasons: [], futureField: [1, 2],
-    settings: { advanceDays: 3, financialEntries: [], taxEntries: [], taxCompanies: ['Centro'], companyCnpjs: {}, futureSetting: true },
-  });
+  // A complete document, as the server keeps one: every list of the slice table, and fields of a later version.
+  const seed = () => {
+    const doc = buildDocument({ ...emptySlices(), employees: [{ id: 1, employee: 'Ana Souza', role: 'Caixa' } as Employee], stores: ['Centro'] }, 3, 3);
+    return { ...doc, futureField: [1, 2], settings: { ...doc.settings, futureSetting: true } };
+  };
 
   beforeEach(() => {
     vi.useFakeTimers();

@@ -2,12 +2,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SAVE_DELAY_MS, createSyncEngine, type SyncEnvironment, type SyncNoticeItem } from './syncEngine';
 import { StateRequestError, buildDocument, slicesFromDocument, type StateSlices } from './stateSync';
+import { emptySlices } from '../../shared/domain/slices';
+import type { Employee } from '../../shared/domain/records';
 
 const ana = { id: 1, employee: 'Ana Souza', role: 'Caixa' };
-const seed = () => ({
-  revision: 3, employees: [ana], events: [], occurrences: [], stores: ['Centro'], positions: [], unregisteredReasons: [],
-  settings: { advanceDays: 3, financialEntries: [], taxEntries: [], taxCompanies: ['Centro'], companyCnpjs: {} },
-});
+// A complete document, as the server keeps one.
+const seed = () => buildDocument({ ...emptySlices(), employees: [ana as Employee], stores: ['Centro'] }, 3, 3);
 
 /** A page life: the engine, the frame's slices, browser storage and the server. */
 function pageLife(server: { doc: Record<string, unknown>; putsUntilDown?: number }, storage: Map<string, string>, initial?: StateSlices) {
