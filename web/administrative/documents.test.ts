@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { canReadPdf, overlappingWords, pdfWordBoxes, type WordBox } from '../documents/testSupport';
 import { initialAdministrativeState, type AdministrativeState } from './pageState';
 

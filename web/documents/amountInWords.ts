@@ -1,7 +1,7 @@
 // Money in Brazilian Portuguese words, for receipts. The figure printed next
 // to the words must come from the same whole number of cents, or a receipt
 // could read "R$ 1,00" beside "um real e um centavo": use `amountFigureAndWords`.
-import { formatCurrency, toCents } from '../app/domain/format';
+import { formatCurrency, toCents } from '../shared/domain/format';
 
 const UNITS = ['', 'um', 'dois', 'três', 'quatro', 'cinco', 'seis', 'sete', 'oito', 'nove'];
 const TEENS = ['dez', 'onze', 'doze', 'treze', 'quatorze', 'quinze', 'dezesseis', 'dezessete', 'dezoito', 'dezenove'];

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { financeEmployeesOf } from '../app/derived';
-import { todayIso } from '../app/domain/dates';
+import { financeEmployeesOf } from '../shared/domain/derived';
+import { todayIso } from '../shared/domain/dates';
 import { employee, entry } from './testRecords';
 import {
   AMOUNT_NEGATIVE, AMOUNT_UNREADABLE, amountInputText, applyDateToAll, hiddenSet, hideFrom, isPaid, monthEntries, parseAmountInput, restoreToRegistrations, upsertEntry, visibleEmployees,

@@ -1,10 +1,10 @@
 // Payroll entries: one employee's four payments of one month. Pure rules shared
 // by the finance pages; the page "Cadastros" is their only editor besides the
 // settlement of a termination.
-import { todayIso, type IsoDate, type IsoMonth } from '../app/domain/dates';
-import type { Employee, FinancialEntry } from '../app/domain/records';
-import { searchFold } from '../app/domain/records';
-import { formatDecimal } from '../app/domain/format';
+import { todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
+import { searchFold } from '../shared/domain/records';
+import { formatDecimal } from '../shared/domain/format';
 
 export type PaymentType = 'salary' | 'advance' | 'vacation' | 'severance';
 export type AmountField = PaymentType;

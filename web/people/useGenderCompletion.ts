@@ -2,8 +2,8 @@
 // applied (both run modes), and once per page life, in server mode, the AI
 // helper is asked about the employees that still have none.
 import { useEffect, useRef } from 'react';
-import type { Employee } from '../app/domain/records';
-import { showToast } from '../app/ui/toast';
+import type { Employee } from '../shared/domain/records';
+import { showToast } from '../shared/ui/toast';
 import { apiFetch, errorText } from '../bridge/apiFetch';
 import { usesServer } from '../bridge/runMode';
 import { applyGenderResults, applyRoleGenders, genderRequestPeople, readGenderResults } from './genders';

@@ -7,8 +7,8 @@ import { confirmFigures, editFigures } from './dialogFigures';
 import { splitRecordedTotal, faresOf } from './fares';
 import { rechargeAlertCount } from './status';
 import { employee, event } from './testRecords';
-import type { Employee, PlannedRecharge, RechargeEvent } from '../app/domain/records';
-import { addDays, addMonthsToMonth, clampedDayOfMonth } from '../app/domain/dates';
+import type { Employee, PlannedRecharge, RechargeEvent } from '../shared/domain/records';
+import { addDays, addMonthsToMonth, clampedDayOfMonth } from '../shared/domain/dates';
 
 const plan = (e: Employee | Employee[], events: RechargeEvent[], month: string, reference: string) =>
   planMonthRecharges(Array.isArray(e) ? e : [e], events, month, reference);

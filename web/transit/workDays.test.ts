@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { countWorkDays, dayOfNthWorkDay, type ScheduleFields } from './workDays';
 import { employee } from './testRecords';
-import { addDays, type IsoDate } from '../app/domain/dates';
+import { addDays, type IsoDate } from '../shared/domain/dates';
 
 /** Whether the one day is worked: a window of that day alone. */
 const worksOn = (e: ScheduleFields, day: IsoDate) => countWorkDays(e, day, addDays(day, 1)) === 1;

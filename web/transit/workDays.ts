@@ -3,8 +3,8 @@
 // daylight-saving change can neither add nor drop a day nor flip the
 // alternating "12x36" shifts.
 
-import { dayNumber, fromDayNumber, isIsoDate, type IsoDate } from '../app/domain/dates';
-import { workDaysOf, type Employee } from '../app/domain/records';
+import { dayNumber, fromDayNumber, isIsoDate, type IsoDate } from '../shared/domain/dates';
+import { workDaysOf, type Employee } from '../shared/domain/records';
 
 export type ScheduleFields = Pick<Employee, 'scheduleType' | 'scheduleStartDate' | 'hiredAt' | 'workDays'>;
 

@@ -1,6 +1,6 @@
 // "Gerar PDF" and "Gerar Excel" of the occurrences page: the month's documents.
-import type { IsoMonth } from '../../app/domain/dates';
-import type { Occurrence } from '../../app/domain/records';
+import type { IsoMonth } from '../../shared/domain/dates';
+import type { Occurrence } from '../../shared/domain/records';
 import { fileNames } from '../../documents/fileNames';
 import { exportReportPdf, exportReportWorkbook } from '../../documents/reportExport';
 import { accountingBlocks, drawAccountingPdf } from './accountingReport';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ExcelJS from 'exceljs';
-import type { PlannedRecharge } from '../../app/domain/records';
+import type { PlannedRecharge } from '../../shared/domain/records';
 import { canReadPdf, pdfPages, TINY_PNG_DATA_URL } from '../../documents/testSupport';
 import { createWorkbook } from '../../documents/xlsxKit';
 import { employee } from '../testRecords';
