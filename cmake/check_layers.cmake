@@ -2,7 +2,7 @@
 # folder may not use. The layers, lowest first:
 #   common                      nothing of ours
 #   host                        common
-#   credentials, updates        host, common
+#   saved_login, updates        host, common
 #   platform                    host, common (GTK, WebKit, GIO, glib, libsecret live here alone)
 #   main                        anything (the top: wiring and start-up)
 #   server                      common
@@ -15,13 +15,13 @@ endif()
 
 set(allowed_common "")
 set(allowed_host common)
-set(allowed_credentials common host)
+set(allowed_saved_login common host)
 set(allowed_updates common host)
 set(allowed_platform common host)
-set(allowed_main common host credentials updates platform)
+set(allowed_main common host saved_login updates platform)
 set(allowed_server common)
 set(allowed_contextgen common)
-set(layers common host credentials updates platform main server contextgen)
+set(layers common host saved_login updates platform main server contextgen)
 
 file(GLOB folders RELATIVE "${SRC}" "${SRC}/*")
 set(faults "")

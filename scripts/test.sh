@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs everything and runs every test: type check, unit tests under two
-# time zones, both web builds, the end-to-end tests in Chromium, the API
-# server's tests (both backends, a PostgreSQL started by the script) and the
-# host's tests (unit, integration, window under Xvfb, a short fuzz pass).
+# Installs everything and runs every test: type check and lint, unit tests
+# under two time zones, both web builds, the end-to-end tests and the
+# 1024×768 layout check in Chromium, the API server's tests (both backends, a
+# PostgreSQL started by the script) and the host's tests (unit, integration,
+# window under Xvfb, a short fuzz pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,8 @@ npm run build:desktop
 
 echo "== end-to-end tests"
 npm run test:e2e
+echo "== layout at 1024×768 (fails on cut text)"
+node bench/web/screenshots.mjs --check
 
 echo "== API server tests"
 scripts/test-server.sh

@@ -1,10 +1,10 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles.css';
-import { App } from './app/App';
-import { PageErrorBoundary } from './app/PageErrorBoundary';
-import { KEYS, removeKey } from './app/storage';
-import { reloadPage } from './app/reload';
+import { App } from './shell/App';
+import { PageErrorBoundary } from './shell/PageErrorBoundary';
+import { KEYS, removeKey } from './data/storage';
+import { reloadPage } from './shared/reload';
 import { isDesktop } from './bridge/runMode';
 import { DesktopTitleBar } from './titlebar/DesktopTitleBar';
 

@@ -46,7 +46,7 @@ async function loadRules() {
   const file = join(dir, 'rules.mjs');
   const from = (path) => JSON.stringify(join(ROOT, path));
   writeFileSync(entry, [
-    `export { financeEmployeesOf } from ${from('web/app/derived.ts')};`,
+    `export { financeEmployeesOf } from ${from('web/shared/domain/derived.ts')};`,
     `export * from ${from('web/finance/payroll.ts')};`,
     `export * from ${from('web/finance/dashboard.ts')};`,
     `export * from ${from('web/finance/reports.ts')};`,

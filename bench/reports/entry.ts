@@ -1,7 +1,7 @@
 // What the report benchmark times in the browser: the four document builders
 // of the HR and transit report pages, each from its rows to the finished
 // file's bytes, with the logo loaded as the pages load it.
-import type { Employee, Occurrence, PlannedRecharge } from '../../web/app/domain/records';
+import type { Employee, Occurrence, PlannedRecharge } from '../../web/shared/domain/records';
 import { loadPdfKit } from '../../web/documents/pdfKit';
 import { loadReportLogo } from '../../web/documents/reportLogo';
 import { createWorkbook } from '../../web/documents/xlsxKit';

@@ -5,7 +5,9 @@
 // need. At 1024×768, the smallest window the office uses, everything must fit:
 // the run lists every cut text, column hidden under the pinned actions column
 // and overlapping control, and exits with status 1 when there is any.
-//   node bench/web/screenshots.mjs [out-dir] [filter]
+// With --check (the test command) it only checks 1024×768 and takes no
+// screenshots.
+//   node bench/web/screenshots.mjs [--check] [out-dir] [filter]
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDouble } from '../../tests/api-double/server.mjs';
@@ -14,9 +16,10 @@ import { layoutProblems } from './layoutProblems.mjs';
 import { launchChromium } from '../../tests/chromium.mjs';
 import { registerFixture } from './fixture.mjs';
 
-const out = process.argv[2] || 'bench/results/screenshots';
-const only = process.argv[3];
-mkdirSync(out, { recursive: true });
+const check = process.argv.includes('--check');
+const [outArg, only] = process.argv.slice(2).filter((a) => a !== '--check');
+const out = outArg || 'bench/results/screenshots';
+if (!check) mkdirSync(out, { recursive: true });
 const PAGES = [
   ['people', 'Visão geral'], ['people', 'Ocorrências'], ['people', 'Funcionários'], ['people', 'Relatórios'], ['people', 'Configurações'],
   ['transit', 'Visão geral'], ['transit', 'Funcionários'], ['transit', 'Recargas'], ['transit', 'Calendário'], ['transit', 'Relatórios'],
@@ -39,7 +42,7 @@ const { context } = browser;
 const unfit = [];
 try {
   const shots = [...PAGES, ...DIALOGS];
-  for (const theme of ['light', 'dark']) for (const [w, h] of [[1440, 900], CHECKED, [900, 600]]) for (const [module, name, opener] of shots) {
+  for (const theme of ['light', 'dark']) for (const [w, h] of check ? [CHECKED] : [[1440, 900], CHECKED, [900, 600]]) for (const [module, name, opener] of shots) {
     const tag = `${theme}-${w}-${module ?? 'picker'}-${name.replace(/\s/g, '_')}${opener ? `-dialog-${opener.replace(/\s/g, '_')}` : ''}`;
     if (only && !tag.includes(only)) continue;
     const page = await context.newPage();
@@ -65,7 +68,6 @@ try {
         .filter((e) => e.scrollWidth > e.clientWidth + 1)
         .map((e) => `${e.tagName}.${String(e.className).slice(0, 40)} ${e.scrollWidth}>${e.clientWidth}`)
         .slice(0, 5));
-    const contrast = await page.evaluate(measureContrast, { texts: 40 });
     console.log(tag, overflow.join(' | '));
     if (w === CHECKED[0] && h === CHECKED[1]) {
       for (const problem of await page.evaluate(layoutProblems)) {
@@ -73,7 +75,11 @@ try {
         console.log(`   NÃO CABE: ${problem}`);
       }
     }
-    for (const c of contrast) console.log(`   contrast ${c.ratio} < ${c.need}: ${c.colour} ${c.tag} "${c.text}"`);
+    if (check) {
+      await page.close();
+      continue;
+    }
+    for (const c of await page.evaluate(measureContrast, { texts: 40 })) console.log(`   contrast ${c.ratio} < ${c.need}: ${c.colour} ${c.tag} "${c.text}"`);
     await page.screenshot({ path: join(out, `${tag}.png`), fullPage: false });
     // The long table, cut to its first rows so it can be read.
     const section = page.locator('section').filter({ has: page.getByRole('heading', { name: 'Controle do quadro' }) });

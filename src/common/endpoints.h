@@ -14,28 +14,39 @@ inline constexpr std::size_t kMaxStateBody = 20 * 1024 * 1024;  // the whole sha
 inline constexpr std::size_t kMaxPeopleBody = 2 * 1024 * 1024;  // gender list of a large register
 inline constexpr std::size_t kMaxSmallBody = 64 * 1024;
 
+// Who may call an endpoint: anyone, or a signed-in user only (401 without
+// a session).
+enum class Caller { Anyone, SignedIn };
+
 struct Endpoint {
     std::string_view method;
     std::string_view path;
     std::size_t body_limit;  // bytes
+    Caller caller;
 };
 
-inline constexpr std::array<Endpoint, 14> kEndpoints = {{
-    {"GET", "/api/health", kMaxSmallBody},
-    {"GET", "/api/auth/status", kMaxSmallBody},
-    {"GET", "/api/auth/session", kMaxSmallBody},
-    {"GET", "/api/state", kMaxSmallBody},
-    {"GET", "/api/users", kMaxSmallBody},
-    {"PUT", "/api/state", kMaxStateBody},
-    {"PUT", "/api/users", kMaxSmallBody},
-    {"POST", "/api/users", kMaxSmallBody},
-    {"POST", "/api/auth/login", kMaxSmallBody},
-    {"POST", "/api/auth/setup", kMaxSmallBody},
-    {"POST", "/api/auth/logout", kMaxSmallBody},
-    {"POST", "/api/improve-text", kMaxSmallBody},
-    {"POST", "/api/infer-genders", kMaxPeopleBody},
-    {"POST", "/api/warning-reason", kMaxSmallBody},
-}};
+// One line per endpoint: method, path, largest body, caller, and the
+// server's handler for it (a member of tarvo::server::Api). The server routes
+// from this list, so an endpoint without a handler does not build.
+#define TARVO_ENDPOINTS(X)                                                   \
+    X("GET", "/api/health", kMaxSmallBody, Anyone, health)                   \
+    X("GET", "/api/auth/status", kMaxSmallBody, Anyone, auth_status)         \
+    X("GET", "/api/auth/session", kMaxSmallBody, Anyone, auth_session)       \
+    X("GET", "/api/state", kMaxSmallBody, SignedIn, get_state)               \
+    X("GET", "/api/users", kMaxSmallBody, SignedIn, get_users)               \
+    X("PUT", "/api/state", kMaxStateBody, SignedIn, put_state)               \
+    X("PUT", "/api/users", kMaxSmallBody, SignedIn, put_users)               \
+    X("POST", "/api/users", kMaxSmallBody, SignedIn, post_users)             \
+    X("POST", "/api/auth/login", kMaxSmallBody, Anyone, login)               \
+    X("POST", "/api/auth/setup", kMaxSmallBody, Anyone, setup)               \
+    X("POST", "/api/auth/logout", kMaxSmallBody, Anyone, logout)             \
+    X("POST", "/api/improve-text", kMaxSmallBody, SignedIn, improve_text)    \
+    X("POST", "/api/infer-genders", kMaxPeopleBody, SignedIn, infer_genders) \
+    X("POST", "/api/warning-reason", kMaxSmallBody, SignedIn, warning_reason)
+
+#define TARVO_ENDPOINT_ROW(method, path, limit, caller, handler) Endpoint{method, path, limit, Caller::caller},
+inline constexpr auto kEndpoints = std::to_array<Endpoint>({TARVO_ENDPOINTS(TARVO_ENDPOINT_ROW)});
+#undef TARVO_ENDPOINT_ROW
 
 // The proxy's one bound on what it forwards: the largest body of the table,
 // in bytes of UTF-8 text.

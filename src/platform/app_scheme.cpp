@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/file_service.h"
+#include "host/embedded_site.h"
 #include "platform/gobject_ptr.h"
 #include "host/permissions.h"
 

@@ -2,14 +2,16 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "host/api_response.h"
 #include "platform/app_scheme.h"
 #include "host/bridge_protocol.h"
 #include "host/bridge_scripts.h"
 #include "platform/data_folders.h"
-#include "host/file_service.h"
+#include "host/embedded_site.h"
 #include "platform/gobject_ptr.h"
 #include "platform/main_thread.h"
 #include "host/managed_state.h"
@@ -164,34 +166,72 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // Window operations and the version: host operations the page reaches
-// through the same channel, named "area|operation".
-void run_host_operation(MainWindow::Parts& parts, std::string_view name, Responder& responder) {
+// through the same channel, named "area|operation". The capability grants
+// them by these names (see the context generator's host permission sets).
+using HostOperation = void (*)(MainWindow::Parts&, Responder&);
+
+void answer_version(MainWindow::Parts& parts, Responder& responder) {
+    responder.resolve(json_string(parts.context->version));
+}
+
+// Events reach every page of the origin: listening needs no host state.
+void answer_listen(MainWindow::Parts&, Responder& responder) { responder.resolve("null"); }
+
+void minimize(MainWindow::Parts& parts, Responder& responder) {
+    gtk_window_iconify(GTK_WINDOW(parts.window));
+    responder.resolve("null");
+}
+
+void toggle_maximize(MainWindow::Parts& parts, Responder& responder) {
     GtkWindow* window = GTK_WINDOW(parts.window);
-    if (name == "app|version") return responder.resolve(json_string(parts.context->version));
-    if (name == "event|listen" || name == "event|unlisten") return responder.resolve("null");
-    if (name == "window|minimize") {
-        gtk_window_iconify(window);
-        return responder.resolve("null");
-    }
-    if (name == "window|toggle_maximize") {
-        if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
-        else gtk_window_maximize(window);
-        return responder.resolve("null");
-    }
-    if (name == "window|close") {
-        responder.resolve("null");
-        gtk_window_close(window);
-        return;
-    }
-    if (name == "window|start_dragging") {
-        if (!parts.press.valid) return responder.reject("Não há clique para arrastar a janela.");
-        gtk_window_begin_move_drag(window, parts.press.button, parts.press.x_root, parts.press.y_root,
-                                   parts.press.time);
-        parts.press.valid = false;  // one drag per press
-        return responder.resolve("null");
-    }
+    if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+    else gtk_window_maximize(window);
+    responder.resolve("null");
+}
+
+void close_window(MainWindow::Parts& parts, Responder& responder) {
+    responder.resolve("null");
+    gtk_window_close(GTK_WINDOW(parts.window));
+}
+
+void start_dragging(MainWindow::Parts& parts, Responder& responder) {
+    if (!parts.press.valid) return responder.reject("Não há clique para arrastar a janela.");
+    gtk_window_begin_move_drag(GTK_WINDOW(parts.window), parts.press.button, parts.press.x_root,
+                               parts.press.y_root, parts.press.time);
+    parts.press.valid = false;  // one drag per press
+    responder.resolve("null");
+}
+
+struct NamedOperation {
+    std::string_view name;
+    HostOperation run;
+};
+
+constexpr std::array kHostOperations = {
+    NamedOperation{"app|version", &answer_version},
+    NamedOperation{"event|listen", &answer_listen},
+    NamedOperation{"event|unlisten", &answer_listen},
+    NamedOperation{"window|minimize", &minimize},
+    NamedOperation{"window|toggle_maximize", &toggle_maximize},
+    NamedOperation{"window|close", &close_window},
+    NamedOperation{"window|start_dragging", &start_dragging},
+};
+
+void run_host_operation(MainWindow::Parts& parts, std::string_view name, Responder& responder) {
+    for (const NamedOperation& operation : kHostOperations)
+        if (operation.name == name) return operation.run(parts, responder);
     responder.reject("Comando \"" + std::string(name) + "\" não encontrado.");
 }
+
+}  // namespace
+
+std::vector<std::string_view> host_operation_names() {
+    std::vector<std::string_view> names;
+    for (const NamedOperation& operation : kHostOperations) names.push_back(operation.name);
+    return names;
+}
+
+namespace {
 
 // One whole call "name\nargs" from the page.
 void handle_call(MainWindow::Parts& parts, std::string_view message, Responder responder) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "host/command_call.h"
 #include "host/context.h"
@@ -20,6 +21,10 @@ struct WindowOptions {
     bool keep_on_origin = true;   // refuse navigation away from the application
     bool load_page = true;        // load the configured page at once
 };
+
+// The "area|operation" names the window answers itself (version, events,
+// window controls); the capability grants them by these names.
+std::vector<std::string_view> host_operation_names();
 
 class MainWindow {
 public:

@@ -7,7 +7,7 @@
 #include "server/bodies.h"
 #include "server/config.h"
 #include "server/db.h"
-#include "server/store.h"
+#include "server/queries.h"
 
 namespace tarvo::server {
 

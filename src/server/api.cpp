@@ -10,7 +10,7 @@
 #include "server/bodies.h"
 #include "server/save_rights.h"
 #include "server/secrets.h"
-#include "server/store.h"
+#include "server/queries.h"
 #include "server/text_services.h"
 
 namespace tarvo::server {
@@ -87,6 +87,7 @@ struct Api::Context {
     const HttpRequest& request;
     std::int64_t now;
     std::string digest;  // of the session cookie, "" without one
+    std::optional<SessionUser> signed_in;  // for endpoints of signed-in callers
 
     std::optional<SessionUser> session() const {
         if (digest.empty()) return std::nullopt;
@@ -221,6 +222,16 @@ HttpReply Api::handle(const HttpRequest& request) const {
 }
 
 HttpReply Api::route(const HttpRequest& request) const {
+    struct Route {
+        HttpReply (Api::*handler)(Context&) const;
+    };
+    // In the order of the endpoint table: the entry at an endpoint's index
+    // is its handler.
+#define TARVO_ROUTE_ROW(method, path, limit, caller, handler) Route{&Api::handler},
+    static constexpr auto kRoutes = std::to_array<Route>({TARVO_ENDPOINTS(TARVO_ROUTE_ROW)});
+#undef TARVO_ROUTE_ROW
+    static_assert(kRoutes.size() == kEndpoints.size());
+
     const std::string& method = request.method;
     const std::string& path = request.path;
     const std::int64_t now =
@@ -230,7 +241,8 @@ HttpReply Api::route(const HttpRequest& request) const {
                               .count();
 
     if (!endpoint_path_known(path)) return error_reply(404, "Endpoint não encontrado.");
-    if (!endpoint_allowed(method, path)) return error_reply(405, "Método não permitido para este endpoint.");
+    const Endpoint* endpoint = find_endpoint(method, path);
+    if (!endpoint) return error_reply(405, "Método não permitido para este endpoint.");
 
     // Changing requests come from this system's own page or from the desktop
     // application; a page of any other site cannot ride on the cookie.
@@ -239,193 +251,213 @@ HttpReply Api::route(const HttpRequest& request) const {
         if (origin.empty() || (origin != "https://" + lower(request.host) && origin != lower(settings_.app_origin)))
             return error_reply(403, kOriginRefused);
     }
-    if (request.body.size() > body_limit(method, path)) return error_reply(413, "A solicitação é grande demais.");
+    if (request.body.size() > endpoint->body_limit) return error_reply(413, "A solicitação é grande demais.");
 
-    Context ctx{*this, request, now, {}};
+    Context ctx{*this, request, now, {}, {}};
     if (const std::string token = cookie_value(request.cookie, kSessionCookie); !token.empty())
         ctx.digest = token_digest(token);
+    if (endpoint->caller == Caller::SignedIn) {
+        ctx.signed_in = ctx.session();
+        if (!ctx.signed_in) return error_reply(401, kNoSession);
+    }
+    return (this->*kRoutes[static_cast<std::size_t>(endpoint - kEndpoints.data())].handler)(ctx);
+}
 
-    if (path == "/api/health") {
-        db_.read([](Connection& c) { c.query("SELECT 1"); });
-        return json_reply(200, {{"status", "ok"}, {"database", "ok"}});
-    }
-    if (path == "/api/auth/status") {
-        const std::int64_t users = db_.read([](Connection& c) { return count_users(c); });
-        return json_reply(200, {{"needsSetup", users == 0}});
-    }
-    if (path == "/api/auth/session") {
-        const auto session = ctx.session();
-        return json_reply(200, {{"user", session ? public_user(session->user) : json(nullptr)}});
-    }
-    if (path == "/api/auth/logout") {
-        if (!ctx.digest.empty()) db_.transaction([&](Connection& c) { delete_session(c, ctx.digest); });
-        HttpReply reply = json_reply(200, {{"ok", true}});
-        reply.headers.emplace_back("Set-Cookie", cleared_cookie());
-        return reply;
-    }
+HttpReply Api::health(Context&) const {
+    db_.read([](Connection& c) { c.query("SELECT 1"); });
+    return json_reply(200, {{"status", "ok"}, {"database", "ok"}});
+}
 
-    const auto open_session = [&](const UserRecord& user) {
-        const std::string token = new_session_token();
-        db_.transaction([&](Connection& c) {
-            delete_idle_sessions(c, now - settings_.session_idle_seconds);
-            insert_session(c, token_digest(token), user.id, now);
-        });
-        HttpReply reply = json_reply(200, {{"ok", true}, {"user", public_user(user)}});
-        reply.headers.emplace_back("Set-Cookie", session_cookie(token));
-        return reply;
-    };
+HttpReply Api::auth_status(Context&) const {
+    const std::int64_t users = db_.read([](Connection& c) { return count_users(c); });
+    return json_reply(200, {{"needsSetup", users == 0}});
+}
 
-    if (path == "/api/auth/setup") {
-        auto body = read_setup(request.body);
-        if (!body.ok()) return error_reply(400, body.error);
+HttpReply Api::auth_session(Context& ctx) const {
+    const auto session = ctx.session();
+    return json_reply(200, {{"user", session ? public_user(session->user) : json(nullptr)}});
+}
+
+HttpReply Api::logout(Context& ctx) const {
+    if (!ctx.digest.empty()) db_.transaction([&](Connection& c) { delete_session(c, ctx.digest); });
+    HttpReply reply = json_reply(200, {{"ok", true}});
+    reply.headers.emplace_back("Set-Cookie", cleared_cookie());
+    return reply;
+}
+
+HttpReply Api::open_session(const UserRecord& user, std::int64_t now) const {
+    const std::string token = new_session_token();
+    db_.transaction([&](Connection& c) {
+        delete_idle_sessions(c, now - settings_.session_idle_seconds);
+        insert_session(c, token_digest(token), user.id, now);
+    });
+    HttpReply reply = json_reply(200, {{"ok", true}, {"user", public_user(user)}});
+    reply.headers.emplace_back("Set-Cookie", session_cookie(token));
+    return reply;
+}
+
+HttpReply Api::setup(Context& ctx) const {
+    const HttpRequest& request = ctx.request;
+    auto body = read_setup(request.body);
+    if (!body.ok()) return error_reply(400, body.error);
+    auto hash = with_password_slot([&] { return hash_password(body.value->password); });
+    if (!hash) return error_reply(500, kInternal);
+    UserRecord admin = first_admin_record(*body.value, *hash);
+    const bool created = insert_first_admin(db_, admin, ctx.now);
+    if (!created) return error_reply(409, "O sistema já foi configurado: entre com um usuário existente.");
+    log_event(settings_.log, "configuração inicial: administrador " + quote_for_log(admin.username) + " (id " +
+                                 std::to_string(admin.id) + ") criado a partir de " +
+                                 client_address(request.remote_addr, request.forwarded_for,
+                                                settings_.trusted_proxies));
+    return open_session(admin, ctx.now);
+}
+
+HttpReply Api::login(Context& ctx) const {
+    const HttpRequest& request = ctx.request;
+    const std::int64_t now = ctx.now;
+    auto body = read_login(request.body);
+    if (!body.ok()) return error_reply(400, body.error);
+    const std::string address =
+        client_address(request.remote_addr, request.forwarded_for, settings_.trusted_proxies);
+    const std::string who = quote_for_log(body.value->username) + " a partir de " + address;
+    const LoginSubjects subjects = login_subjects(address, body.value->username);
+    // The attempt counts before its password is checked: parallel guesses
+    // queue here and at most the free ones reach the check.
+    const std::int64_t wait = db_.transaction(
+        [&](Connection& c) { return reserve_attempt(c, db_.dialect(), subjects, now, settings_.throttle); });
+    if (wait > 0) {
+        log_event(settings_.log,
+                  "entrada bloqueada por " + std::to_string(wait) + " s (tentativas demais): " + who);
+        return error_reply(429, "Muitas tentativas de entrada sem sucesso. Aguarde " + std::to_string(wait) +
+                                    (wait == 1 ? " segundo" : " segundos") + " e tente novamente.");
+    }
+    const std::optional<UserRecord> user =
+        db_.read([&](Connection& c) { return find_user_by_name(c, body.value->username); });
+    // The password is checked outside any transaction: it is the slow part.
+    const bool good = with_password_slot([&] {
+        if (user) return verify_password(user->password_hash, body.value->password);
+        verify_dummy_password(body.value->password);
+        return false;
+    });
+    if (!good) {
+        log_event(settings_.log, "entrada recusada (usuário ou senha inválidos): " + who);
+        return error_reply(401, kBadCredentials);
+    }
+    db_.transaction([&](Connection& c) { release_attempt(c, subjects, settings_.throttle); });
+    if (!user->active) {
+        log_event(settings_.log, "entrada recusada (usuário desativado): " + who);
+        return error_reply(403, kInactive);
+    }
+    return open_session(*user, now);
+}
+
+HttpReply Api::get_state(Context& ctx) const { return load_state_answer(ctx.request); }
+
+HttpReply Api::put_state(Context& ctx) const { return save_state_answer(ctx.request, ctx.signed_in->user, ctx.now); }
+
+HttpReply Api::get_users(Context& ctx) const {
+    if (ctx.signed_in->user.role != "admin") return error_reply(403, kAdminsOnly);
+    json users = json::array();
+    for (const UserRecord& u : db_.read([](Connection& c) { return list_users(c); })) users.push_back(public_user(u));
+    return json_reply(200, {{"users", users}});
+}
+
+HttpReply Api::put_users(Context& ctx) const { return save_user(ctx, true); }
+
+HttpReply Api::post_users(Context& ctx) const { return save_user(ctx, false); }
+
+HttpReply Api::save_user(Context& ctx, bool update) const {
+    const HttpRequest& request = ctx.request;
+    const SessionUser* session = &*ctx.signed_in;
+    const std::int64_t now = ctx.now;
+    if (session->user.role != "admin") return error_reply(403, kAdminsOnly);
+    auto body = read_user(request.body, update);
+    if (!body.ok()) return error_reply(400, body.error);
+    UserRecord user;
+    user.id = body.value->id;
+    user.username = body.value->username;
+    user.full_name = body.value->full_name;
+    user.role = body.value->role;
+    user.active = body.value->active;
+    user.modules = body.value->modules;
+    user.store_access = body.value->store_access;
+    const bool new_password = !body.value->password.empty();
+    if (new_password) {
         auto hash = with_password_slot([&] { return hash_password(body.value->password); });
         if (!hash) return error_reply(500, kInternal);
-        UserRecord admin = first_admin_record(*body.value, *hash);
-        const bool created = insert_first_admin(db_, admin, now);
-        if (!created) return error_reply(409, "O sistema já foi configurado: entre com um usuário existente.");
-        log_event(settings_.log, "configuração inicial: administrador " + quote_for_log(admin.username) + " (id " +
-                                     std::to_string(admin.id) + ") criado a partir de " +
-                                     client_address(request.remote_addr, request.forwarded_for,
-                                                    settings_.trusted_proxies));
-        return open_session(admin);
+        user.password_hash = *hash;
     }
-
-    if (path == "/api/auth/login") {
-        auto body = read_login(request.body);
-        if (!body.ok()) return error_reply(400, body.error);
-        const std::string address =
-            client_address(request.remote_addr, request.forwarded_for, settings_.trusted_proxies);
-        const std::string who = quote_for_log(body.value->username) + " a partir de " + address;
-        const LoginSubjects subjects = login_subjects(address, body.value->username);
-        // The attempt counts before its password is checked: parallel guesses
-        // queue here and at most the free ones reach the check.
-        const std::int64_t wait = db_.transaction(
-            [&](Connection& c) { return reserve_attempt(c, db_.dialect(), subjects, now, settings_.throttle); });
-        if (wait > 0) {
-            log_event(settings_.log,
-                      "entrada bloqueada por " + std::to_string(wait) + " s (tentativas demais): " + who);
-            return error_reply(429, "Muitas tentativas de entrada sem sucesso. Aguarde " + std::to_string(wait) +
-                                        (wait == 1 ? " segundo" : " segundos") + " e tente novamente.");
-        }
-        const std::optional<UserRecord> user =
-            db_.read([&](Connection& c) { return find_user_by_name(c, body.value->username); });
-        // The password is checked outside any transaction: it is the slow part.
-        const bool good = with_password_slot([&] {
-            if (user) return verify_password(user->password_hash, body.value->password);
-            verify_dummy_password(body.value->password);
-            return false;
-        });
-        if (!good) {
-            log_event(settings_.log, "entrada recusada (usuário ou senha inválidos): " + who);
-            return error_reply(401, kBadCredentials);
-        }
-        db_.transaction([&](Connection& c) { release_attempt(c, subjects, settings_.throttle); });
-        if (!user->active) {
-            log_event(settings_.log, "entrada recusada (usuário desativado): " + who);
-            return error_reply(403, kInactive);
-        }
-        return open_session(*user);
-    }
-
-    const auto session = ctx.session();
-    if (!session) return error_reply(401, kNoSession);
-
-    if (path == "/api/state") return method == "GET" ? load_state_answer(request) : save_state_answer(request, session->user, now);
-
-    if (path == "/api/users") {
-        if (session->user.role != "admin") return error_reply(403, kAdminsOnly);
-        if (method == "GET") {
-            json users = json::array();
-            for (const UserRecord& u : db_.read([](Connection& c) { return list_users(c); }))
-                users.push_back(public_user(u));
-            return json_reply(200, {{"users", users}});
-        }
-        const bool update = method == "PUT";
-        auto body = read_user(request.body, update);
-        if (!body.ok()) return error_reply(400, body.error);
-        UserRecord user;
-        user.id = body.value->id;
-        user.username = body.value->username;
-        user.full_name = body.value->full_name;
-        user.role = body.value->role;
-        user.active = body.value->active;
-        user.modules = body.value->modules;
-        user.store_access = body.value->store_access;
-        const bool new_password = !body.value->password.empty();
-        if (new_password) {
-            auto hash = with_password_slot([&] { return hash_password(body.value->password); });
-            if (!hash) return error_reply(500, kInternal);
-            user.password_hash = *hash;
-        }
-        bool was_active = false;
-        enum class Outcome { Done, Missing, LastAdmin, Taken };
-        const Outcome outcome = db_.transaction([&](Connection& c) {
-            lock_users(c, db_.dialect());
-            if (const auto other = find_user_by_name(c, user.username); other && other->id != user.id)
-                return Outcome::Taken;
-            if (!update) {
-                user.id = insert_user(c, user, now);
-                return Outcome::Done;
-            }
-            const auto current = find_user(c, user.id);
-            if (!current) return Outcome::Missing;
-            was_active = current->active;
-            const bool was_active_admin = current->role == "admin" && current->active;
-            const bool stays_active_admin = user.role == "admin" && user.active;
-            if (was_active_admin && !stays_active_admin && count_other_active_admins(c, user.id) == 0)
-                return Outcome::LastAdmin;
-            update_user(c, user, new_password, now);
-            // A new password set for someone ends their other sessions: whoever
-            // knew the old one is signed out everywhere.
-            if (!user.active)
-                delete_user_sessions(c, user.id);
-            else if (new_password)
-                delete_user_sessions_except(c, user.id, user.id == session->user.id ? ctx.digest : std::string());
+    bool was_active = false;
+    enum class Outcome { Done, Missing, LastAdmin, Taken };
+    const Outcome outcome = db_.transaction([&](Connection& c) {
+        lock_users(c, db_.dialect());
+        if (const auto other = find_user_by_name(c, user.username); other && other->id != user.id)
+            return Outcome::Taken;
+        if (!update) {
+            user.id = insert_user(c, user, now);
             return Outcome::Done;
-        });
-        switch (outcome) {
-            case Outcome::Missing:
-                return error_reply(404, "Usuário não encontrado.");
-            case Outcome::LastAdmin:
-                return error_reply(409, "Não é possível desativar nem tirar a permissão de administrador do último "
-                                        "administrador ativo.");
-            case Outcome::Taken:
-                return error_reply(409, "Já existe um usuário com este nome de usuário.");
-            case Outcome::Done:
-                break;
         }
-        std::string change = update ? (was_active && !user.active ? "desativado" : "alterado") : "criado";
-        if (update && new_password) change += ", com nova senha";
-        log_event(settings_.log, "usuário " + quote_for_log(user.username) + " (id " + std::to_string(user.id) + ") " +
-                                     change + " por " + quote_for_log(session->user.username) + ": " +
-                                     role_label(user.role) + (user.active ? ", ativo" : ", inativo") + ", áreas " +
-                                     joined(user.modules) + ", lojas " + joined(user.store_access));
-        return json_reply(update ? 200 : 201, {{"ok", true}, {"user", public_user(user)}});
+        const auto current = find_user(c, user.id);
+        if (!current) return Outcome::Missing;
+        was_active = current->active;
+        const bool was_active_admin = current->role == "admin" && current->active;
+        const bool stays_active_admin = user.role == "admin" && user.active;
+        if (was_active_admin && !stays_active_admin && count_other_active_admins(c, user.id) == 0)
+            return Outcome::LastAdmin;
+        update_user(c, user, new_password, now);
+        // A new password set for someone ends their other sessions: whoever
+        // knew the old one is signed out everywhere.
+        if (!user.active)
+            delete_user_sessions(c, user.id);
+        else if (new_password)
+            delete_user_sessions_except(c, user.id, user.id == session->user.id ? ctx.digest : std::string());
+        return Outcome::Done;
+    });
+    switch (outcome) {
+        case Outcome::Missing:
+            return error_reply(404, "Usuário não encontrado.");
+        case Outcome::LastAdmin:
+            return error_reply(409, "Não é possível desativar nem tirar a permissão de administrador do último "
+                                    "administrador ativo.");
+        case Outcome::Taken:
+            return error_reply(409, "Já existe um usuário com este nome de usuário.");
+        case Outcome::Done:
+            break;
     }
+    std::string change = update ? (was_active && !user.active ? "desativado" : "alterado") : "criado";
+    if (update && new_password) change += ", com nova senha";
+    log_event(settings_.log, "usuário " + quote_for_log(user.username) + " (id " + std::to_string(user.id) + ") " +
+                                 change + " por " + quote_for_log(session->user.username) + ": " +
+                                 role_label(user.role) + (user.active ? ", ativo" : ", inativo") + ", áreas " +
+                                 joined(user.modules) + ", lojas " + joined(user.store_access));
+    return json_reply(update ? 200 : 201, {{"ok", true}, {"user", public_user(user)}});
+}
 
-    if (path == "/api/infer-genders") {
-        auto people = read_gender_request(request.body);
-        if (!people.ok()) return error_reply(400, people.error);
-        for (const GenderPerson& person : *people.value)
-            for (const std::string_view text : {std::string_view(person.name), std::string_view(person.role)})
-                if (auto refusal = refuse_long_text(text)) return error_reply(413, *refusal);
-        json results = json::array();
-        for (const GenderPerson& person : *people.value)
-            if (auto gender = infer_gender(person.name, person.role))
-                results.push_back({{"id", person.id}, {"gender", *gender}});
-        return json_reply(200, {{"results", results}});
-    }
-    if (path == "/api/improve-text") {
-        auto body = read_improve_request(request.body);
-        if (!body.ok()) return error_reply(400, body.error);
-        if (auto refusal = refuse_long_text(body.value->text)) return error_reply(413, *refusal);
-        return json_reply(200, {{"text", improve_text(body.value->text, body.value->context)}});
-    }
-    // "/api/warning-reason"
-    auto body = read_warning_request(request.body);
+HttpReply Api::infer_genders(Context& ctx) const {
+    auto people = read_gender_request(ctx.request.body);
+    if (!people.ok()) return error_reply(400, people.error);
+    for (const GenderPerson& person : *people.value)
+        for (const std::string_view text : {std::string_view(person.name), std::string_view(person.role)})
+            if (auto refusal = refuse_long_text(text)) return error_reply(413, *refusal);
+    json results = json::array();
+    for (const GenderPerson& person : *people.value)
+        if (auto gender = infer_gender(person.name, person.role))
+            results.push_back({{"id", person.id}, {"gender", *gender}});
+    return json_reply(200, {{"results", results}});
+}
+
+HttpReply Api::improve_text(Context& ctx) const {
+    auto body = read_improve_request(ctx.request.body);
+    if (!body.ok()) return error_reply(400, body.error);
+    if (auto refusal = refuse_long_text(body.value->text)) return error_reply(413, *refusal);
+    return json_reply(200, {{"text", tarvo::server::improve_text(body.value->text, body.value->context)}});
+}
+
+HttpReply Api::warning_reason(Context& ctx) const {
+    auto body = read_warning_request(ctx.request.body);
     if (!body.ok()) return error_reply(400, body.error);
     if (auto refusal = refuse_long_text(body.value->description)) return error_reply(413, *refusal);
-    const std::string reason = warning_reason(body.value->description, body.value->gender);
+    const std::string reason = tarvo::server::warning_reason(body.value->description, body.value->gender);
     if (reason.empty()) return error_reply(400, "Conte resumidamente o que aconteceu para criar o motivo.");
     return json_reply(200, {{"reason", reason}});
 }

@@ -17,7 +17,7 @@
 #include "server/login_throttle.h"
 #include "server/state_answer.h"
 #include "server/state_text.h"
-#include "server/store.h"
+#include "server/queries.h"
 
 namespace tarvo::server {
 
@@ -70,6 +70,12 @@ public:
 private:
     struct Context;
     HttpReply route(const HttpRequest& request) const;
+    // One handler per endpoint of the table, named by it.
+#define TARVO_DECLARE_HANDLER(method, path, limit, caller, handler) HttpReply handler(Context& ctx) const;
+    TARVO_ENDPOINTS(TARVO_DECLARE_HANDLER)
+#undef TARVO_DECLARE_HANDLER
+    HttpReply save_user(Context& ctx, bool update) const;
+    HttpReply open_session(const UserRecord& user, std::int64_t now) const;
     template <class Check>
     auto with_password_slot(Check&& check) const;
 

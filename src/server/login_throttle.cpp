@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/store.h"
+#include "server/queries.h"
 
 namespace tarvo::server {
 namespace {

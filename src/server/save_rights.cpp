@@ -6,33 +6,15 @@
 #include <set>
 #include <vector>
 
+#include "server/state_lists.h"
+
 namespace tarvo::server {
 namespace {
 
 using json = nlohmann::json;
 
-// How a record names its store.
-enum class StoreOf { Field, Employee };
-
-struct RecordList {
-    const char* key;
-    bool in_settings;
-    const char* module;  // the module whose pages an operator writes it from; none: administrators only
-    StoreOf store_of;
-    const char* store_field;  // with StoreOf::Field
-    const char* label;        // in the refusal
-};
-
 constexpr std::string_view kUnreadableSave =
     "O documento enviado não pôde ser conferido. Nada foi salvo; recarregue os dados e tente de novo.";
-
-constexpr RecordList kRecordLists[] = {
-    {"employees", false, nullptr, StoreOf::Field, "store", "funcionários"},
-    {"events", false, "transit", StoreOf::Employee, nullptr, "recargas de cartão"},
-    {"occurrences", false, nullptr, StoreOf::Employee, nullptr, "ocorrências"},
-    {"financialEntries", true, "finance", StoreOf::Employee, nullptr, "lançamentos da folha"},
-    {"taxEntries", true, "finance", StoreOf::Field, "category", "guias de impostos"},
-};
 
 const json& empty_object() {
     static const json value = json::object();
@@ -45,7 +27,7 @@ const json& settings_of(const json& doc) {
 }
 
 // A list as the page reads it: settings lists that are not lists are empty.
-json list_of(const json& doc, const RecordList& list) {
+json list_of(const json& doc, const StateList& list) {
     const json& holder = list.in_settings ? settings_of(doc) : doc;
     const auto found = holder.find(list.key);
     if (found == holder.end()) return list.in_settings ? json::array() : json();
@@ -159,7 +141,7 @@ EmployeeStores employee_stores(const json& stored, const json& sent) {
     return out;
 }
 
-bool record_in_stores(const json& record, const RecordList& list, const Access& access,
+bool record_in_stores(const json& record, const StateList& list, const Access& access,
                       const EmployeeStores& employees) {
     if (access.all_stores) return true;
     if (!record.is_object()) return false;
@@ -203,7 +185,8 @@ std::optional<std::string> save_refusal(const json& stored, const json& sent, co
         if (value.read(stored) != value.read(sent)) return cannot_change(value.label);
 
     const EmployeeStores employees = employee_stores(stored, sent);
-    for (const RecordList& list : kRecordLists) {
+    for (const StateList& list : kStateLists) {
+        if (list.items != Items::Records) continue;
         const json before = list_of(stored, list), after = list_of(sent, list);
         if (!before.is_array() || !after.is_array()) {
             if (before != after) return cannot_change(list.label);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "server/db.h"
-#include "server/store.h"
+#include "server/queries.h"
 
 namespace tarvo::server {
 

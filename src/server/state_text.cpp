@@ -3,11 +3,13 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "server/bodies.h"
+#include "server/state_lists.h"
 
 namespace tarvo::server {
 namespace {
@@ -23,18 +25,21 @@ constexpr std::string_view kSettingsNotObject = "O campo \"settings\" do documen
 constexpr std::size_t kRoom = 40;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-enum class Items { Records, Names };
 struct ListRule {
     std::string_view name;
     Items items;
 };
-// The lists of the document and of its settings, and what their items are;
-// a document without one of the top-level ones would wipe that list.
-constexpr ListRule kTopLists[] = {{"employees", Items::Records}, {"events", Items::Records},
-                                  {"occurrences", Items::Records}, {"stores", Items::Names},
-                                  {"positions", Items::Names},     {"unregisteredReasons", Items::Names}};
-constexpr ListRule kSettingsLists[] = {
-    {"financialEntries", Items::Records}, {"taxEntries", Items::Records}, {"taxCompanies", Items::Names}};
+// The lists of the document (top level) or of its settings, from the one table.
+template <bool kInSettings>
+constexpr std::array<ListRule, count_lists(kInSettings)> lists_at() {
+    std::array<ListRule, count_lists(kInSettings)> out{};
+    std::size_t i = 0;
+    for (const StateList& list : kStateLists)
+        if (list.in_settings == kInSettings) out[i++] = {list.key, list.items};
+    return out;
+}
+constexpr auto kTopLists = lists_at<false>();
+constexpr auto kSettingsLists = lists_at<true>();
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

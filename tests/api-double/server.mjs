@@ -326,7 +326,7 @@ export async function startDouble(opts = {}) {
     }
     let file = resolve(staticDir, `.${decodeURIComponent(path)}`);
     const inside = file === staticDir || file.startsWith(staticDir + sep);
-    let isFile = false;
+    let isFile;
     try {
       isFile = inside && statSync(file).isFile();
     } catch {

@@ -1,18 +1,4 @@
-import { defineConfig } from 'vitest/config';
-import { fileURLToPath } from 'node:url';
+import { e2eConfig } from './vitest.base.ts';
 
-const repoRoot = fileURLToPath(new URL('../..', import.meta.url));
-
-// Real browser and real servers: one worker, generous timeouts.
-export default defineConfig({
-  root: repoRoot,
-  test: {
-    include: ['tests/e2e/**/*.e2e.ts', 'tests/api-double/**/*.test.ts'],
-    environment: 'node',
-    pool: 'forks',
-    maxWorkers: 1,
-    fileParallelism: false,
-    testTimeout: 60_000,
-    hookTimeout: 120_000,
-  },
-});
+// The built site against the API double.
+export default e2eConfig(['tests/e2e/**/*.e2e.ts', 'tests/api-double/**/*.test.ts']);

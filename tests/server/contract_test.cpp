@@ -319,6 +319,15 @@ TEST_P(Backend, RoutesExactlyTheEndpointTable) {
         }
     }
     EXPECT_EQ(server_->request("GET", "/api/nowhere", cookie).status, 404);
+    // A path the table does not hold is no endpoint, however close to one
+    // it comes and whatever its body asks for: 404, never a text helper's answer.
+    const std::string warning = R"({"description":"O funcionário não veio trabalhar e não avisou.","gender":"Feminino"})";
+    for (const char* path : {"/api/warning-reason/", "/api/warning", "/api/Warning-reason", "/api/", "/api",
+                             "/api/state/x", "/api/users/1", "/api/auth", "/api/text"}) {
+        const Reply r = server_->request("POST", path, cookie, warning);
+        EXPECT_EQ(r.status, 404) << path << " " << r.body;
+        EXPECT_EQ(r.json()["error"], "Endpoint não encontrado.") << path;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Backend, ::testing::Values("sqlite", "postgres"),

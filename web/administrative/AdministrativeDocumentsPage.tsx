@@ -1,8 +1,8 @@
 // The administrative module's document pages. One component behind all five,
 // so its state survives moving among them.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { PageHeader } from '../app/ui/PageHeader';
-import { showToast } from '../app/ui/toast';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { showToast } from '../shared/ui/toast';
 import { DESCRIPTION_TOO_SHORT, IMPROVE_TOO_SHORT, IMPROVED, REASON_CREATED, improveText, suggestWarningReason, type AiOutcome } from './aiText';
 import { CashOfficePage } from './CashOfficePage';
 import { generatePayReceipt, generateSimpleReceipt, generateWarningLetter } from './documents';
@@ -12,7 +12,7 @@ import { PayReceiptPage } from './PayReceiptPage';
 import { payrollPrefill } from './receipt';
 import { SimpleReceiptPage } from './SimpleReceiptPage';
 import { WarningLetterPage } from './WarningLetterPage';
-import type { CompanyCnpjs, Employee, FinancialEntry } from '../app/domain/records';
+import type { CompanyCnpjs, Employee, FinancialEntry } from '../shared/domain/records';
 
 export interface AdministrativeDocumentsPageProps {
   page: string;

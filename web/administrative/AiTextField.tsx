@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Sparkles } from 'lucide-react';
-import { FormField } from '../app/ui/FormField';
+import { FormField } from '../shared/ui/FormField';
 import { Hint, SECONDARY_BUTTON } from './ui';
 
 export interface AiTextFieldProps {

@@ -1,5 +1,5 @@
-import type { CompanyCnpjs } from '../app/domain/records';
-import { FormField } from '../app/ui/FormField';
+import type { CompanyCnpjs } from '../shared/domain/records';
+import { FormField } from '../shared/ui/FormField';
 import { companyCnpjOf } from './documentText';
 import { Hint } from './ui';
 

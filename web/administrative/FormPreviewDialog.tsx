@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { Download, X } from 'lucide-react';
-import { ModalLayer } from '../app/ui/ModalLayer';
+import { ModalLayer } from '../shared/ui/ModalLayer';
 import { downloadAndSave } from '../documents/save';
 import { fileNames } from '../documents/fileNames';
 import type { FormPreview } from './pageState';

@@ -1,7 +1,7 @@
 import { FileDown } from 'lucide-react';
-import { type CompanyCnpjs, type Employee } from '../app/domain/records';
-import { formatCurrency, maskMoney } from '../app/domain/format';
-import { FormField } from '../app/ui/FormField';
+import { type CompanyCnpjs, type Employee } from '../shared/domain/records';
+import { formatCurrency, maskMoney } from '../shared/domain/format';
+import { FormField } from '../shared/ui/FormField';
 import { CompanySelect } from './CompanySelect';
 import { PersonFields } from './PersonFields';
 import { ReceiptLinesBox } from './ReceiptLinesBox';

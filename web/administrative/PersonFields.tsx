@@ -1,7 +1,7 @@
-import { GENDERS, type Employee, type Gender } from '../app/domain/records';
-import { maskCpf } from '../app/domain/format';
-import { FormField } from '../app/ui/FormField';
-import { EmployeeSearch } from '../app/ui/EmployeeSearch';
+import { GENDERS, type Employee, type Gender } from '../shared/domain/records';
+import { maskCpf } from '../shared/domain/format';
+import { FormField } from '../shared/ui/FormField';
+import { EmployeeSearch } from '../shared/ui/EmployeeSearch';
 import type { PersonSource } from './person';
 import { Segmented, Step } from './ui';
 

@@ -1,5 +1,5 @@
 import { Plus, Trash2 } from 'lucide-react';
-import { maskMoney } from '../app/domain/format';
+import { maskMoney } from '../shared/domain/format';
 import { percentInput, type AdjustmentMode, type ReceiptLine } from './receipt';
 import { SECONDARY_BUTTON } from './ui';
 import type { ReactNode } from 'react';

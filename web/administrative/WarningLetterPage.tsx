@@ -1,6 +1,6 @@
 import { FileDown, Plus, X } from 'lucide-react';
-import type { Employee } from '../app/domain/records';
-import { FormField } from '../app/ui/FormField';
+import type { Employee } from '../shared/domain/records';
+import { FormField } from '../shared/ui/FormField';
 import { PersonFields } from './PersonFields';
 import type { AdministrativeState, Patch } from './pageState';
 import type { DocumentPerson } from './person';

@@ -3,7 +3,7 @@
 // text, which carries no message of its own, so the caller's fallback applies.
 import { apiFetch } from '../bridge/apiFetch';
 import { isNetworkFailure } from '../bridge/networkFailure';
-import type { Gender } from '../app/domain/records';
+import type { Gender } from '../shared/domain/records';
 import { employeeReference } from './warning';
 
 export type ImproveContext = 'receipt_reference' | 'warning_reason';

@@ -1,7 +1,7 @@
 // Texts that the receipts and the warning letter share: dates in the long
 // form, the place of issue, the company's CNPJ and the file names.
-import { parseIsoDate, type IsoDate } from '../app/domain/dates';
-import type { CompanyCnpjs } from '../app/domain/records';
+import { parseIsoDate, type IsoDate } from '../shared/domain/dates';
+import type { CompanyCnpjs } from '../shared/domain/records';
 
 const MONTH_NAMES = [
   'janeiro', 'fevereiro', 'março', 'abril', 'maio', 'junho',

@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { canReadPdf, overlappingWords, pdfWordBoxes, type WordBox } from '../documents/testSupport';
 import { initialAdministrativeState, type AdministrativeState } from './pageState';
 
@@ -177,7 +177,10 @@ describe('what a receipt needs', SLOW, () => {
     ['no company', (s) => (s.receipt.company = ''), 'incomplete'],
     ['net 0', (s) => (s.pay.advanceText = '9.000,00'), 'incomplete'],
     ['period end before start', (s) => Object.assign(s.pay, { periodStart: '2026-03-10', periodEnd: '2026-03-09' }), 'period'],
-    ['the advance receipt ignores the period', (s) => Object.assign(s.pay, { periodEnd: '', advanceText: '100,00' }, (s.kind = 'advance') && {}), null],
+    ['the advance receipt ignores the period', (s) => {
+      s.kind = 'advance';
+      Object.assign(s.pay, { periodEnd: '', advanceText: '100,00' });
+    }, null],
   ])('%s', async (_case, change, problem) => {
     const { checkPayReceipt } = await fresh();
     const { RECEIPT_INCOMPLETE, PERIOD_INVALID } = await import('./receipt');

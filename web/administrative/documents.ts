@@ -1,9 +1,9 @@
 // From the page state to a finished document: checks, the data each layout
 // draws, and the file name. The checks answer the alert text, or the document.
-import type { CompanyCnpjs, Employee } from '../app/domain/records';
-import { parseMoney, toCents } from '../app/domain/format';
+import type { CompanyCnpjs, Employee } from '../shared/domain/records';
+import { parseMoney, toCents } from '../shared/domain/format';
 import { savePdf } from '../documents/save';
-import { showToast } from '../app/ui/toast';
+import { showToast } from '../shared/ui/toast';
 import { cnpjLine, documentFileName } from './documentText';
 import { resolvePerson } from './person';
 import type { AdministrativeState } from './pageState';

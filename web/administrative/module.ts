@@ -1,9 +1,9 @@
 // The administrative module as the frame shows it: texts, menu and its one
 // page, which shows the document the menu entry names.
 import { BadgeCheck, Banknote, FileText, HandCoins, ReceiptText, TriangleAlert } from 'lucide-react';
-import { lazyPage } from '../app/lazyPage';
-import { pageEntry, type ModuleManifest } from '../app/manifest';
-import { EMPLOYEES_ENTRY } from '../app/ui/menus';
+import { lazyPage } from '../shared/lazyPage';
+import { pageEntry, type ModuleManifest } from '../shared/module';
+import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const AdministrativeDocumentsPage = lazyPage(() => import('./AdministrativeDocumentsPage'), (m) => m.AdministrativeDocumentsPage);
 

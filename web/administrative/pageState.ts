@@ -1,7 +1,7 @@
 // The state of the administrative document pages. One value for all five
 // pages, so moving among them keeps what was typed; leaving the module drops it.
-import { currentMonth, firstDayOfMonth, lastDayOfMonth, todayIso, type IsoDate } from '../app/domain/dates';
-import type { Gender } from '../app/domain/records';
+import { currentMonth, firstDayOfMonth, lastDayOfMonth, todayIso, type IsoDate } from '../shared/domain/dates';
+import type { Gender } from '../shared/domain/records';
 import type { PersonSource } from './person';
 import type { ReceiptFigures, ReceiptKind } from './receipt';
 import { DEFAULT_WARNING_REASON } from './warning';

@@ -1,6 +1,6 @@
 // The salary and advance receipts: one A4 page. Every block below the logo
 // has two heights, the first when the logo was drawn, the second without it.
-import { formatDateBR, type IsoDate, type IsoMonth } from '../app/domain/dates';
+import { formatDateBR, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import { amountFigureAndWords } from '../documents/amountInWords';
 import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
 import { formatLongDate, placeOfIssue } from './documentText';

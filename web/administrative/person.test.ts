@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { resolvePerson, selectablePeople } from './person';
 
 const e = (id: number, employee: string, over: Partial<Employee> = {}): Employee =>

@@ -1,5 +1,5 @@
 // Who a document is for: a registered employee, or a person typed by hand.
-import { isActiveFlag, type Employee, type Gender } from '../app/domain/records';
+import { isActiveFlag, type Employee, type Gender } from '../shared/domain/records';
 
 export type PersonSource = 'registered' | 'manual';
 

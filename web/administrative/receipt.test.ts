@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { FinancialEntry } from '../app/domain/records';
+import type { FinancialEntry } from '../shared/domain/records';
 import { payrollPrefill, periodDays, printedReais, receiptItems, receiptTotals, typedDays, type ReceiptFigures, type ReceiptLine } from './receipt';
 import { amountFigureAndWords } from '../documents/amountInWords';
 

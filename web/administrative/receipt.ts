@@ -2,9 +2,9 @@
 // out and rounded once, to whole cents, and the totals add up those rounded
 // lines: the lines on paper always sum to the total, and a figure and its
 // words always agree.
-import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../app/domain/dates';
-import { type FinancialEntry } from '../app/domain/records';
-import { formatDecimal, moneyInputText, parseMoney, toCents } from '../app/domain/format';
+import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import { type FinancialEntry } from '../shared/domain/records';
+import { formatDecimal, moneyInputText, parseMoney, toCents } from '../shared/domain/format';
 
 export type ReceiptKind = 'salary' | 'advance';
 export type DayCountMode = 'worked' | 'missing';

@@ -1,5 +1,5 @@
 // The simple receipt: a declaration of an amount received, centred on the page.
-import type { IsoDate } from '../app/domain/dates';
+import type { IsoDate } from '../shared/domain/dates';
 import { amountFigureAndWords } from '../documents/amountInWords';
 import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
 import { formatLongDate, placeOfIssue } from './documentText';

@@ -1,7 +1,7 @@
 // The wording of the warning letter: the gendered reference to the employee,
 // the normalisation of the reason and the fixed legal paragraphs.
-import type { IsoDate } from '../app/domain/dates';
-import type { Gender } from '../app/domain/records';
+import type { IsoDate } from '../shared/domain/dates';
+import type { Gender } from '../shared/domain/records';
 import { formatLongDate } from './documentText';
 
 export const DEFAULT_WARNING_REASON = 'falta injustificada, sem apresentação de justificativa válida';

@@ -1,7 +1,7 @@
 // The warning letter, always issued by the employer company. Its blocks stand
 // at fixed heights whether or not the logo could be drawn.
-import type { IsoDate } from '../app/domain/dates';
-import type { Gender } from '../app/domain/records';
+import type { IsoDate } from '../shared/domain/dates';
+import type { Gender } from '../shared/domain/records';
 import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
 import { formatLongDate } from './documentText';
 import { CONTINUED_TOP, PAGE_BOTTOM, PAGE_CENTRE, face, headLogo, paragraph, rule, wrappedLines } from './pdfLayout';

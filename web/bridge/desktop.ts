@@ -20,9 +20,7 @@ export interface TarvoIpc {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var __TARVO_DESKTOP__: boolean | undefined;
-  // eslint-disable-next-line no-var
   var __TARVO_IPC__: TarvoIpc | undefined;
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { amountFigureAndWords, amountInWords, numberInWords } from './amountInWords';
+import { amountFigureAndWords, numberInWords } from './amountInWords';
 
-describe('amountInWords', () => {
+describe('an amount in words', () => {
   it.each([
     [0, 'zero reais'],
     [0.01, 'um centavo'],
@@ -30,7 +30,7 @@ describe('amountInWords', () => {
     [-5, 'zero reais'],
     [Number.NaN, 'zero reais'],
   ])('%s → %s', (amount, words) => {
-    expect(amountInWords(amount)).toBe(words);
+    expect(amountFigureAndWords(amount).words).toBe(words);
   });
 });
 
@@ -56,6 +56,6 @@ describe('amountFigureAndWords', () => {
     const { cents, figure, words } = amountFigureAndWords(amount);
     const figureCents = Number(figure.replace(/[^\d,]/g, '').replace(',', ''));
     expect(figureCents).toBe(cents);
-    expect(words).toBe(amountInWords(cents / 100));
+    expect(words).toBe(amountFigureAndWords(cents / 100).words);
   });
 });

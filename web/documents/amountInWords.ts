@@ -1,7 +1,7 @@
 // Money in Brazilian Portuguese words, for receipts. The figure printed next
 // to the words must come from the same whole number of cents, or a receipt
 // could read "R$ 1,00" beside "um real e um centavo": use `amountFigureAndWords`.
-import { formatCurrency, toCents } from '../app/domain/format';
+import { formatCurrency, toCents } from '../shared/domain/format';
 
 const UNITS = ['', 'um', 'dois', 'três', 'quatro', 'cinco', 'seis', 'sete', 'oito', 'nove'];
 const TEENS = ['dez', 'onze', 'doze', 'treze', 'quatorze', 'quinze', 'dezesseis', 'dezessete', 'dezoito', 'dezenove'];
@@ -64,11 +64,6 @@ export function centsInWords(cents: number): string {
   if (reais > 0) parts.push(`${numberInWords(reais)} ${reais === 1 ? 'real' : 'reais'}`);
   if (centavos > 0) parts.push(`${numberInWords(centavos)} ${centavos === 1 ? 'centavo' : 'centavos'}`);
   return parts.length ? parts.join(' e ') : 'zero reais';
-}
-
-/** An amount of reais in words, rounded to the cent first. */
-export function amountInWords(amount: number): string {
-  return centsInWords(amountCents(amount));
 }
 
 /** The printed figure and the words of one amount, both from the same cents. */

@@ -1,6 +1,6 @@
 // The names under which the application offers its documents. The host cleans
 // and checks every name again before saving.
-import type { IsoDate, IsoMonth } from '../app/domain/dates';
+import type { IsoDate, IsoMonth } from '../shared/domain/dates';
 
 export const fileNames = {
   hrReportsPdf: (start: IsoDate, end: IsoDate) => `rh-relatorios-${start}-a-${end}.pdf`,

@@ -1,8 +1,8 @@
 import { useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
-import { formatDateBR, type IsoMonth } from '../app/domain/dates';
-import { formatCurrency } from '../app/domain/format';
-import { SearchInput } from '../app/ui/SearchInput';
+import { formatDateBR, type IsoMonth } from '../shared/domain/dates';
+import { formatCurrency } from '../shared/domain/format';
+import { SearchInput } from '../shared/ui/SearchInput';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { drawBonusPdf, fillBonusWorkbook } from './documents';
@@ -11,8 +11,8 @@ import { storeTitle } from './reports';
 import {
   BONUS_AMOUNT, BONUS_STATUSES, bonusCycle, evaluateBonus, filterEvaluations, groupByStore, statusSummary, type BonusStatus,
 } from './bonus';
-import type { Employee, Occurrence } from '../app/domain/records';
-import type { Setter } from '../app/manifest';
+import type { Employee, Occurrence } from '../shared/domain/records';
+import type { Setter } from '../shared/module';
 
 export interface AttendanceBonusPageProps {
   employees: Employee[];

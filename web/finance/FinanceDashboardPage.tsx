@@ -1,15 +1,15 @@
 import { useCallback, useMemo, useState } from 'react';
 import { BadgeCheck, Banknote, DollarSign, HandCoins, Hourglass, Receipt, Umbrella, type LucideIcon } from 'lucide-react';
-import { monthLabel, todayIso, type IsoMonth } from '../app/domain/dates';
-import { formatCurrency, formatShortDate } from '../app/domain/format';
-import { ModalLayer } from '../app/ui/ModalLayer';
-import { StatCard } from '../app/ui/StatCard';
-import { DialogHeader } from '../app/ui/DialogHeader';
+import { monthLabel, todayIso, type IsoMonth } from '../shared/domain/dates';
+import { formatCurrency, formatShortDate } from '../shared/domain/format';
+import { ModalLayer } from '../shared/ui/ModalLayer';
+import { StatCard } from '../shared/ui/StatCard';
+import { DialogHeader } from '../shared/ui/DialogHeader';
 import { MonthHeader } from './controls';
 import { dashboardFigures, drillDown, type DrillRow, type FinanceCategory } from './dashboard';
 import { storeKey, storeTitle } from './reports';
-import type { Employee, FinancialEntry } from '../app/domain/records';
-import type { Setter } from '../app/manifest';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
+import type { Setter } from '../shared/module';
 
 export interface FinanceDashboardPageProps {
   employees: Employee[];

@@ -1,14 +1,14 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { CalendarCheck } from 'lucide-react';
-import type { Employee, FinancialEntry } from '../app/domain/records';
-import { SearchInput } from '../app/ui/SearchInput';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
+import { SearchInput } from '../shared/ui/SearchInput';
 import { AmountInput, MonthHeader } from './controls';
 import {
   PAYMENT_TYPES, amountOf, applyDateToAll, hiddenSet, hideFrom, monthEntries, restoreToRegistrations, upsertEntry, visibleEmployees,
   type EntryChanges,
 } from './payroll';
-import type { IsoMonth } from '../app/domain/dates';
-import type { Setter } from '../app/manifest';
+import type { IsoMonth } from '../shared/domain/dates';
+import type { Setter } from '../shared/module';
 
 export interface FinancialRegistrationsPageProps {
   employees: Employee[];

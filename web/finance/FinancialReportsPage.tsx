@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { FileSpreadsheet, FileText } from 'lucide-react';
-import { todayIso, type IsoMonth } from '../app/domain/dates';
-import { formatCurrency } from '../app/domain/format';
+import { todayIso, type IsoMonth } from '../shared/domain/dates';
+import { formatCurrency } from '../shared/domain/format';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { monthTotals } from './dashboard';
@@ -9,8 +9,8 @@ import { drawFinancialPdf, fillFinancialWorkbook } from './documents';
 import { buildAndSavePdf, buildAndSaveWorkbook } from './saving';
 import type { PaymentType } from './payroll';
 import { REPORT_TYPES, reconcileStoreChoice, reportFigures, reportStores, storeTitle } from './reports';
-import type { Employee, FinancialEntry } from '../app/domain/records';
-import type { Setter } from '../app/manifest';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
+import type { Setter } from '../shared/module';
 
 export interface FinancialReportsPageProps {
   employees: Employee[];

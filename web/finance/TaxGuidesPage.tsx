@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
 import { FileSpreadsheet, Pencil, Trash2 } from 'lucide-react';
-import { formatDateBR, todayIso, type IsoMonth } from '../app/domain/dates';
-import { formatCurrency, maskMoney } from '../app/domain/format';
-import { FormField } from '../app/ui/FormField';
-import { SearchInput } from '../app/ui/SearchInput';
-import { showToast } from '../app/ui/toast';
+import { formatDateBR, todayIso, type IsoMonth } from '../shared/domain/dates';
+import { formatCurrency, maskMoney } from '../shared/domain/format';
+import { FormField } from '../shared/ui/FormField';
+import { SearchInput } from '../shared/ui/SearchInput';
+import { showToast } from '../shared/ui/toast';
 import { fileNames } from '../documents/fileNames';
 import { FigureCard, MonthHeader } from './controls';
 import { fillTaxWorkbook } from './documents';
@@ -14,8 +14,8 @@ import {
   guideFromForm, markPaid, monthGuides, saveGuide, tableRows, taxTotals, togglePaid, undoPaid, withAccessibleEdits, type TaxExportFilter,
   type TaxForm,
 } from './taxGuides';
-import type { TaxGuide } from '../app/domain/records';
-import type { Setter } from '../app/manifest';
+import type { TaxGuide } from '../shared/domain/records';
+import type { Setter } from '../shared/module';
 
 export interface TaxGuidesPageProps {
   entries: TaxGuide[];

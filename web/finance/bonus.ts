@@ -1,9 +1,9 @@
 // The monthly attendance bonus: who worked the whole cycle (14th of the month
 // before to the 14th of the payment month) without an absence, a sick note or
 // vacation, and why the others did not.
-import { addDays, addMonthsToMonth, formatDateBR, type IsoDate, type IsoMonth } from '../app/domain/dates';
-import type { Employee, Occurrence } from '../app/domain/records';
-import { searchFold } from '../app/domain/records';
+import { addDays, addMonthsToMonth, formatDateBR, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import type { Employee, Occurrence } from '../shared/domain/records';
+import { searchFold } from '../shared/domain/records';
 import { codeOrder, storeKey } from './reports';
 
 export const BONUS_AMOUNT = 80;

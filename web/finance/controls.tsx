@@ -1,9 +1,9 @@
 // Small controls the finance pages share.
 import { useRef, useState, type ReactNode } from 'react';
-import { PageHeader } from '../app/ui/PageHeader';
-import { ChecklistDropdown } from '../app/ui/ChecklistDropdown';
-import { isValidMonth, type IsoMonth } from '../app/domain/dates';
-import type { Setter } from '../app/manifest';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { ChecklistDropdown } from '../shared/ui/ChecklistDropdown';
+import { isValidMonth, type IsoMonth } from '../shared/domain/dates';
+import type { Setter } from '../shared/module';
 import { amountInputText, parseAmountInput } from './payroll';
 
 const CONTROL = 'rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm text-slate-800 outline-none focus:border-slate-400';

@@ -1,8 +1,8 @@
 // Figures of the finance dashboard: the month's payroll totals by payment
 // type, paid and pending, per store and per job title, and the employees
 // behind each figure. Pure; today is passed in.
-import type { IsoDate, IsoMonth } from '../app/domain/dates';
-import type { Employee, FinancialEntry } from '../app/domain/records';
+import type { IsoDate, IsoMonth } from '../shared/domain/dates';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
 import { entriesOfMonth, isPaid, PAYMENT_TYPES, type PaymentType } from './payroll';
 import { storeKey } from './reports';
 

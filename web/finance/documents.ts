@@ -1,9 +1,9 @@
 // The finance module's documents: the bonus (PDF, XLSX), the financial report
 // (PDF, XLSX) and the tax export (XLSX), all on the store-grouped layout.
 import type { Workbook } from 'exceljs';
-import { formatDateBR, monthLabel, type IsoMonth } from '../app/domain/dates';
-import { formatCurrency } from '../app/domain/format';
-import type { TaxGuide } from '../app/domain/records';
+import { formatDateBR, monthLabel, type IsoMonth } from '../shared/domain/dates';
+import { formatCurrency } from '../shared/domain/format';
+import type { TaxGuide } from '../shared/domain/records';
 import { SLATE, WHITE, WORKBOOK_AUTHOR, LANDSCAPE_WIDTH, PAGE_MARGIN } from '../documents/conventions';
 import type { PdfDocument, PdfKit } from '../documents/pdfKit';
 import { BONUS_AMOUNT, bonusCycle, groupByStore, type BonusEvaluation } from './bonus';

@@ -1,8 +1,8 @@
 // The finance module as the frame shows it: texts, menu and pages.
 import { DollarSign, FileSpreadsheet, Gift, LayoutDashboard, Plus, ReceiptText } from 'lucide-react';
-import { lazyPage } from '../app/lazyPage';
-import { pageEntry, type ModuleManifest } from '../app/manifest';
-import { EMPLOYEES_ENTRY } from '../app/ui/menus';
+import { lazyPage } from '../shared/lazyPage';
+import { pageEntry, type ModuleManifest } from '../shared/module';
+import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const FinancialReportsPage = lazyPage(() => import('./FinancialReportsPage'), (m) => m.FinancialReportsPage);
 const FinancialRegistrationsPage = lazyPage(() => import('./FinancialRegistrationsPage'), (m) => m.FinancialRegistrationsPage);

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
-import type { Employee, FinancialEntry, TaxGuide } from '../app/domain/records';
+import type { Employee, FinancialEntry, TaxGuide } from '../shared/domain/records';
 import { FinancialRegistrationsPage } from './FinancialRegistrationsPage';
 import { FinancialReportsPage } from './FinancialReportsPage';
 import { TaxGuidesPage } from './TaxGuidesPage';

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { financeEmployeesOf } from '../app/derived';
-import { todayIso } from '../app/domain/dates';
+import { financeEmployeesOf } from '../shared/domain/derived';
+import { todayIso } from '../shared/domain/dates';
 import { employee, entry } from './testRecords';
 import {
-  AMOUNT_NEGATIVE, AMOUNT_UNREADABLE, amountInputText, applyDateToAll, hiddenSet, hideFrom, isPaid, monthEntries, parseAmountInput, readAmountInput, restoreToRegistrations, upsertEntry, visibleEmployees,
+  AMOUNT_NEGATIVE, AMOUNT_UNREADABLE, amountInputText, applyDateToAll, hiddenSet, hideFrom, isPaid, monthEntries, parseAmountInput, restoreToRegistrations, upsertEntry, visibleEmployees,
 } from './payroll';
 
 describe('finance employee list', () => {
@@ -58,22 +58,19 @@ describe('writing an entry', () => {
   });
 
   it.each([
-    ['', 0], ['0', 0], ['0,', 0], [',5', 0.5], ['0.5', 0.5], ['0,50', 0.5], ['1234.56', 1234.56], ['1.500,50', 1500.5],
-    ['1500,555', 1500.56], ['abc', 0], ['-3', 0], ['1,2,3', 0], ['1e3', 0],
-  ])('reads the amount input %j as %s', (text, value) => expect(readAmountInput(text)).toBe(value));
-
-  it.each([
     // A dot groups thousands, a comma is the decimal mark.
     ['1.850', 1850], ['1.500', 1500], ['1.850,5', 1850.5], ['1.850,00', 1850], ['2.100,50', 2100.5], ['12.345', 12345],
     ['1.234.567,89', 1234567.89], ['1.850,', 1850], ['150', 150], [' 150 ', 150], ['R$ 1.850,00', 1850],
     // Where the text cannot be Brazilian it is still read as meant.
     ['1,850.00', 1850], ['1.85', 1.85], ['0.500', 0.5], ['1234.56', 1234.56],
     // Rounded half up on the typed digits.
-    ['1,005', 1.01], ['0,125', 0.13], ['1,004', 1], ['', 0],
+    ['1,005', 1.01], ['0,125', 0.13], ['1,004', 1], ['1500,555', 1500.56], ['', 0],
+    // Half-typed amounts read as far as they go.
+    ['0', 0], ['0,', 0], [',5', 0.5], ['0.5', 0.5], ['0,50', 0.5], ['1.500,50', 1500.5],
   ])('stores the typed amount %j as %s', (text, value) => expect(parseAmountInput(text)).toEqual({ value }));
 
   it.each([
-    ['-100', AMOUNT_NEGATIVE], ['-1.850,00', AMOUNT_NEGATIVE], ['1,850,00', AMOUNT_UNREADABLE], ['12.34.56', AMOUNT_UNREADABLE],
+    ['-100', AMOUNT_NEGATIVE], ['-3', AMOUNT_NEGATIVE], ['-1.850,00', AMOUNT_NEGATIVE], ['1,850,00', AMOUNT_UNREADABLE], ['1,2,3', AMOUNT_UNREADABLE], ['12.34.56', AMOUNT_UNREADABLE],
     ['1.85.000', AMOUNT_UNREADABLE], ['1.850,5.0', AMOUNT_UNREADABLE], ['abc', AMOUNT_UNREADABLE], ['1e3', AMOUNT_UNREADABLE], ['..', AMOUNT_UNREADABLE],
   ])('refuses %j with a message instead of storing 0', (text, error) => expect(parseAmountInput(text)).toEqual({ error }));
 
@@ -85,7 +82,7 @@ describe('writing an entry', () => {
 
   it.each([[2100.5, '2.100,50'], [1850, '1.850,00'], [0.5, '0,50'], [0, '']])('shows the stored %s as %j, which reads back as itself', (value, text) => {
     expect(amountInputText(value)).toBe(text);
-    expect(readAmountInput(text)).toBe(value);
+    expect(parseAmountInput(text)).toEqual({ value });
   });
 });
 

@@ -1,10 +1,10 @@
 // Payroll entries: one employee's four payments of one month. Pure rules shared
 // by the finance pages; the page "Cadastros" is their only editor besides the
 // settlement of a termination.
-import { todayIso, type IsoDate, type IsoMonth } from '../app/domain/dates';
-import type { Employee, FinancialEntry } from '../app/domain/records';
-import { searchFold } from '../app/domain/records';
-import { formatDecimal } from '../app/domain/format';
+import { todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
+import { searchFold } from '../shared/domain/records';
+import { formatDecimal } from '../shared/domain/format';
 
 export type PaymentType = 'salary' | 'advance' | 'vacation' | 'severance';
 export type AmountField = PaymentType;
@@ -218,11 +218,6 @@ export function parseAmountInput(text: string): AmountReading {
   if (grouped(t, '.')) return { value: readCents(t.split('.').join(''), '') };
   if (t.indexOf('.') === lastDot) return { value: readCents(t.slice(0, lastDot), t.slice(lastDot + 1)) };
   return { error: AMOUNT_UNREADABLE };
-}
-
-/** The amount typed into a payroll input; text that is not an amount counts as 0. */
-export function readAmountInput(text: string): number {
-  return parseAmountInput(text).value ?? 0;
 }
 
 /** An amount as the payroll input shows it: nothing for 0, else Brazilian form ("2.100,50"). */

@@ -1,7 +1,7 @@
 // Rows of the financial report: per chosen store, each employee's sum of the
 // chosen payment types of the month.
-import type { IsoMonth } from '../app/domain/dates';
-import type { Employee, FinancialEntry } from '../app/domain/records';
+import type { IsoMonth } from '../shared/domain/dates';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
 import { amountOf, monthEntries, type PaymentType } from './payroll';
 
 export const REPORT_TYPES: ReadonlyArray<{ key: PaymentType; label: string }> = [

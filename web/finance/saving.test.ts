@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const saving = vi.hoisted(() => ({ savePdf: vi.fn(), saveBlob: vi.fn(async () => true) }));
 vi.mock('../documents/save', () => saving);
-const { BUILD_FAILED, buildAndSavePdf, buildAndSaveWorkbook } = await import('./saving');
+const { buildAndSavePdf, buildAndSaveWorkbook } = await import('./saving');
+const { BUILD_FAILED } = await import('../documents/buildFailure');
 // jsPDF looks for a browser window when it loads: load it before the tests stub one. Both libraries
 // are loaded here, outside any test's time limit.
 await (await import('../documents/pdfKit')).loadPdfKit();

@@ -1,4 +1,3 @@
 // The finance pages' document buttons: build in memory, then hand the bytes to
 // the save wrappers; a document that cannot be built is reported once.
-export { BUILD_FAILED } from '../documents/buildFailure';
 export { buildAndSavePdf, buildAndSaveWorkbook } from '../documents/reportExport';

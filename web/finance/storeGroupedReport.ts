@@ -8,7 +8,7 @@ import type { PdfDocument, PdfKit } from '../documents/pdfKit';
 import {
   DARK_SLATE, LANDSCAPE_WIDTH, LIGHT_GREY, NEW_PAGE_Y, PAGE_MARGIN, WHITE, XLSX_GROUP_TOTAL, XLSX_MONEY_FORMAT, groupFill, type Rgb,
 } from '../documents/conventions';
-import { formatCurrency, roundCents } from '../app/domain/format';
+import { formatCurrency, roundCents } from '../shared/domain/format';
 
 /** One table cell: a text, or an amount (currency text in the PDF, a number in the workbook). */
 export type GroupCell = string | { money: number };

@@ -1,10 +1,10 @@
 // Tax guides of the companies of the group: the month's totals, the summary per
 // company, the table, the form and the groups of the export. Pure.
-import { changesOver } from '../session/formChanges';
-import type { IsoDate, IsoMonth } from '../app/domain/dates';
-import type { TaxGuide } from '../app/domain/records';
-import { formatDecimal, parseMoney } from '../app/domain/format';
-import { isStoreAccessible } from '../app/derived';
+import { changesOver } from '../shared/domain/formChanges';
+import type { IsoDate, IsoMonth } from '../shared/domain/dates';
+import type { TaxGuide } from '../shared/domain/records';
+import { formatDecimal, parseMoney } from '../shared/domain/format';
+import { isStoreAccessible } from '../shared/domain/derived';
 
 export const NO_COMPANY = 'Sem empresa';
 export const TAX_EXPORT_FILTERS = ['Todos', 'Pagos', 'Não pagos'] as const;

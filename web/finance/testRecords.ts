@@ -1,5 +1,5 @@
 // Records for the finance tests (never imported by the app).
-import type { Employee, FinancialEntry, Occurrence, TaxGuide } from '../app/domain/records';
+import type { Employee, FinancialEntry, Occurrence, TaxGuide } from '../shared/domain/records';
 
 export function employee(id: number, fields: Partial<Employee> = {}): Employee {
   return { id, employee: `Funcionário ${id}`, role: 'Repositor', store: 'Loja Centro', hiredAt: '2024-01-10', ...fields };

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { Employee } from '../app/domain/records';
-import { KEYS } from '../app/storage';
+import type { Employee } from '../shared/domain/records';
+import { KEYS } from '../data/storage';
 import { EmployeeFormModal } from './EmployeeFormModal';
 
 const props = { stores: ['Centro'], positions: ['Caixa', 'Gerente'], unregisteredReasons: ['Experiência informal'], rows: [] as Employee[] };

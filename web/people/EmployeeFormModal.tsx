@@ -1,15 +1,15 @@
 import { useEffect, useMemo, useState, type FormEvent, type ReactNode } from 'react';
-import { addDays, formatDateBR, isIsoDate, todayIso } from '../app/domain/dates';
-import { CARD_TYPES, CREDIT_DELAYS, type CardType, type ScheduleType, type Employee } from '../app/domain/records';
-import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from '../app/domain/format';
-import { FormField } from '../app/ui/FormField';
-import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../app/storage';
+import { addDays, formatDateBR, isIsoDate, todayIso } from '../shared/domain/dates';
+import { CARD_TYPES, CREDIT_DELAYS, type CardType, type ScheduleType, type Employee } from '../shared/domain/records';
+import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from '../shared/domain/format';
+import { FormField } from '../shared/ui/FormField';
+import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../data/storage';
 import {
   buildEmployeeRecord, creditDateFor, draftFromEmployee, employeeDateProblems, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
-import { ModalLayer } from '../app/ui/ModalLayer';
-import { DialogHeader } from '../app/ui/DialogHeader';
+import { ModalLayer } from '../shared/ui/ModalLayer';
+import { DialogHeader } from '../shared/ui/DialogHeader';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 

@@ -1,10 +1,10 @@
-import { isIsoDate } from '../app/domain/dates';
+import { isIsoDate } from '../shared/domain/dates';
 import {
   cardDailyFare, costAssistanceAmount, hasSecondCard, receivesCostAssistance, receivesTransitBenefit, secondCardDailyFare, type Employee,
-} from '../app/domain/records';
-import { formatCurrency, formatShortDate } from '../app/domain/format';
-import { ModalLayer } from '../app/ui/ModalLayer';
-import { DialogHeader } from '../app/ui/DialogHeader';
+} from '../shared/domain/records';
+import { formatCurrency, formatShortDate } from '../shared/domain/format';
+import { ModalLayer } from '../shared/ui/ModalLayer';
+import { DialogHeader } from '../shared/ui/DialogHeader';
 import { situationOf } from './employeeDisplay';
 
 export interface EmployeeSheetModalProps {

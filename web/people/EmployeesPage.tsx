@@ -1,9 +1,9 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { formatDateBR, type IsoDate } from '../app/domain/dates';
-import type { Employee } from '../app/domain/records';
-import { PageHeader } from '../app/ui/PageHeader';
-import { SearchInput } from '../app/ui/SearchInput';
+import { formatDateBR, type IsoDate } from '../shared/domain/dates';
+import type { Employee } from '../shared/domain/records';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { SearchInput } from '../shared/ui/SearchInput';
 import { EmployeeSheetModal } from './EmployeeSheetModal';
 import { RegisterTable } from './RegisterTable';
 import { PENDING_TERMINATION, situationOf } from './employeeDisplay';

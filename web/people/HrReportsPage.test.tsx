@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { HrReportsPage } from './HrReportsPage';
 import { employee, occurrence } from './occurrences/testRecords';
 

@@ -1,15 +1,15 @@
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { FileDown, FileSpreadsheet } from 'lucide-react';
-import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } from '../app/domain/dates';
-import { FormField } from '../app/ui/FormField';
-import { PageHeader } from '../app/ui/PageHeader';
-import { ChecklistDropdown } from '../app/ui/ChecklistDropdown';
+import { currentMonth, firstDayOfMonth, isIsoDate, lastDayOfMonth, todayIso } from '../shared/domain/dates';
+import { FormField } from '../shared/ui/FormField';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { ChecklistDropdown } from '../shared/ui/ChecklistDropdown';
 import { generateHrReportsPdf, generateHrReportsXlsx } from './hrReports/hrReportsDocuments';
 import { HrReportSectionCard } from './hrReports/HrReportSectionCard';
 import {
   buildSections, formatRange, listedChoice, REPORT_TYPES, storeLabel, storeList, storeName, toggleChoice, type HrReportType,
 } from './hrReports/sections';
-import type { Employee, Occurrence } from '../app/domain/records';
+import type { Employee, Occurrence } from '../shared/domain/records';
 
 export interface HrReportsPageProps {
   employees: Employee[];

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
-import type { Employee, Occurrence } from '../app/domain/records';
+import type { Employee, Occurrence } from '../shared/domain/records';
 import { OccurrencesPage } from './OccurrencesPage';
 import type { OccurrencesPageProps } from './OccurrencesPage';
 import { employee, occurrence } from './occurrences/testRecords';

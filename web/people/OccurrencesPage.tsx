@@ -1,8 +1,8 @@
 import { useMemo, useState } from 'react';
-import { currentMonth, todayIso } from '../app/domain/dates';
-import type { Occurrence, OccurrenceType, Employee } from '../app/domain/records';
-import { PageHeader } from '../app/ui/PageHeader';
-import { showToast } from '../app/ui/toast';
+import { currentMonth, todayIso } from '../shared/domain/dates';
+import type { Occurrence, OccurrenceType, Employee } from '../shared/domain/records';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { showToast } from '../shared/ui/toast';
 import { StatCardButton } from './StatCardButton';
 import { OCCURRENCE_CATEGORIES } from './occurrences/categories';
 import { OccurrenceCategoryModal } from './occurrences/OccurrenceCategoryModal';
@@ -12,7 +12,7 @@ import { OccurrenceTable } from './occurrences/OccurrenceTable';
 import { generateMonthlyPdf, generateMonthlyXlsx, type OccurrenceReportKind } from './occurrences/monthlyDocuments';
 import { ALL_STORES, countOfType, employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './occurrences/monthView';
 import { buildOccurrence, initialForm, keepForNext, type OccurrenceForm } from './occurrences/recordForm';
-import type { Setter } from '../app/manifest';
+import type { Setter } from '../shared/module';
 
 export interface OccurrencesPageProps {
   employees: Employee[];

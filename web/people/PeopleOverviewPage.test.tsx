@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { todayIso } from '../app/domain/dates';
-import type { Employee } from '../app/domain/records';
+import { todayIso } from '../shared/domain/dates';
+import type { Employee } from '../shared/domain/records';
 import { PeopleOverviewPage } from './PeopleOverviewPage';
 
 afterEach(cleanup);

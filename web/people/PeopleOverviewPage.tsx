@@ -1,11 +1,11 @@
 import { useMemo, useState } from 'react';
 import { Bell, Clock3, TriangleAlert, Umbrella, UserRound, Users, type LucideIcon } from 'lucide-react';
-import { formatDateBR, monthLabel, todayIso, type IsoDate } from '../app/domain/dates';
-import { isFormallyEmployed, type Employee, type FinancialEntry, type Occurrence } from '../app/domain/records';
-import { PageHeader } from '../app/ui/PageHeader';
-import { CategoryListModal } from '../app/ui/CategoryListModal';
-import { CARD } from '../app/ui/styles';
-import { experienceDeadlines } from '../app/domain/experience';
+import { formatDateBR, monthLabel, todayIso, type IsoDate } from '../shared/domain/dates';
+import { isFormallyEmployed, type Employee, type FinancialEntry, type Occurrence } from '../shared/domain/records';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { CategoryListModal } from '../shared/ui/CategoryListModal';
+import { CARD } from '../shared/ui/styles';
+import { experienceDeadlines } from '../shared/domain/experience';
 import {
   activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
   staffPerStore, upcomingBirthdays, withoutFormalEmployment, type RankingLine,

@@ -1,5 +1,5 @@
 import { useRef, useState, type KeyboardEvent } from 'react';
-import { daysInMonth, monthLabel, todayIso, weekday } from '../app/domain/dates';
+import { daysInMonth, monthLabel, todayIso, weekday } from '../shared/domain/dates';
 import { RECHARGE_DAY_CAPACITY } from './employeeForm';
 import { SELECTED_TOGGLE } from './employeeDisplay';
 

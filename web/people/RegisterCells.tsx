@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { cpfText } from './employeeDisplay';
 
 export const AMBER_PILL = 'bg-amber-100 text-amber-800 dark:bg-amber-500/15 dark:text-amber-300';

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { DataTable } from '../app/ui/DataTable';
+import { DataTable } from '../shared/ui/DataTable';
 
 export interface RegisterTableProps<T> {
   columns: readonly string[];

@@ -1,10 +1,10 @@
 import type { ReactNode } from 'react';
-import { formatDateBR } from '../app/domain/dates';
-import { isFormallyEmployed, type Employee } from '../app/domain/records';
-import { formatShortDate } from '../app/domain/format';
-import { MoreRows, useIncrementalRows } from '../app/ui/incrementalRows';
+import { formatDateBR } from '../shared/domain/dates';
+import { isFormallyEmployed, type Employee } from '../shared/domain/records';
+import { formatShortDate } from '../shared/domain/format';
+import { MoreRows, useIncrementalRows } from '../shared/ui/incrementalRows';
 import { situationOf } from './employeeDisplay';
-import { experienceDeadlines } from '../app/domain/experience';
+import { experienceDeadlines } from '../shared/domain/experience';
 import { AMBER_PILL, WRAPPING_PILL } from './RegisterCells';
 
 export interface StaffControlTableProps {

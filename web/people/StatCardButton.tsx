@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { LucideIcon } from 'lucide-react';
-import { StatCard } from '../app/ui/StatCard';
+import { StatCard } from '../shared/ui/StatCard';
 
 export interface StatCardButtonProps {
   title: string;

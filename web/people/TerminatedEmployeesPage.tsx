@@ -1,10 +1,10 @@
-import { formatDateBR } from '../app/domain/dates';
-import type { Employee } from '../app/domain/records';
-import { PageHeader } from '../app/ui/PageHeader';
+import { formatDateBR } from '../shared/domain/dates';
+import type { Employee } from '../shared/domain/records';
+import { PageHeader } from '../shared/ui/PageHeader';
 import { AMBER_PILL, IdentityCells, PillCell, RED_PILL } from './RegisterCells';
 import { RegisterTable } from './RegisterTable';
 import { terminatedRows } from './register';
-import { isTerminationPending } from '../app/domain/termination';
+import { isTerminationPending } from '../shared/domain/termination';
 
 const COLUMNS = ['Funcionário', 'Loja', 'Cargo', 'Desligamento', 'Situação', 'Ação'];
 

@@ -1,9 +1,9 @@
 import { useState, type FormEvent } from 'react';
-import { formatDateBR, todayIso, type IsoDate } from '../app/domain/dates';
-import type { Employee } from '../app/domain/records';
-import { FormField } from '../app/ui/FormField';
-import { ModalLayer } from '../app/ui/ModalLayer';
-import { DialogHeader } from '../app/ui/DialogHeader';
+import { formatDateBR, todayIso, type IsoDate } from '../shared/domain/dates';
+import type { Employee } from '../shared/domain/records';
+import { FormField } from '../shared/ui/FormField';
+import { ModalLayer } from '../shared/ui/ModalLayer';
+import { DialogHeader } from '../shared/ui/DialogHeader';
 import { experienceTermination, noticeEndFor } from './terminationRules';
 
 export interface TerminationDialogProps {

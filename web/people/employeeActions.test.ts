@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { dismissInList, restoreInList, saveEmployeeInList, toggleCriticalInList } from './employeeActions';
-import { isTerminated, isTerminationPending } from '../app/domain/termination';
+import { isTerminated, isTerminationPending } from '../shared/domain/termination';
 
 const ana: Employee = { id: 1, employee: 'Ana', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', experienceCritical: true, terminationSettlementPaidAt: '2024-01-01' };
 const rui: Employee = { id: 2, employee: 'Rui', role: 'Repositor', store: 'Centro', hiredAt: '2024-01-01' };

@@ -1,9 +1,9 @@
 // Changes of the employee list made by the frame's callbacks: save from the
 // form, the "Crítico" flag, a termination and its revert. Each returns a new
 // list and leaves every other record as it was.
-import { noonLocal, type IsoDate } from '../app/domain/dates';
-import type { Employee } from '../app/domain/records';
-import { changesOver } from '../session/formChanges';
+import { noonLocal, type IsoDate } from '../shared/domain/dates';
+import type { Employee } from '../shared/domain/records';
+import { changesOver } from '../shared/domain/formChanges';
 
 /**
  * An edited record goes back in its place as the fields the form changed

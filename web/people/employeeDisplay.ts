@@ -1,6 +1,6 @@
 // Texts shared by the people pages.
-import { employmentStatusOf, type Employee } from '../app/domain/records';
-import { isTerminationPending } from '../app/domain/termination';
+import { employmentStatusOf, type Employee } from '../shared/domain/records';
+import { isTerminationPending } from '../shared/domain/termination';
 
 export const PENDING_TERMINATION = 'Desligamento em andamento';
 

@@ -2,7 +2,7 @@
 process.env.TZ = 'America/Sao_Paulo';
 
 import { describe, expect, it } from 'vitest';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import {
   BIRTH_AFTER_HIRING, BIRTH_IN_FUTURE, HIRING_TOO_FAR, buildEmployeeRecord, draftFromEmployee, employeeDateProblems, newDraft, occupancy, overlayDraft, rechargeDateFor, rechargePreview,
   readWorkdaysDraft, type ScheduleState,

@@ -3,11 +3,11 @@
 import {
   addDays, addMonths, clampedDayOfMonth, daysBetween, daysInMonth, isIsoDate, parseIsoDate, weekday,
   type IsoDate,
-} from '../app/domain/dates';
+} from '../shared/domain/dates';
 import {
   CREDIT_DELAYS, type CardType, type Employee, type EmploymentStatus, type Gender, type RechargeStatus, type ScheduleType,
-} from '../app/domain/records';
-import { moneyInputText, parseMoney } from '../app/domain/format';
+} from '../shared/domain/records';
+import { moneyInputText, parseMoney } from '../shared/domain/format';
 import { inferGenderFromRole } from './genders';
 
 export const RECHARGE_DAY_CAPACITY = 2;

@@ -1,6 +1,6 @@
 // The sex of an employee: implied by some job titles, otherwise completed once
 // by the server's AI helper. The title's answer always wins.
-import { GENDERS, searchFold, type Employee, type Gender } from '../app/domain/records';
+import { GENDERS, searchFold, type Employee, type Gender } from '../shared/domain/records';
 
 const MALE = /\brepositor(?:\s+de\s+mercadorias)?\b|\bsub\s*[-–]?\s*gerente\b|\bsubgerente\b/;
 const FEMALE =

@@ -1,8 +1,9 @@
 // The people module as the frame shows it: texts, menu and pages.
 import { FileSpreadsheet, LayoutDashboard, TriangleAlert, Users } from 'lucide-react';
-import { lazyPage } from '../app/lazyPage';
-import { pageEntry, type ModuleManifest } from '../app/manifest';
-import { EMPLOYEES_ENTRY } from '../app/ui/menus';
+import { lazyPage } from '../shared/lazyPage';
+import { pageEntry, type ModuleManifest } from '../shared/module';
+import { usePeopleFrameState } from './frameState';
+import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const PeopleOverviewPage = lazyPage(() => import('./PeopleOverviewPage'), (m) => m.PeopleOverviewPage);
 const OccurrencesPage = lazyPage(() => import('./OccurrencesPage'), (m) => m.OccurrencesPage);
@@ -24,6 +25,7 @@ export const peopleModule: ModuleManifest = {
     EMPLOYEES_ENTRY,
     { name: 'Relatórios', icon: FileSpreadsheet },
   ],
+  useFrameState: usePeopleFrameState,
   startPage: 'Visão geral',
   pages: [
     pageEntry({

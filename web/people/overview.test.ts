@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee, FinancialEntry, Occurrence } from '../app/domain/records';
+import type { Employee, FinancialEntry, Occurrence } from '../shared/domain/records';
 import {
   activeEmployees, experiencesEnding, frequencyRanking, nextBirthday, pendingSettlements, servingNotice, staffPerStore, upcomingBirthdays,
 } from './overview';

@@ -1,9 +1,9 @@
 // Figures of the people overview, always for the given day (today).
-import { addDays, isIsoDate, isoFromParts, parseIsoDate, type IsoDate } from '../app/domain/dates';
-import { isFormallyEmployed, isExperienceCritical, type Employee, type FinancialEntry, type Occurrence } from '../app/domain/records';
-import { EXTENSION_LAST_DAY, experienceEndingInMonth, type ExperienceEnding } from '../app/domain/experience';
+import { addDays, isIsoDate, isoFromParts, parseIsoDate, type IsoDate } from '../shared/domain/dates';
+import { isFormallyEmployed, isExperienceCritical, type Employee, type FinancialEntry, type Occurrence } from '../shared/domain/records';
+import { EXTENSION_LAST_DAY, experienceEndingInMonth, type ExperienceEnding } from '../shared/domain/experience';
 import { isSettlementPending } from './settlement';
-import { isTerminated } from '../app/domain/termination';
+import { isTerminated } from '../shared/domain/termination';
 
 export const activeEmployees = (rows: Employee[], today: IsoDate) => rows.filter((e) => !isTerminated(e, today));
 

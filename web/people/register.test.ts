@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { filterRegister, registerStores, terminatedRows } from './register';
 
 const e = (id: number, fields: Partial<Employee> = {}): Employee => ({ id, employee: `P${id}`, role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', ...fields });

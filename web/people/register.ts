@@ -1,6 +1,6 @@
 // Which employees the register pages list.
-import type { Employee } from '../app/domain/records';
-import { isTerminated } from '../app/domain/termination';
+import type { Employee } from '../shared/domain/records';
+import { isTerminated } from '../shared/domain/termination';
 
 export const ALL_STORES = 'Todas';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee, FinancialEntry } from '../app/domain/records';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
 import { isSettlementPending, recordSettlement } from './settlement';
 
 const bia: Employee = { id: 5, employee: 'Bia', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', terminationDate: '2025-05-05' };

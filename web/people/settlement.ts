@@ -1,7 +1,7 @@
 // Paying the settlement of a termination: the employee is marked and the
 // severance payment date goes into his payroll entry of the termination month.
-import { todayIso, type IsoDate } from '../app/domain/dates';
-import type { Employee, FinancialEntry } from '../app/domain/records';
+import { todayIso, type IsoDate } from '../shared/domain/dates';
+import type { Employee, FinancialEntry } from '../shared/domain/records';
 
 /** The payroll entry of an employee and month; with several, the last one counts. */
 export function entryOf(entries: FinancialEntry[], employeeId: number, period: string): FinancialEntry | undefined {

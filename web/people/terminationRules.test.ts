@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee } from '../app/domain/records';
+import type { Employee } from '../shared/domain/records';
 import { experienceTermination, noticeEndFor } from './terminationRules';
 
 const hired: Employee = { id: 1, employee: 'Ana', role: 'Caixa', store: 'Centro', hiredAt: '2025-01-01' };

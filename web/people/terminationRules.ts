@@ -1,8 +1,8 @@
 // What the termination dialog offers: no notice inside the experience period,
 // otherwise an optional notice of 30 days from the termination date.
-import { addDays, isIsoDate, type IsoDate } from '../app/domain/dates';
-import type { Employee } from '../app/domain/records';
-import { experienceDeadlines, type ExperienceDeadlines } from '../app/domain/experience';
+import { addDays, isIsoDate, type IsoDate } from '../shared/domain/dates';
+import type { Employee } from '../shared/domain/records';
+import { experienceDeadlines, type ExperienceDeadlines } from '../shared/domain/experience';
 
 export const NOTICE_DAYS = 30;
 

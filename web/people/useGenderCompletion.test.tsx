@@ -2,8 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import type { Employee } from '../app/domain/records';
-import { TOAST_EVENT } from '../app/ui/toast';
+import type { Employee } from '../shared/domain/records';
+import { TOAST_EVENT } from '../shared/ui/toast';
 
 const apiFetch = vi.fn();
 let server = true;

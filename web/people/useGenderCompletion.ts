@@ -2,8 +2,8 @@
 // applied (both run modes), and once per page life, in server mode, the AI
 // helper is asked about the employees that still have none.
 import { useEffect, useRef } from 'react';
-import type { Employee } from '../app/domain/records';
-import { showToast } from '../app/ui/toast';
+import type { Employee } from '../shared/domain/records';
+import { showToast } from '../shared/ui/toast';
 import { apiFetch, errorText } from '../bridge/apiFetch';
 import { usesServer } from '../bridge/runMode';
 import { applyGenderResults, applyRoleGenders, genderRequestPeople, readGenderResults } from './genders';
@@ -26,7 +26,7 @@ export async function requestGenders(employees: Employee[]) {
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ people }),
   });
-  let body: unknown = {};
+  let body: unknown;
   try {
     body = JSON.parse(await response.text());
   } catch {

@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { isDesktop } from '../bridge/runMode.ts';
-import { KEYS, writeKey } from '../app/storage.ts';
+import { KEYS, writeKey } from '../data/storage.ts';
 import { LOGIN_FAILED, forgetLogin, login, savedLoginUser } from './login.ts';
 
 export { login } from './login.ts';

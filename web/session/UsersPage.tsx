@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { Pencil, ShieldCheck, UserPlus } from 'lucide-react';
-import { FormField } from '../app/ui/FormField';
-import { PageHeader } from '../app/ui/PageHeader';
-import type { ModuleId, UserRole } from '../app/domain/modules';
+import { FormField } from '../shared/ui/FormField';
+import { PageHeader } from '../shared/ui/PageHeader';
+import type { ModuleId, UserRole } from '../shared/domain/modules';
 import {
   ALL_STORES, EMPTY_USER, MODULE_OPTIONS, createUser, failureText, formFor, formProblem, initials, listUsers,
   toggleModule, toggleStore, updateUser, withActiveToggled, type UserProfile,

@@ -7,7 +7,7 @@ import {
   normalizeModules,
   normalizeStoreAccess,
 } from './session.ts';
-import { MODULE_IDS } from '../app/domain/modules.ts';
+import { MODULE_IDS } from '../shared/domain/modules.ts';
 
 function serverAnswering(status: number, body: unknown, contentType = 'application/json') {
   const fetchMock = vi.fn(async (_input: RequestInfo | URL, _init?: RequestInit) =>

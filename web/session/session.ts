@@ -2,8 +2,8 @@
 // administrator is the user; in server mode the server's session cookie decides.
 import { apiFetch, apiJson } from '../bridge/apiFetch.ts';
 import { usesServer } from '../bridge/runMode.ts';
-import { MODULE_IDS, type ModuleId, type UserRole } from '../app/domain/modules.ts';
-import { KEYS, readKey, removeKey, writeKey } from '../app/storage';
+import { MODULE_IDS, type ModuleId, type UserRole } from '../shared/domain/modules.ts';
+import { KEYS, readKey, removeKey, writeKey } from '../data/storage';
 
 export interface SessionUser {
   id: number;

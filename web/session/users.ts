@@ -5,7 +5,7 @@ import { CreditCard, DollarSign, FileText, Users } from 'lucide-react';
 import { apiJson } from '../bridge/apiFetch.ts';
 import { usesServer } from '../bridge/runMode.ts';
 import { normalizeModules, normalizeStoreAccess, withAdminModules } from './session.ts';
-import type { ModuleId, UserRole } from '../app/domain/modules.ts';
+import type { ModuleId, UserRole } from '../shared/domain/modules.ts';
 
 export interface UserProfile {
   id: number;

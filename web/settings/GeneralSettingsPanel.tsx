@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import { TriangleAlert, UserRound } from 'lucide-react';
-import { CREDIT_DELAYS } from '../app/domain/records';
-import { PageHeader } from '../app/ui/PageHeader';
-import { KEYS, readDefaultAdvance, writeKey } from '../app/storage';
+import { CREDIT_DELAYS } from '../shared/domain/records';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { KEYS, readDefaultAdvance, writeKey } from '../data/storage';
 import { NameListCard } from './NameListCard';
-import { CARD, PRIMARY_BUTTON } from '../app/ui/styles';
+import { CARD, PRIMARY_BUTTON } from '../shared/ui/styles';
 
 export interface GeneralSettingsPanelProps {
   positions: string[];

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import type { LucideIcon } from 'lucide-react';
 import { addName, removeName } from './settingsLists';
-import { CARD, PRIMARY_BUTTON } from '../app/ui/styles';
+import { CARD, PRIMARY_BUTTON } from '../shared/ui/styles';
 
 export interface NameListCardProps {
   title: string;

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { SettingsPageProps } from './SettingsPage';
-import { KEYS } from '../app/storage';
+import { KEYS } from '../data/storage';
 import { SettingsPage } from './SettingsPage';
 
 function props(over: Partial<SettingsPageProps> = {}): SettingsPageProps {

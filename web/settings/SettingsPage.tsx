@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { DollarSign, Settings, Store, UserRound, Users, type LucideIcon } from 'lucide-react';
-import { KEYS, readKey, writeKey } from '../app/storage';
+import { KEYS, readKey, writeKey } from '../data/storage';
 import { FinancialRegistrationsPage } from '../finance/FinancialRegistrationsPage';
 import { restoreInList } from '../people/employeeActions';
 import { TerminatedEmployeesPage } from '../people/TerminatedEmployeesPage';
@@ -8,9 +8,9 @@ import { UsersPage } from '../session/UsersPage';
 import { GeneralSettingsPanel } from './GeneralSettingsPanel';
 import { readSettingsTab, type SettingsTab } from './settingsLists';
 import { StoresCompaniesPanel } from './StoresCompaniesPanel';
-import type { CompanyCnpjs, Employee, FinancialEntry } from '../app/domain/records';
-import type { IsoMonth } from '../app/domain/dates';
-import type { Setter } from '../app/manifest';
+import type { CompanyCnpjs, Employee, FinancialEntry } from '../shared/domain/records';
+import type { IsoMonth } from '../shared/domain/dates';
+import type { Setter } from '../shared/module';
 
 export interface SettingsPageProps {
   positions: string[];

@@ -1,10 +1,10 @@
 import { useState, type FormEvent } from 'react';
 import { Store } from 'lucide-react';
-import { type CompanyCnpjs } from '../app/domain/records';
-import { maskCnpj } from '../app/domain/format';
-import { PageHeader } from '../app/ui/PageHeader';
+import { type CompanyCnpjs } from '../shared/domain/records';
+import { maskCnpj } from '../shared/domain/format';
+import { PageHeader } from '../shared/ui/PageHeader';
 import { addStore, editCnpj, removeStore } from './settingsLists';
-import { PRIMARY_BUTTON } from '../app/ui/styles';
+import { PRIMARY_BUTTON } from '../shared/ui/styles';
 
 export interface StoresCompaniesPanelProps {
   stores: string[];

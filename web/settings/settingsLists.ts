@@ -1,7 +1,7 @@
 // Changes of the lists kept on the settings page. Each returns the new value,
 // or the same value when nothing changes.
-import { type CompanyCnpjs } from '../app/domain/records';
-import { maskCnpj } from '../app/domain/format';
+import { type CompanyCnpjs } from '../shared/domain/records';
+import { maskCnpj } from '../shared/domain/format';
 
 export const SETTINGS_TABS = ['geral', 'lojas', 'desligados', 'financeiro', 'perfis'] as const;
 export type SettingsTab = (typeof SETTINGS_TABS)[number];

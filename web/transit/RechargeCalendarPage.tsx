@@ -1,12 +1,12 @@
 import { useMemo } from 'react';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { addMonthsToMonth, monthLabel, type IsoMonth } from '../app/domain/dates';
-import { PageHeader } from '../app/ui/PageHeader';
+import { addMonthsToMonth, monthLabel, type IsoMonth } from '../shared/domain/dates';
+import { PageHeader } from '../shared/ui/PageHeader';
 import { calendarCells } from './pageRows';
 import { latestRechargeRows } from './personRows';
 import { RECHARGE_STATUS_STYLES } from './status';
-import type { PlannedRecharge } from '../app/domain/records';
-import type { Setter } from '../app/manifest';
+import type { PlannedRecharge } from '../shared/domain/records';
+import type { Setter } from '../shared/module';
 
 export interface RechargeCalendarPageProps {
   rows: PlannedRecharge[];

@@ -1,9 +1,9 @@
 import { useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
-import { formatDateBR, todayIso, type IsoDate } from '../app/domain/dates';
-import { formatCurrency, maskMoney, moneyInputText } from '../app/domain/format';
-import { FormField } from '../app/ui/FormField';
-import { ModalLayer } from '../app/ui/ModalLayer';
+import { formatDateBR, todayIso, type IsoDate } from '../shared/domain/dates';
+import { formatCurrency, maskMoney, moneyInputText } from '../shared/domain/format';
+import { FormField } from '../shared/ui/FormField';
+import { ModalLayer } from '../shared/ui/ModalLayer';
 import {
   confirmFigures, editFigures, initialEditFields, type DialogRecord, type EditFields, type RechargeEntryMode,
 } from './dialogFigures';

@@ -5,7 +5,7 @@ import { RechargeHistoryPage } from './RechargeHistoryPage';
 import { planMonthRecharges } from './planning';
 import { employee, event } from './testRecords';
 import type { RechargeHistoryPageProps } from './RechargeHistoryPage';
-import { formatCurrency, formatShortDate } from '../app/domain/format';
+import { formatCurrency, formatShortDate } from '../shared/domain/format';
 
 afterEach(cleanup);
 

@@ -1,14 +1,14 @@
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { hasSecondCard, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/domain/records';
-import { formatCurrency, formatShortDate } from '../app/domain/format';
-import { PageHeader } from '../app/ui/PageHeader';
-import { SearchInput } from '../app/ui/SearchInput';
-import { EmployeeSearch } from '../app/ui/EmployeeSearch';
+import { hasSecondCard, type Employee, type PlannedRecharge, type RechargeEvent } from '../shared/domain/records';
+import { formatCurrency, formatShortDate } from '../shared/domain/format';
+import { PageHeader } from '../shared/ui/PageHeader';
+import { SearchInput } from '../shared/ui/SearchInput';
+import { EmployeeSearch } from '../shared/ui/EmployeeSearch';
 import { awaitingRows, cardTypesText, historyLines } from './pageRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
-import { DataTable } from '../app/ui/DataTable';
-import { MoreItems, useIncrementalRows } from '../app/ui/incrementalRows';
+import { DataTable } from '../shared/ui/DataTable';
+import { MoreItems, useIncrementalRows } from '../shared/ui/incrementalRows';
 
 export interface RechargeHistoryPageProps {
   employees: Employee[];

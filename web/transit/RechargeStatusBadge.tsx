@@ -1,4 +1,4 @@
-import type { RechargeStatus } from '../app/domain/records';
+import type { RechargeStatus } from '../shared/domain/records';
 import { RECHARGE_STATUS_STYLES } from './status';
 
 export function RechargeStatusBadge({ status }: { status: RechargeStatus }) {

@@ -1,19 +1,19 @@
 import { useMemo, useState } from 'react';
 import { CalendarDays, Check, ChevronRight, Clock3, Plus, TriangleAlert, Users, type LucideIcon } from 'lucide-react';
-import { type PlannedRecharge } from '../app/domain/records';
-import { formatCurrency, formatShortDate } from '../app/domain/format';
-import { SearchInput } from '../app/ui/SearchInput';
-import { StatCard } from '../app/ui/StatCard';
-import { CategoryListModal } from '../app/ui/CategoryListModal';
-import { initialsOf } from '../app/domain/categoryDetails';
+import { type PlannedRecharge } from '../shared/domain/records';
+import { formatCurrency, formatShortDate } from '../shared/domain/format';
+import { SearchInput } from '../shared/ui/SearchInput';
+import { StatCard } from '../shared/ui/StatCard';
+import { CategoryListModal } from '../shared/ui/CategoryListModal';
+import { initialsOf } from '../shared/domain/categoryDetails';
 import { estimateCardBalance } from './balance';
 import { faresOf } from './fares';
 import { cardTypesText, overviewFigures, priorityRows, STATUS_FILTERS, type StatusFilter } from './pageRows';
 import { latestRechargeRows } from './personRows';
 import { RechargeStatusBadge } from './RechargeStatusBadge';
 import { isRecharged } from './status';
-import { DataTable } from '../app/ui/DataTable';
-import type { IsoDate } from '../app/domain/dates';
+import { DataTable } from '../shared/ui/DataTable';
+import type { IsoDate } from '../shared/domain/dates';
 
 export interface TransitOverviewPageProps {
   rows: PlannedRecharge[];

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { PlannedRecharge } from '../app/domain/records';
+import type { PlannedRecharge } from '../shared/domain/records';
 import { employee } from './testRecords';
 import { TransitReportsPage } from './TransitReportsPage';
 

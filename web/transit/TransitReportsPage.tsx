@@ -1,12 +1,12 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { Download, FileSpreadsheet } from 'lucide-react';
-import { FormField } from '../app/ui/FormField';
-import { PageHeader } from '../app/ui/PageHeader';
+import { FormField } from '../shared/ui/FormField';
+import { PageHeader } from '../shared/ui/PageHeader';
 import {
   ALL_EMPLOYEES, ALL_STORES, effectiveFilters, employeeOptions, filterRows, NO_FILTERS, storeOptions, type TransitReportFilters,
 } from './reports/filters';
 import { generateRechargesPdf, generateRechargesXlsx } from './reports/rechargesDocuments';
-import type { PlannedRecharge } from '../app/domain/records';
+import type { PlannedRecharge } from '../shared/domain/records';
 
 export interface TransitReportsPageProps {
   rows: PlannedRecharge[];

@@ -1,8 +1,8 @@
 // What is estimated to be left on the cards of a plan row at the reference
 // day: the charged work days minus the work days already used since the credit.
 
-import { addDays, addMonths, type IsoDate } from '../app/domain/dates';
-import type { PlannedRecharge } from '../app/domain/records';
+import { addDays, addMonths, type IsoDate } from '../shared/domain/dates';
+import type { PlannedRecharge } from '../shared/domain/records';
 import { faresOf } from './fares';
 import { creditDelayOf } from './planning';
 import { countWorkDays } from './workDays';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { confirmFigures, defaultDayCount, editFigures, initialEditFields, type EditFields } from './dialogFigures';
 import { employee } from './testRecords';
 import { planMonthRecharges } from './planning';
-import { moneyInputText } from '../app/domain/format';
+import { moneyInputText } from '../shared/domain/format';
 
 const fields = (over: Partial<EditFields>): EditFields => ({ completedDate: '2026-03-07', mode: 'days', days: '0', amount: '', until: '', ...over });
 

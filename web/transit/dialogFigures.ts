@@ -1,9 +1,9 @@
 // What the recharge dialogs compute from their fields. Pure, so every figure
 // can be checked without rendering a dialog.
 
-import { addDays, isIsoDate, type IsoDate } from '../app/domain/dates';
-import { type Employee } from '../app/domain/records';
-import { parseMoney, toCents } from '../app/domain/format';
+import { addDays, isIsoDate, type IsoDate } from '../shared/domain/dates';
+import { type Employee } from '../shared/domain/records';
+import { parseMoney, toCents } from '../shared/domain/format';
 import { faresOf, shareByFares } from './fares';
 import { creditDelayOf, nextFixedRecharge } from './planning';
 import { countWorkDays, dayOfNthWorkDay } from './workDays';

@@ -1,8 +1,8 @@
 // Daily fares of an employee's cards and the split of a recharged total
 // between them.
 
-import { cardDailyFare, hasSecondCard, secondCardDailyFare, type Employee } from '../app/domain/records';
-import { roundCents } from '../app/domain/format';
+import { cardDailyFare, hasSecondCard, secondCardDailyFare, type Employee } from '../shared/domain/records';
+import { roundCents } from '../shared/domain/format';
 
 export type FareFields = Pick<Employee, 'cardDailyFare' | 'dailyFare' | 'secondCardType' | 'secondCardDailyFare'>;
 

@@ -1,8 +1,9 @@
 // The transit module as the frame shows it: texts, menu and pages.
 import { CalendarDays, CreditCard, FileSpreadsheet, LayoutDashboard, Ticket } from 'lucide-react';
-import { lazyPage } from '../app/lazyPage';
-import { pageEntry, type ModuleManifest } from '../app/manifest';
-import { EMPLOYEES_ENTRY } from '../app/ui/menus';
+import { lazyPage } from '../shared/lazyPage';
+import { pageEntry, type ModuleManifest } from '../shared/module';
+import { useTransitFrameState } from './frameState';
+import { EMPLOYEES_ENTRY } from '../shared/ui/menus';
 
 const TransitOverviewPage = lazyPage(() => import('./TransitOverviewPage'), (m) => m.TransitOverviewPage);
 const RechargeHistoryPage = lazyPage(() => import('./RechargeHistoryPage'), (m) => m.RechargeHistoryPage);
@@ -26,6 +27,7 @@ export const transitModule: ModuleManifest = {
     { name: 'Calendário', icon: CalendarDays },
     { name: 'Relatórios', icon: FileSpreadsheet },
   ],
+  useFrameState: useTransitFrameState,
   startPage: 'Visão geral',
   pages: [
     pageEntry({

@@ -13,8 +13,8 @@
 // `period`, the month in which it was made. Stored events are never rewritten
 // by this.
 
-import { addMonths, isIsoDate, type IsoMonth } from '../app/domain/dates';
-import type { RechargeEvent } from '../app/domain/records';
+import { addMonths, isIsoDate, type IsoMonth } from '../shared/domain/dates';
+import type { RechargeEvent } from '../shared/domain/records';
 
 export function planMonthOfEvent(event: RechargeEvent): IsoMonth {
   const scheduled = event.scheduledDate;

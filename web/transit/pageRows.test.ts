@@ -3,7 +3,7 @@ import { awaitingRows, calendarCells, historyLines, matchesTransitSearch, overvi
 import { planMonthRecharges } from './planning';
 import { latestRechargeRows } from './personRows';
 import { employee, event } from './testRecords';
-import type { PlannedRecharge } from '../app/domain/records';
+import type { PlannedRecharge } from '../shared/domain/records';
 
 const people = [
   employee({ id: 1, employee: 'Ana Souza', rechargeDate: '2026-01-02' }),

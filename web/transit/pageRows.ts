@@ -1,8 +1,8 @@
 // What the transit pages list and count, as pure functions of the plan rows
 // and events the frame hands them.
 
-import { daysOfMonth, weekday, type IsoDate, type IsoMonth } from '../app/domain/dates';
-import type { Employee, PlannedRecharge, RechargeEvent, RechargeStatus } from '../app/domain/records';
+import { daysOfMonth, weekday, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import type { Employee, PlannedRecharge, RechargeEvent, RechargeStatus } from '../shared/domain/records';
 import { isRecharged } from './status';
 
 type Searchable = Pick<Employee, 'employee' | 'store' | 'cardType'>;

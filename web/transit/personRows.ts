@@ -2,8 +2,8 @@
 // (the same CPF registered twice); the overview and the calendar show only
 // the most recent record.
 
-import { employeeKey } from '../app/storage';
-import type { PlannedRecharge } from '../app/domain/records';
+import { employeeKey } from '../shared/domain/employeeKey';
+import type { PlannedRecharge } from '../shared/domain/records';
 
 /** Rows grouped by person: each group keeps its highest id, in the order the groups first occur. */
 export function latestRechargeRows<T extends Pick<PlannedRecharge, 'id' | 'cpf' | 'employee' | 'store'>>(rows: T[]): T[] {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countWorkDays, worksOn } from './workDays';
+import { countWorkDays } from './workDays';
 import { planMonthRecharges, recordRecharge, rowForEventEdit } from './planning';
 import { estimateCardBalance } from './balance';
 import { latestRechargeRows } from './personRows';
@@ -7,8 +7,8 @@ import { confirmFigures, editFigures } from './dialogFigures';
 import { splitRecordedTotal, faresOf } from './fares';
 import { rechargeAlertCount } from './status';
 import { employee, event } from './testRecords';
-import type { Employee, PlannedRecharge, RechargeEvent } from '../app/domain/records';
-import { addMonthsToMonth, clampedDayOfMonth } from '../app/domain/dates';
+import type { Employee, PlannedRecharge, RechargeEvent } from '../shared/domain/records';
+import { addDays, addMonthsToMonth, clampedDayOfMonth } from '../shared/domain/dates';
 
 const plan = (e: Employee | Employee[], events: RechargeEvent[], month: string, reference: string) =>
   planMonthRecharges(Array.isArray(e) ? e : [e], events, month, reference);
@@ -38,7 +38,7 @@ describe('worked examples', () => {
     ['… recharged on 3 March', () => onlyRow(employee(), [event({ completedDate: '2026-03-03' })]).status, 'Recarregado'],
     ['… recharged on 5 March', () => onlyRow(employee(), [event({ completedDate: '2026-03-05' })]).status, 'Recarregado'],
     ['12x36 first shift 1 March: works 1, 3, 5, 7, 9 March and not in February', () =>
-      ['2026-02-27', '2026-02-28', '2026-03-01', '2026-03-02', '2026-03-03', '2026-03-09', '2026-03-10'].map((d) => worksOn(shift12x36, d)),
+      ['2026-02-27', '2026-02-28', '2026-03-01', '2026-03-02', '2026-03-03', '2026-03-09', '2026-03-10'].map((d) => countWorkDays(shift12x36, d, addDays(d, 1)) === 1),
       [false, false, true, false, true, true, false]],
     ['12x36 from 1 March, day 10, delay 2: credit 12 March, 15 days', () => {
       const r = onlyRow(shift12x36, []);

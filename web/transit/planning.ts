@@ -4,14 +4,14 @@
 
 import {
   addDays, addMonths, addMonthsToMonth, clampedDayOfMonth, dayNumber, fromDayNumber, monthOf, parseIsoDate, type IsoDate, type IsoMonth,
-} from '../app/domain/dates';
-import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../app/domain/records';
-import { isTerminated } from '../app/domain/termination';
+} from '../shared/domain/dates';
+import { DEFAULT_CREDIT_DELAY, type Employee, type PlannedRecharge, type RechargeEvent } from '../shared/domain/records';
+import { isTerminated } from '../shared/domain/termination';
 import { faresOf, splitRecordedTotal } from './fares';
 import { monthEventIndex } from './monthEvents';
 import { rechargeStatus } from './status';
 import { countWorkDaysByNumber } from './workDays';
-import { changesOver } from '../session/formChanges';
+import { changesOver } from '../shared/domain/formChanges';
 
 /** The row a recharge dialog was opened for: a plan row, or an employee (manual recharge). */
 export type RechargeRecord = PlannedRecharge | Employee;

@@ -1,8 +1,8 @@
 // Recharge statuses: how a plan row's status follows from its dates, and the
 // one colour each status keeps wherever it is shown.
 
-import type { IsoDate } from '../app/domain/dates';
-import type { RechargeStatus } from '../app/domain/records';
+import type { IsoDate } from '../shared/domain/dates';
+import type { RechargeStatus } from '../shared/domain/records';
 
 export const RECHARGE_STATUS_STYLES: Record<RechargeStatus, string> = {
   Pendente: 'bg-amber-50 text-amber-700 border-amber-200',

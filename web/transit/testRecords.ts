@@ -1,5 +1,5 @@
 // Records for the transit tests.
-import type { Employee, RechargeEvent } from '../app/domain/records';
+import type { Employee, RechargeEvent } from '../shared/domain/records';
 
 /** A Monday-to-Friday employee: recharge day 5, credit 3 days later, 4,50 a day. */
 export function employee(fields: Partial<Employee> = {}): Employee {

@@ -1,7 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { countWorkDays, dayOfNthWorkDay, toIsoDay, worksOn } from './workDays';
+import { countWorkDays, dayOfNthWorkDay, type ScheduleFields } from './workDays';
 import { employee } from './testRecords';
-import { addDays } from '../app/domain/dates';
+import { addDays, type IsoDate } from '../shared/domain/dates';
+
+/** Whether the one day is worked: a window of that day alone. */
+const worksOn = (e: ScheduleFields, day: IsoDate) => countWorkDays(e, day, addDays(day, 1)) === 1;
 
 describe('work-day test', () => {
   it.each([
@@ -38,10 +41,6 @@ describe('work-day test', () => {
     const everyDay = employee({ workDays: [0, 1, 2, 3, 4, 5, 6] });
     expect(countWorkDays(everyDay, '2026-01-31', '2026-03-03')).toBe(31);
     expect(countWorkDays(everyDay, '2028-01-31', '2028-03-02')).toBe(31);
-  });
-
-  it('writes a local date as its calendar day', () => {
-    expect(toIsoDay(new Date(2026, 2, 5, 23, 59))).toBe('2026-03-05');
   });
 });
 

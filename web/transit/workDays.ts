@@ -3,15 +3,10 @@
 // daylight-saving change can neither add nor drop a day nor flip the
 // alternating "12x36" shifts.
 
-import { dayNumber, fromDayNumber, isIsoDate, isoFromParts, type IsoDate } from '../app/domain/dates';
-import { workDaysOf, type Employee } from '../app/domain/records';
+import { dayNumber, fromDayNumber, isIsoDate, type IsoDate } from '../shared/domain/dates';
+import { workDaysOf, type Employee } from '../shared/domain/records';
 
 export type ScheduleFields = Pick<Employee, 'scheduleType' | 'scheduleStartDate' | 'hiredAt' | 'workDays'>;
-
-/** A local date as its "YYYY-MM-DD" text. */
-export function toIsoDay(date: Date): IsoDate {
-  return isoFromParts(date.getFullYear(), date.getMonth() + 1, date.getDate());
-}
 
 // 1970-01-01, day number 0, was a Thursday.
 const weekdayOfNumber = (n: number) => (((n + 4) % 7) + 7) % 7;
@@ -45,11 +40,6 @@ function workTest(employee: ScheduleFields): (n: number) => boolean {
   }
   const mask = weeklyMask(employee);
   return (n) => (mask & (1 << weekdayOfNumber(n))) !== 0;
-}
-
-export function worksOn(employee: ScheduleFields, day: IsoDate): boolean {
-  const n = dayNumber(day);
-  return Number.isFinite(n) && workTest(employee)(n);
 }
 
 // Even numbers in [0, n).

@@ -8,7 +8,7 @@
 
 #include "api_double.h"
 #include "build_settings.h"
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 #include "fake_vault.h"
 #include "host/api_client.h"
 #include "test_double.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 #include "host/api_client.h"
 #include "host/vault.h"
 

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 #include "host/api_client.h"
 #include "host/managed_state.h"
 #include "host/task_runtime.h"
@@ -13,27 +13,12 @@
 namespace tarvo {
 namespace {
 
-struct NameCase {
-    const char* name;
-    std::optional<Command> command;
-};
-
-class MatchTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(MatchTest, ByLengthThenBytes) { EXPECT_EQ(match_command(GetParam().name), GetParam().command) << GetParam().name; }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, MatchTest,
-    ::testing::Values(NameCase{"api_request", Command::ApiRequest}, NameCase{"preview_pdf", Command::PreviewPdf},
-                      NameCase{"forget_login", Command::ForgetLogin}, NameCase{"save_document", Command::SaveDocument},
-                      NameCase{"desktop_login", Command::DesktopLogin},
-                      NameCase{"saved_login_user", Command::SavedLoginUser},
-                      NameCase{"check_desktop_update", Command::CheckDesktopUpdate},
-                      NameCase{"install_desktop_update", Command::InstallDesktopUpdate},
-                      NameCase{"Api_request", std::nullopt}, NameCase{"API_REQUEST", std::nullopt},
-                      NameCase{"api_requesu", std::nullopt}, NameCase{"preview_pdg", std::nullopt},
-                      NameCase{"api_request ", std::nullopt}, NameCase{"api_reques", std::nullopt},
-                      NameCase{"", std::nullopt}, NameCase{"aaaaaaaaaaaaaaaaaaaaaa", std::nullopt}));
+TEST(FindCommand, ExactNamesOnly) {
+    for (const HostCommand& command : host_commands()) EXPECT_EQ(find_command(command.name), &command);
+    for (const char* name : {"Api_request", "API_REQUEST", "api_requesu", "preview_pdg", "api_request ",
+                             "api_reques", "", "aaaaaaaaaaaaaaaaaaaaaa", "window|close"})
+        EXPECT_EQ(find_command(name), nullptr) << name;
+}
 
 // Collects the one answer of a call and where it came from.
 struct Probe {

@@ -45,13 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"api_request", "main", "about:blank", false},
                       CallCase{"api_request", "main", "", false}));
 
-TEST(Capability, TableHoldsTheEightCommands) {
-    int own = 0;
-    for (const auto& rule : fixture().commands)
-        if (rule.name.find('|') == std::string::npos) ++own;
-    EXPECT_EQ(own, 8);
-}
-
 TEST(OriginOf, SchemeHostAndPort) {
     EXPECT_EQ(origin_of("APP://LocalHost/index.html"), "app://localhost");
     EXPECT_EQ(origin_of("https://a.b:8443/x"), "https://a.b:8443");

@@ -1,6 +1,6 @@
 // The saved login's pieces without a server: the secret's format, the
 // vault's limits and what each vault answer becomes.
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "credentials/saved_login.h"
+#include "saved_login/saved_login.h"
 #include "host/documents.h"
 
 namespace tarvo {
@@ -25,7 +25,7 @@ TEST(Sentences, NoneNamesWindows) {
     namespace fs = std::filesystem;
     const std::regex literal(R"re("(?:[^"\\\n]|\\.)*")re");
     std::size_t files = 0;
-    for (const char* layer : {"common", "host", "credentials", "updates", "platform", "main"}) {
+    for (const char* layer : {"common", "host", "saved_login", "updates", "platform", "main"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(TARVO_SOURCE_DIR) / layer)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h") continue;

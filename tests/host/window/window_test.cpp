@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
 
@@ -281,6 +282,18 @@ TEST_F(WindowTest, OperationsTheCapabilityDoesNotGrantAreRefused) {
         ASSERT_TRUE(r.contains("error")) << name << " " << r;
         EXPECT_NE(r["error"].get<std::string>().find("não permitido"), std::string::npos) << name << " " << r;
     }
+}
+
+// Every operation the capability grants has its handler in the window, and
+// the window answers nothing the capability leaves out.
+TEST(WindowOperations, MatchTheGrantedOperations) {
+    const AppContext context = build_context();
+    std::set<std::string> granted;
+    for (const CommandRule& rule : context.commands)
+        if (rule.name.find('|') != std::string::npos) granted.insert(rule.name);
+    std::set<std::string> served;
+    for (std::string_view name : host_operation_names()) served.emplace(name);
+    EXPECT_EQ(granted, served);
 }
 
 TEST_F(WindowTest, ForeignPagesNeverSeeTheChannel) {

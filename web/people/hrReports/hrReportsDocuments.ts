@@ -1,5 +1,5 @@
 // "Gerar PDF" and "Gerar Excel" of the HR reports.
-import type { IsoDate } from '../../app/domain/dates';
+import type { IsoDate } from '../../shared/domain/dates';
 import { fileNames } from '../../documents/fileNames';
 import { exportReportPdf, exportReportWorkbook } from '../../documents/reportExport';
 import { drawHrReportsPdf } from './hrReportsPdf';

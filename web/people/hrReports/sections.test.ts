@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Employee, Occurrence } from '../../app/domain/records';
+import type { Employee, Occurrence } from '../../shared/domain/records';
 import { employee, occurrence } from '../occurrences/testRecords';
 import {
   buildSections, groupRows, listedChoice, recordCount, remainingDays, storeLabel, storeList, toggleChoice, touchesRange,

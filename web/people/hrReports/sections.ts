@@ -1,14 +1,14 @@
 // The sections of the HR reports: which employees and occurrences each report
 // type lists for a date range and a set of stores. Pure functions; the page,
 // the PDF and the workbook all print what these return.
-import { addDays, daysBetween, formatDateBR, type IsoDate } from '../../app/domain/dates';
+import { addDays, daysBetween, formatDateBR, type IsoDate } from '../../shared/domain/dates';
 import {
   isFormallyEmployed, receivesCostAssistance, receivesTransit, receivesTransitBenefit, sickNoteDays, type Employee, type Occurrence, type OccurrenceType,
-} from '../../app/domain/records';
-import { formatCurrency } from '../../app/domain/format';
-import { settlementDeadline } from '../../app/domain/categoryDetails';
-import { employedDuring } from '../../app/domain/employment';
-import { EXTENSION_LAST_DAY } from '../../app/domain/experience';
+} from '../../shared/domain/records';
+import { formatCurrency } from '../../shared/domain/format';
+import { settlementDeadline } from '../../shared/domain/categoryDetails';
+import { employedDuring } from '../../shared/domain/employment';
+import { EXTENSION_LAST_DAY } from '../../shared/domain/experience';
 
 export const REPORT_TYPES = [
   'Completo',

@@ -1,7 +1,7 @@
 import { X } from 'lucide-react';
-import { ModalLayer } from '../../app/ui/ModalLayer';
-import { type Employee, type Occurrence } from '../../app/domain/records';
-import { formatShortDate } from '../../app/domain/format';
+import { ModalLayer } from '../../shared/ui/ModalLayer';
+import { type Employee, type Occurrence } from '../../shared/domain/records';
+import { formatShortDate } from '../../shared/domain/format';
 import { categoryDetail } from './details';
 
 export interface OccurrenceCategoryModalProps {

@@ -1,8 +1,8 @@
 import { FileDown, FileSpreadsheet } from 'lucide-react';
-import { FormField } from '../../app/ui/FormField';
+import { FormField } from '../../shared/ui/FormField';
 import type { OccurrenceReportKind } from './monthlyDocuments';
 import { CONTROL } from './controlClass';
-import { isValidMonth } from '../../app/domain/dates';
+import { isValidMonth } from '../../shared/domain/dates';
 
 export interface OccurrenceFiltersProps {
   kind: OccurrenceReportKind;

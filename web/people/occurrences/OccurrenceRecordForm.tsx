@@ -1,9 +1,9 @@
 import type { FormEvent } from 'react';
 import { Plus } from 'lucide-react';
-import { OCCURRENCE_TYPES, type Employee, type OccurrenceType } from '../../app/domain/records';
-import { maskMoney } from '../../app/domain/format';
-import { FormField } from '../../app/ui/FormField';
-import { EmployeeSearch } from '../../app/ui/EmployeeSearch';
+import { OCCURRENCE_TYPES, type Employee, type OccurrenceType } from '../../shared/domain/records';
+import { maskMoney } from '../../shared/domain/format';
+import { FormField } from '../../shared/ui/FormField';
+import { EmployeeSearch } from '../../shared/ui/EmployeeSearch';
 import { hasEndDate, type OccurrenceForm } from './recordForm';
 import { CONTROL } from './controlClass';
 

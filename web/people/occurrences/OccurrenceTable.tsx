@@ -1,7 +1,7 @@
 import { Trash2 } from 'lucide-react';
-import { type Employee, type Occurrence } from '../../app/domain/records';
-import { formatShortDate } from '../../app/domain/format';
-import { MoreRows, useIncrementalRows } from '../../app/ui/incrementalRows';
+import { type Employee, type Occurrence } from '../../shared/domain/records';
+import { formatShortDate } from '../../shared/domain/format';
+import { MoreRows, useIncrementalRows } from '../../shared/ui/incrementalRows';
 import { tableDetail } from './details';
 
 export interface OccurrenceTableProps {

@@ -1,9 +1,9 @@
 // The accounting report of a month: per formal employee the occurrences that
 // change the payroll (absences, sick notes, holidays worked, advances) and the
 // transit deduction.
-import { formatDateBR, type IsoMonth } from '../../app/domain/dates';
-import { isFormallyEmployed, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType } from '../../app/domain/records';
-import { formatCurrency } from '../../app/domain/format';
+import { formatDateBR, type IsoMonth } from '../../shared/domain/dates';
+import { isFormallyEmployed, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
+import { formatCurrency } from '../../shared/domain/format';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { DARK_SLATE, LANDSCAPE_WIDTH, NEW_PAGE_Y, PAGE_MARGIN, SLATE, WHITE } from '../../documents/conventions';
 import { drawLogoInBox } from '../../documents/reportLogo';

@@ -1,6 +1,6 @@
 // The seven cards of the occurrences page and the category list each opens.
 import { Bell, CalendarDays, Clock3, FileSpreadsheet, ReceiptText, TriangleAlert, Umbrella, type LucideIcon } from 'lucide-react';
-import type { OccurrenceType } from '../../app/domain/records';
+import type { OccurrenceType } from '../../shared/domain/records';
 
 export interface OccurrenceCategory {
   type: OccurrenceType;

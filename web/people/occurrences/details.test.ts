@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatShortDate } from '../../app/domain/format';
+import { formatShortDate } from '../../shared/domain/format';
 import { categoryDetail, tableDetail } from './details';
 import { occurrence } from './testRecords';
 

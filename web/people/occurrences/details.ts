@@ -1,6 +1,6 @@
 // The texts that describe one occurrence in the list and in the category lists.
-import { sickNoteDays, type Occurrence } from '../../app/domain/records';
-import { formatCurrency, formatShortDate } from '../../app/domain/format';
+import { sickNoteDays, type Occurrence } from '../../shared/domain/records';
+import { formatCurrency, formatShortDate } from '../../shared/domain/format';
 
 const endOf = (o: Occurrence) => (o.endDate ? formatShortDate(o.endDate) : 'data não informada');
 const lateness = (o: Occurrence) => `${o.hours ?? 0}h ${o.minutes ?? 0}min`;

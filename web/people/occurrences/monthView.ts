@@ -1,8 +1,8 @@
 // Which employees and occurrences one month of the occurrences page shows, and
 // the per-employee counts that the monthly documents print. Pure functions.
-import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../app/domain/dates';
-import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../app/domain/records';
-import { employedDuring } from '../../app/domain/employment';
+import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../shared/domain/dates';
+import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
+import { employedDuring } from '../../shared/domain/employment';
 
 export const ALL_STORES = 'Todas';
 

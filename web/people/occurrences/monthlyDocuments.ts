@@ -1,8 +1,7 @@
 // "Gerar PDF" and "Gerar Excel" of the occurrences page: the month's documents.
-import type { IsoMonth } from '../../app/domain/dates';
-import type { Occurrence } from '../../app/domain/records';
+import type { IsoMonth } from '../../shared/domain/dates';
+import type { Occurrence } from '../../shared/domain/records';
 import { fileNames } from '../../documents/fileNames';
-import { BUILD_FAILED } from '../../documents/buildFailure';
 import { exportReportPdf, exportReportWorkbook } from '../../documents/reportExport';
 import { accountingBlocks, drawAccountingPdf } from './accountingReport';
 import { summaryRows, drawSummaryPdf, fillSummaryWorkbook } from './summaryReport';
@@ -16,8 +15,6 @@ export interface MonthlyDocumentInput {
   summaries: EmployeeMonthSummary[];
   occurrences: Occurrence[];
 }
-
-export { BUILD_FAILED };
 
 export function generateMonthlyPdf(kind: OccurrenceReportKind, input: MonthlyDocumentInput): Promise<void> {
   if (kind === 'contabilidade') {

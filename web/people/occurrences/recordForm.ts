@@ -1,7 +1,7 @@
 // The recording form: its fields, its checks and the record it builds.
-import { type Employee, type Occurrence, type OccurrenceType } from '../../app/domain/records';
-import { parseMoney } from '../../app/domain/format';
-import type { IsoDate } from '../../app/domain/dates';
+import { type Employee, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
+import { parseMoney } from '../../shared/domain/format';
+import type { IsoDate } from '../../shared/domain/dates';
 
 export interface OccurrenceForm {
   employeeId: string;

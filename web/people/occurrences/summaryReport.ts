@@ -1,7 +1,7 @@
 // The monthly HR summary: one row of counts per employee in view, as a PDF
 // and as a workbook.
 import type { Workbook } from 'exceljs';
-import type { IsoMonth } from '../../app/domain/dates';
+import type { IsoMonth } from '../../shared/domain/dates';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { DARK_SLATE, GREEN, NEW_PAGE_Y, PAGE_MARGIN, WHITE, XLSX_GREEN } from '../../documents/conventions';
 import { placeWorkbookLogo } from '../../documents/workbookLogo';

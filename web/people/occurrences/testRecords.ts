@@ -1,5 +1,5 @@
 // Records for the occurrence tests (never imported by the app).
-import type { Employee, Occurrence } from '../../app/domain/records';
+import type { Employee, Occurrence } from '../../shared/domain/records';
 
 export function employee(id: number, fields: Partial<Employee> = {}): Employee {
   return { id, employee: `Funcionário ${id}`, role: 'Operador de caixa', store: 'Loja Centro', hiredAt: '2024-01-10', ...fields };

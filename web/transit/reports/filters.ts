@@ -1,8 +1,8 @@
 // What the transit reports hold: the plan rows of the month narrowed by store,
 // employee and recharge days, and the counts both documents print. Pure.
-import { formatDateBR, todayIso, type IsoDate } from '../../app/domain/dates';
-import { type PlannedRecharge } from '../../app/domain/records';
-import { formatShortDate } from '../../app/domain/format';
+import { formatDateBR, todayIso, type IsoDate } from '../../shared/domain/dates';
+import { type PlannedRecharge } from '../../shared/domain/records';
+import { formatShortDate } from '../../shared/domain/format';
 
 export const ALL_STORES = 'Todas';
 export const ALL_EMPLOYEES = 'Todos';

@@ -1,5 +1,5 @@
 // "Relatório em PDF" and "Planilha Excel" of the transit reports.
-import type { PlannedRecharge } from '../../app/domain/records';
+import type { PlannedRecharge } from '../../shared/domain/records';
 import { fileNames } from '../../documents/fileNames';
 import { exportReportPdf, exportReportWorkbook } from '../../documents/reportExport';
 import type { TransitReportFilters } from './filters';

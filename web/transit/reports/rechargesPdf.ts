@@ -4,8 +4,8 @@ import type { Rgb } from '../../documents/conventions';
 import { GREEN, LANDSCAPE_WIDTH, PAGE_MARGIN, WHITE } from '../../documents/conventions';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { drawLogoInBox } from '../../documents/reportLogo';
-import { type PlannedRecharge } from '../../app/domain/records';
-import { formatCurrency, formatShortDate } from '../../app/domain/format';
+import { type PlannedRecharge } from '../../shared/domain/records';
+import { formatCurrency, formatShortDate } from '../../shared/domain/format';
 import { cardTypesText } from '../pageRows';
 import { amountOf, filterLine, generatedAt, reportCounts, type TransitReportFilters } from './filters';
 

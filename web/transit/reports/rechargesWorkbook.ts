@@ -2,9 +2,9 @@
 // summary row, a frozen header and one zebra-striped row per plan row, with
 // real date and currency cells and an automatic filter.
 import type { Workbook } from 'exceljs';
-import { parseIsoDate, type IsoDate } from '../../app/domain/dates';
-import type { PlannedRecharge } from '../../app/domain/records';
-import { roundCents } from '../../app/domain/format';
+import { parseIsoDate, type IsoDate } from '../../shared/domain/dates';
+import type { PlannedRecharge } from '../../shared/domain/records';
+import { roundCents } from '../../shared/domain/format';
 import { WORKBOOK_AUTHOR, XLSX_DATE_FORMAT, XLSX_GREEN, XLSX_TRANSIT_MONEY_FORMAT } from '../../documents/conventions';
 import { placeWorkbookLogo } from '../../documents/workbookLogo';
 import { cardTypesText } from '../pageRows';

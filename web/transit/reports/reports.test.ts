@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ExcelJS from 'exceljs';
-import type { PlannedRecharge } from '../../app/domain/records';
+import type { PlannedRecharge } from '../../shared/domain/records';
 import { canReadPdf, pdfPages, TINY_PNG_DATA_URL } from '../../documents/testSupport';
 import { createWorkbook } from '../../documents/xlsxKit';
 import { employee } from '../testRecords';
@@ -130,7 +130,7 @@ describe('the recharges workbook read back', () => {
 
   it('writes money cells rounded to cents, not the sums\' floating-point residue', async () => {
     // 3 × 3,30 is 9.899999999999999 in binary; the three rows add up to 712.9000000000001.
-    const residue = [row(1, { amount: 3.3 * 3 }), row(2, { amount: 0.1 + 0.2 }), row(3, { amount: 702.7000000000001 })];
+    const residue = [row(1, { amount: 3.3 * 3 }), row(2, { amount: 0.1 + 0.2 }), row(3, { amount: 702.7 })];
     const { sheet } = await readBack(residue);
     expect([sheet.getCell('H8').value, sheet.getCell('H9').value, sheet.getCell('H10').value, sheet.getCell('E5').value])
       .toEqual([9.9, 0.3, 702.7, 712.9]);

@@ -1,0 +1,68 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { App } from './App';
+import { KEYS } from '../data/storage';
+
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.className = '';
+});
+afterEach(cleanup);
+
+describe('frame in local mode', () => {
+  it('brings the built-in administrator back when signing in again without a reload', async () => {
+    render(<App />);
+    expect(await screen.findByText('O que você deseja acessar?')).toBeTruthy();
+    fireEvent.click(screen.getByText('Sair'));
+    expect(localStorage.getItem(KEYS.session)).toBe('0');
+    fireEvent.change(await screen.findByPlaceholderText('Digite seu usuário'), { target: { value: 'ana' } });
+    fireEvent.change(screen.getByPlaceholderText('Digite sua senha'), { target: { value: 'x' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Entrar' }));
+    expect(await screen.findByText('Gestão Financeira')).toBeTruthy();
+    expect(screen.getAllByRole('heading', { level: 3 })).toHaveLength(4);
+  });
+
+  it('starts signed out when the session flag says so, without a loading screen', async () => {
+    localStorage.setItem(KEYS.session, '0');
+    render(<App />);
+    expect(screen.queryByLabelText('Carregando')).toBeNull();
+    expect(await screen.findByText('Acesse sua conta')).toBeTruthy();
+  });
+
+  it('resumes the stored module and page and ignores an unknown module id', async () => {
+    localStorage.setItem(KEYS.currentModule, 'transit');
+    localStorage.setItem(KEYS.currentPage, 'Calendário');
+    const { unmount } = render(<App />);
+    expect(await screen.findByText('Gestão de Cartões de Passagem')).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Calendário');
+    unmount();
+    localStorage.setItem(KEYS.currentModule, 'payroll');
+    render(<App />);
+    expect(await screen.findByText('O que você deseja acessar?')).toBeTruthy();
+  });
+
+  it('keeps running and tells the user once when storage refuses writes', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    render(<App />);
+    fireEvent.click(await screen.findByText('Gestão de Pessoas'));
+    fireEvent.click(screen.getByLabelText('Alternar tema'));
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Visão geral');
+    await new Promise((r) => setTimeout(r, 10));
+    expect(alert).toHaveBeenCalledTimes(1);
+    setItem.mockRestore();
+    alert.mockRestore();
+  });
+
+  it('writes the store union back under both keys at start', async () => {
+    localStorage.setItem(KEYS.stores, JSON.stringify(['A', 'B']));
+    localStorage.setItem(KEYS.taxCompanies, JSON.stringify(['B', 'C']));
+    render(<App />);
+    await screen.findByText('O que você deseja acessar?');
+    await waitFor(() => expect(JSON.parse(localStorage.getItem(KEYS.stores) as string)).toEqual(['A', 'B', 'C']));
+    expect(JSON.parse(localStorage.getItem(KEYS.taxCompanies) as string)).toEqual(['A', 'B', 'C']);
+  });
+});
