@@ -5,7 +5,8 @@
 import type { KnipConfig } from 'knip';
 
 const config: KnipConfig = {
-  entry: ['web/main.tsx!', 'tests/**/*.{ts,mjs}', 'bench/**/*.mjs', 'scripts/*.mjs'],
+  // The bridge programs are embedded into the host by the build, not imported.
+  entry: ['web/main.tsx!', 'src/host/bridge/*.js', 'tests/**/*.{ts,mjs}', 'bench/**/*.mjs', 'scripts/*.mjs'],
   project: [
     'web/**/*.{ts,tsx}!',
     // Test fixtures and the build's own helpers are not shipped.

@@ -37,6 +37,8 @@
     if (typeof nativeBase64 === 'function') return nativeBase64.call(bytes);
     const chunks = [];
     for (let at = 0; at < bytes.length; at += 0x8000)
+      // Spread would go through the typed array's iterator, which a page script can replace.
+      // eslint-disable-next-line prefer-spread
       chunks.push(toBinary.apply(null, /** @type {number[]} */ (/** @type {unknown} */ (bytes.subarray(at, at + 0x8000)))));
     return encodeBase64(chunks.join(''));
   };
