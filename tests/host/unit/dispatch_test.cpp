@@ -75,54 +75,48 @@ TEST_F(DispatchTest, ShortApiRequestsAnswerOnTheCallingThread) {
 }
 
 // A vault that waits as an unlock prompt left open does, then gives up.
+// A vault that waits, as the keyring's unlock prompt does, until the test
+// lets it answer (or, should a command run it on the caller's thread, long
+// enough for the test to see that the caller was held).
 class PromptingVault final : public Vault {
 public:
+    explicit PromptingVault(std::shared_future<void> answer) : answer_(std::move(answer)) {}
     VaultRead read(const CredentialName&) override {
-        std::this_thread::sleep_for(kPrompt);
+        answer_.wait_for(std::chrono::seconds(5));
         return {VaultStatus::Failed, {}};
     }
     VaultStatus remove(const CredentialName&) override {
-        std::this_thread::sleep_for(kPrompt);
+        answer_.wait_for(std::chrono::seconds(5));
         return VaultStatus::Failed;
     }
-    static constexpr std::chrono::milliseconds kPrompt{600};
 
 private:
     VaultStatus write_secret(const CredentialName&, std::string_view) override { return VaultStatus::Failed; }
+    std::shared_future<void> answer_;
 };
 
-// The window's loop stands in as a loop that ticks every 5 ms and starts the
-// two vault commands from one tick: it keeps ticking while the vault waits,
-// and the answers (the failure sentences) arrive from workers.
+// The window's loop starts the two vault commands and gets control back while
+// the vault still waits; the answers (the failure sentences) arrive from workers
+// once the prompt is answered.
 TEST_F(DispatchTest, VaultCommandsNeverHoldTheCallingLoop) {
-    using clock = std::chrono::steady_clock;
+    std::promise<void> prompt_answered;
     ManagedState with;
     with.manage(state.get<ApiClient>());
-    with.manage<Vault>(std::make_shared<PromptingVault>());
+    with.manage<Vault>(std::make_shared<PromptingVault>(prompt_answered.get_future().share()));
     Probe user, forget;
     auto user_answer = user.promise.get_future();
     auto forget_answer = forget.promise.get_future();
-    clock::duration longest{};
-    clock::time_point last = clock::now();
-    const clock::time_point give_up = last + std::chrono::seconds(10);
-    for (int tick = 0; clock::now() < give_up; ++tick) {
-        if (tick == 3) {
-            CommandCall a = call("saved_login_user", "{}", user, &with);
-            CommandCall b = call("forget_login", "{}", forget, &with);
-            ASSERT_TRUE(dispatch_command(a));
-            ASSERT_TRUE(dispatch_command(b));
-        }
-        if (tick > 3 && user_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
-            forget_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const clock::time_point now = clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    EXPECT_LT(longest, std::chrono::milliseconds(100));
-    ASSERT_EQ(user_answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    ASSERT_EQ(forget_answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    CommandCall a = call("saved_login_user", "{}", user, &with);
+    CommandCall b = call("forget_login", "{}", forget, &with);
+    // Were either run on this thread, dispatch would return only after the prompt's wait,
+    // with its answer already given.
+    ASSERT_TRUE(dispatch_command(a));
+    ASSERT_TRUE(dispatch_command(b));
+    EXPECT_EQ(user_answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_EQ(forget_answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    prompt_answered.set_value();
+    ASSERT_EQ(user_answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(forget_answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const auto [user_result, user_thread] = user_answer.get();
     const auto [forget_result, forget_thread] = forget_answer.get();
     EXPECT_EQ(user_result.payload, kSavedReadFailed);
