@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/hex.h"
+#include "common/utf8.h"
 #include "common/write_all.h"
 #include "host/arguments.h"
 #include "host/managed_state.h"
@@ -82,6 +83,17 @@ std::string chosen_extension(std::string_view path) {
     return extension;
 }
 
+std::string shorten_file_name(std::string_view name, std::size_t limit) {
+    if (name.size() <= limit) return std::string(name);
+    const std::size_t dot = name.find_last_of('.');
+    const std::string_view extension =
+        dot == std::string_view::npos || dot == 0 || name.size() - dot > limit ? std::string_view{} : name.substr(dot);
+    const std::string_view stem = name.substr(0, name.size() - extension.size());
+    std::size_t end = limit - extension.size();
+    while (end > 0 && is_utf8_continuation(static_cast<unsigned char>(stem[end]))) --end;
+    return std::string(stem.substr(0, end)) + std::string(extension);
+}
+
 std::string preview_file_name(std::string_view cleaned_name) {
     std::uint8_t id[16];
     for (std::size_t got = 0; got < sizeof id;) {
@@ -92,13 +104,14 @@ std::string preview_file_name(std::string_view cleaned_name) {
     id[6] = static_cast<std::uint8_t>((id[6] & 0x0F) | 0x40);  // version 4
     id[8] = static_cast<std::uint8_t>((id[8] & 0x3F) | 0x80);  // RFC 4122 variant
     std::string text;
-    text.reserve(37 + cleaned_name.size());
+    const std::string kept = shorten_file_name(cleaned_name, kMaxFileNameBytes - 37);
+    text.reserve(37 + kept.size());
     for (std::size_t i = 0; i < sizeof id; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
         append_hex(text, id[i]);
     }
     text += '-';
-    text += cleaned_name;
+    text += kept;
     return text;
 }
 
@@ -190,7 +203,7 @@ void save_document_command(CommandCall& call) {
     auto responder = std::make_shared<Responder>(std::move(call.responder));
     std::shared_ptr<DocumentServices> shared = *services.value;
     shared->dialog->show(
-        SaveDialogRequest{"Documento", extension, cleaned},
+        SaveDialogRequest{"Documento", extension, shorten_file_name(cleaned)},
         [shared, document, responder, extension](std::optional<std::string> chosen) {
             if (!chosen) return responder->resolve("false");
             if (chosen_extension(*chosen) != extension) return responder->reject(std::string(kKeepExtension));

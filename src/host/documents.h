@@ -65,7 +65,15 @@ std::string document_extension(std::string_view cleaned_name);
 // the file name; empty when it has none or only a leading one.
 std::string chosen_extension(std::string_view path);
 
-// "<uuid v4>-<name>" from 16 random bytes.
+// Longest file name, in bytes, that Linux file systems keep.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// The name cut to at most `limit` bytes: its extension (from the last ".")
+// kept whole, the rest shortened without splitting a UTF-8 character.
+std::string shorten_file_name(std::string_view name, std::size_t limit = kMaxFileNameBytes);
+
+// "<uuid v4>-<name>" from 16 random bytes, the name shortened so that the
+// whole stays a file name.
 std::string preview_file_name(std::string_view cleaned_name);
 
 void save_document_command(CommandCall& call);

@@ -69,8 +69,17 @@ std::optional<tarvo::AppContext> build_context_on_thread() {
 
 namespace tarvo {
 
-UpdateService update_service_from(const AppContext& context, mode_t user_umask) {
+std::optional<std::string> read_ca_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return std::nullopt;
+    if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return std::nullopt;
+    return pem;
+}
+
+UpdateService update_service_from(const AppContext& context, mode_t user_umask, std::string trusted_ca_pem) {
     UpdateService service;
+    service.settings.extra_ca_pem = std::move(trusted_ca_pem);
     // The configuration holds exactly one feed address.
     if (!context.updates.endpoints.empty()) service.settings.endpoint = context.updates.endpoints.front();
     service.settings.pubkey = context.updates.pubkey;
@@ -93,13 +102,10 @@ void run_host(const StartupSettings& settings) {
     http.origin_header = settings.app_https_origin;
     if (!settings.api_ca_file.empty()) {
         // Read once at start: a server's own certificate is trusted without
-        // touching the system's store.
-        std::ifstream in(settings.api_ca_file, std::ios::binary);
-        std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) pem.clear();
-        if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
-            stop("Falha ao iniciar cliente HTTPS: não foi possível ler o certificado " + settings.api_ca_file);
-        http.extra_ca_pem = std::move(pem);
+        // touching the system's store, by the API client and the update client.
+        std::optional<std::string> pem = read_ca_file(settings.api_ca_file);
+        if (!pem) stop("Falha ao iniciar cliente HTTPS: não foi possível ler o certificado " + settings.api_ca_file);
+        http.extra_ca_pem = std::move(*pem);
     }
     auto client = build_http_client(http);
     if (!client.ok()) stop("Falha ao iniciar cliente HTTPS: " + client.error);
@@ -119,7 +125,7 @@ void run_host(const StartupSettings& settings) {
 
     std::optional<AppContext> context = build_context_on_thread();
     if (!context) stop("o contexto gerado da aplicação falhou durante a criação");
-    builder.state.manage(std::make_shared<UpdateService>(update_service_from(*context, user_umask)));
+    builder.state.manage(std::make_shared<UpdateService>(update_service_from(*context, user_umask, http.extra_ca_pem)));
 
     auto app = build_app(std::move(builder), std::move(*context));
     if (!app.ok()) stop("Erro ao executar Tarvo: " + app.error);

@@ -145,6 +145,68 @@ gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// The page's alert, confirm and prompt boxes speak for the program: the
+// window's own title and Portuguese buttons, not WebKit's "JavaScript -
+// <address>". The page waits until the box is answered or goes with the window.
+struct ScriptBox {
+    WebKitScriptDialog* dialog;  // one reference, given back when the box goes
+    GtkWidget* entry = nullptr;  // the prompt's text
+};
+
+void on_script_box_response(GtkDialog* box, gint response, gpointer data) {
+    auto* script = static_cast<ScriptBox*>(data);
+    const bool accepted = response == GTK_RESPONSE_OK;
+    switch (webkit_script_dialog_get_dialog_type(script->dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(script->dialog, accepted);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            if (accepted) webkit_script_dialog_prompt_set_text(script->dialog, gtk_entry_get_text(GTK_ENTRY(script->entry)));
+            break;
+        default:
+            break;
+    }
+    gtk_widget_destroy(GTK_WIDGET(box));
+}
+
+void on_script_box_destroy(GtkWidget*, gpointer data) {
+    std::unique_ptr<ScriptBox> script(static_cast<ScriptBox*>(data));
+    webkit_script_dialog_close(script->dialog);
+    webkit_script_dialog_unref(script->dialog);
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* parts = static_cast<MainWindow::Parts*>(data);
+    if (!parts->window) return FALSE;
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(parts->window),
+                                            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                            type == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_NONE, "%s", webkit_script_dialog_get_message(dialog));
+    gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(GTK_WINDOW(parts->window)));
+    auto* script = new ScriptBox{webkit_script_dialog_ref(dialog)};
+    if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        gtk_dialog_add_buttons(GTK_DIALOG(box), "Ficar na página", GTK_RESPONSE_CANCEL, "Sair", GTK_RESPONSE_OK,
+                               nullptr);
+    } else if (type != WEBKIT_SCRIPT_DIALOG_ALERT) {
+        gtk_dialog_add_buttons(GTK_DIALOG(box), "Cancelar", GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_OK, nullptr);
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        script->entry = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(script->entry), webkit_script_dialog_prompt_get_default_text(dialog));
+        gtk_entry_set_activates_default(GTK_ENTRY(script->entry), TRUE);
+        gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), script->entry);
+    }
+    g_signal_connect(box, "response", G_CALLBACK(on_script_box_response), script);
+    g_signal_connect(box, "destroy", G_CALLBACK(on_script_box_destroy), script);
+    gtk_widget_show_all(box);
+    return TRUE;
+}
+
 // The page writes no file of its own: documents are saved only through the
 // save dialog of save_document, so every download of the web view is cancelled.
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -392,6 +454,7 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     g_signal_connect(parts->view, "button-release-event", G_CALLBACK(on_button_release), parts.get());
     g_signal_connect(parts->view, "grab-broken-event", G_CALLBACK(on_grab_broken), parts.get());
     g_signal_connect(parts->view, "load-changed", G_CALLBACK(on_load_changed), parts.get());
+    g_signal_connect(parts->view, "script-dialog", G_CALLBACK(on_script_dialog), parts.get());
 
     const WindowConfig& config = context.window;
     parts->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -78,7 +78,8 @@ public:
     void show(SaveDialogRequest request, SaveDialogDone done) override {
         run_on_main_thread([folder = folder_, request = std::move(request), done = std::move(done)]() mutable {
             GtkFileChooserNative* native =
-                gtk_file_chooser_native_new(nullptr, owner_window(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+                gtk_file_chooser_native_new("Salvar documento", owner_window(), GTK_FILE_CHOOSER_ACTION_SAVE,
+                                            "_Salvar", "_Cancelar");
             gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
             GtkFileFilter* filter = gtk_file_filter_new();

@@ -113,6 +113,11 @@ public:
 private:
     // The items of (service, account), unlocked where the user agrees. A
     // Secret Service that cannot be reached or started holds nothing.
+    // gnome-keyring's search finds nothing at all in a locked collection, so
+    // an empty answer means "nothing saved" only once the collection the
+    // login is kept in is open: a locked one is unlocked through the Secret
+    // Service (the system's own prompt), and one that stays locked is a
+    // failure, never an absence.
     VaultStatus search(const CredentialName& name, SecretSearchFlags flags, ItemList& found) {
         GError* error = nullptr;
         GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
@@ -120,13 +125,43 @@ private:
             GErrorPtr owned(error);
             return VaultStatus::Unreachable;
         }
+        if (const VaultStatus status = find(service.get(), name, flags, found); status != VaultStatus::Ok || found.items)
+            return status;
+        bool unlocked = false;
+        if (const VaultStatus status = open_default_collection(service.get(), unlocked); status != VaultStatus::Ok)
+            return status;
+        return unlocked ? find(service.get(), name, flags, found) : VaultStatus::Ok;
+    }
+
+    VaultStatus find(SecretService* service, const CredentialName& name, SecretSearchFlags flags, ItemList& found) {
         std::unique_ptr<GHashTable, HashTableUnref> attributes(g_hash_table_new(g_str_hash, g_str_equal));
         g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(name.service.c_str()));
         g_hash_table_insert(attributes.get(), const_cast<char*>("account"), const_cast<char*>(name.account.c_str()));
-        found.items = secret_service_search_sync(service.get(), schema_.get(), attributes.get(),
+        GError* error = nullptr;
+        found.items = secret_service_search_sync(service, schema_.get(), attributes.get(),
                                                  static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_UNLOCK), nullptr,
                                                  &error);
         if (error) return status_of(error);
+        return VaultStatus::Ok;
+    }
+
+    // Ok when the default collection (where the login is written) is open or
+    // does not exist; `unlocked` when it was locked and the user opened it.
+    static VaultStatus open_default_collection(SecretService* service, bool& unlocked) {
+        GError* error = nullptr;
+        GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+            service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+        if (error) return status_of(error);
+        if (!collection || !secret_collection_get_locked(collection.get())) return VaultStatus::Ok;
+        GList* objects = g_list_append(nullptr, collection.get());
+        GList* opened = nullptr;
+        secret_service_unlock_sync(service, objects, nullptr, &opened, &error);
+        g_list_free(objects);
+        const bool open = opened != nullptr;
+        g_list_free_full(opened, g_object_unref);
+        if (error) return status_of(error);
+        if (!open) return VaultStatus::Failed;  // the prompt was dismissed
+        unlocked = true;
         return VaultStatus::Ok;
     }
 

@@ -106,8 +106,9 @@ bool minisign_verify(std::string_view package, const MinisignSignature& signatur
                                        key.key.data()) == 0;
 }
 
-std::optional<std::string> trusted_comment_file(std::string_view trusted_comment) {
-    constexpr std::string_view kField = "file:";
+std::optional<std::string> trusted_comment_field(std::string_view trusted_comment, std::string_view name) {
+    const std::string field_start = std::string(name) + ":";
+    const std::string_view kField = field_start;
     std::optional<std::string> found;
     std::size_t start = 0;
     while (start <= trusted_comment.size()) {
@@ -115,7 +116,7 @@ std::optional<std::string> trusted_comment_file(std::string_view trusted_comment
         if (end == std::string_view::npos) end = trusted_comment.size();
         const std::string_view field = trusted_comment.substr(start, end - start);
         if (field.substr(0, kField.size()) == kField) {
-            if (found) return std::nullopt;  // two names: neither counts
+            if (found) return std::nullopt;  // given twice: neither counts
             found = std::string(field.substr(kField.size()));
         }
         start = end + 1;

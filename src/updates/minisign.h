@@ -37,9 +37,11 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 // trusted comment both valid.
 bool minisign_verify(std::string_view package, const MinisignSignature& signature, const MinisignPublicKey& key);
 
-// The "file:" field of a trusted comment as minisign writes it by default
-// ("timestamp:<n>\tfile:<name>\thashed"); none when it has no such field.
-std::optional<std::string> trusted_comment_file(std::string_view trusted_comment);
+// One "<name>:<value>" field of a tab-separated trusted comment, as
+// minisign writes its own ("timestamp:<n>\tfile:<name>\thashed") and as a
+// release is signed ("timestamp:<n>\tfile:<name>\tversion:<version>"); none
+// when the field is absent, empty or given twice.
+std::optional<std::string> trusted_comment_field(std::string_view trusted_comment, std::string_view name);
 
 // Decodes standard base64 (with padding, no line breaks); nothing on error.
 std::optional<std::string> decode_base64(std::string_view text);

@@ -94,7 +94,7 @@ void install_desktop_update_command(CommandCall& call) {
         [&] { emit(update_progress_json(0, std::nullopt, true)); });
     if (!package.ok() || !service) return call.responder.reject(kInstallFailed);
     if (!verify_update_signature(*package.value, update->signature, update->settings.pubkey) ||
-        !signature_names_package(update->signature, update->url))
+        !signature_names_release(update->signature, *update))
         return call.responder.reject(kInstallFailed);
     if (!install_update(*update, *package.value, service->launcher).ok()) return call.responder.reject(kInstallFailed);
     call.responder.resolve("null");

@@ -205,12 +205,18 @@ std::string package_file_name(std::string_view url) {
     return name;
 }
 
-bool signature_names_package(std::string_view signature, std::string_view url) {
+bool signature_names_release(std::string_view signature, const FoundUpdate& update) {
     const Result<MinisignSignature> parsed = parse_minisign_signature(signature);
     if (!parsed.ok()) return false;
-    const std::optional<std::string> signed_name = trusted_comment_file(parsed.value->trusted_comment);
-    const std::string offered = package_file_name(url);
-    return signed_name && !offered.empty() && *signed_name == offered;
+    const std::string& comment = parsed.value->trusted_comment;
+    const std::optional<std::string> signed_name = trusted_comment_field(comment, "file");
+    const std::string offered = package_file_name(update.url);
+    if (!signed_name || offered.empty() || *signed_name != offered) return false;
+    const std::optional<std::string> signed_version = trusted_comment_field(comment, "version");
+    if (!signed_version || *signed_version != update.version) return false;
+    const std::optional<SemVer> release = parse_semver(*signed_version);
+    const std::optional<SemVer> running = parse_semver(update.settings.current_version);
+    return release && running && compare_semver(*release, *running) == std::strong_ordering::greater;
 }
 
 Result<Done> install_update(const FoundUpdate& update, std::string_view package, const InstallerLauncher& launcher) {

@@ -32,7 +32,7 @@ struct UpdateServiceSettings {
     std::string pubkey;           // the minisign public-key setting
     std::string install_mode;     // "passive"
     std::string current_version;  // the running version
-    std::string extra_ca_pem;     // test builds only: trust this CA instead
+    std::string extra_ca_pem;     // PEM certificates to trust instead of the system's store (the CA-file setting)
     std::size_t max_package_size = kMaxPackageSize;
 };
 
@@ -91,10 +91,12 @@ bool verify_update_signature(std::string_view package, std::string_view signatur
 // when there is none.
 std::string package_file_name(std::string_view url);
 
-// True when the signature's trusted comment names, in its "file:" field,
-// the file the feed offers: an older, validly signed package offered under
-// a newer release's address is refused.
-bool signature_names_package(std::string_view signature, std::string_view url);
+// True when the signature's trusted comment names the release the feed
+// offers: its "file:" field equals the package's file name and its
+// "version:" field equals the offered version, which is newer than the
+// running one. A validly signed older package is refused whatever address
+// or version the feed gives it.
+bool signature_names_release(std::string_view signature, const FoundUpdate& update);
 
 // Writes the package to a private temporary folder and hands it to the
 // launcher; in the product it returns only with an error.

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "saved_login/saved_login.h"
 #include "host/api_client.h"
 #include "host/vault.h"
@@ -91,6 +95,30 @@ TEST(SecretService, ZLockedLoginIsNeitherReadNorForgotten) {
     EXPECT_EQ(read_saved_login(vault.get(), "br.example.test", api).error, kSavedReadFailed);
     EXPECT_EQ(forget_saved_login(vault.get(), "br.example.test", api).error, kRemoveFailed);
     EXPECT_EQ(stored_items(kEntry), 1u) << "the locked login is still there";
+
+    // The keyring as an office computer starts it: loaded from its file and
+    // never unlocked. Its search finds nothing, which is still no absence.
+    ASSERT_EQ(std::system("gnome-keyring-daemon --replace --daemonize --components=secrets </dev/null >/dev/null 2>&1"), 0);
+    secret_service_disconnect();
+    bool locked = false;
+    for (int i = 0; i < 100 && !locked; ++i) {
+        GError* error = nullptr;
+        SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        if (error) g_error_free(error);
+        if (service) {
+            SecretCollection* collection = secret_collection_for_alias_sync(
+                service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+            locked = collection && secret_collection_get_locked(collection);
+            if (collection) g_object_unref(collection);
+            g_object_unref(service);
+        }
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(locked) << "the restarted keyring holds the login collection, locked";
+    EXPECT_EQ(vault->read(kEntry).status, VaultStatus::Failed);
+    EXPECT_EQ(vault->remove(kEntry), VaultStatus::Failed);
+    EXPECT_EQ(read_saved_login(vault.get(), "br.example.test", api).error, kSavedReadFailed);
+    EXPECT_EQ(forget_saved_login(vault.get(), "br.example.test", api).error, kRemoveFailed);
 }
 
 // Run with a session bus address that leads nowhere.

@@ -21,8 +21,10 @@
 #include "updates/update_commands.h"
 #include "updates/update_service.h"
 #include "updates/update_state.h"
+#include "host/context.h"
 #include "host/event_sink.h"
 #include "host/managed_state.h"
+#include "main/startup.h"
 
 namespace tarvo {
 namespace {
@@ -185,6 +187,32 @@ TEST_F(UpdateCommands, FailedChecksKeepTheEarlierFind) {
     EXPECT_EQ(updates_->pending->version, "1.3.0");
 }
 
+// The product's service trusts the certificate file the API client trusts:
+// a feed on the group's own server with its self-signed certificate.
+TEST_F(UpdateCommands, TheProductServiceTrustsTheApiCertificateFile) {
+    offer("1.2.0");
+    AppContext context;
+    context.version = "1.1.1";
+    context.updates.endpoints = {feed_->url() + "/velunda/latest.json"};
+    context.updates.pubkey = base64(k_a_pub);
+    context.updates.install_mode = "passive";
+    const std::filesystem::path ca = std::filesystem::temp_directory_path() / ("tarvo-ca-" + std::to_string(getpid()));
+    std::ofstream(ca) << kTestCaPem;
+    const std::optional<std::string> pem = read_ca_file(ca.string());
+    std::filesystem::remove(ca);
+    ASSERT_TRUE(pem);
+
+    *service_ = update_service_from(context, 022, *pem);
+    service_->deadline = std::chrono::milliseconds(3000);
+    const CommandAnswer found = check();
+    ASSERT_TRUE(found.ok) << found.payload;
+    EXPECT_EQ(found.payload, R"({"version":"1.2.0","notes":"Correções de recargas"})");
+
+    *service_ = update_service_from(context, 022);  // the system's store alone does not know the server
+    service_->deadline = std::chrono::milliseconds(3000);
+    EXPECT_EQ(check().payload, kCheckFailed);
+}
+
 TEST_F(UpdateCommands, InstallWithoutACheckIsRefused) {
     const CommandAnswer answer = install();
     EXPECT_FALSE(answer.ok);
@@ -290,6 +318,8 @@ TEST_F(UpdateCommands, BadSignaturesAreRefusedAndTheRememberedUpdateIsRetried) {
         // an older release offered as a newer one.
         {"signed under another file name", k_renamed_minisig, k_package_sh},
         {"trusted comment names no file", k_nameless_minisig, k_package_sh},
+        {"trusted comment names no version", k_unversioned_minisig, k_package_sh},
+        {"signed as another version", k_older_minisig, k_package_sh},
     };
     for (const Case& c : cases) {
         offer("1.2.0", c.signature);
@@ -300,6 +330,13 @@ TEST_F(UpdateCommands, BadSignaturesAreRefusedAndTheRememberedUpdateIsRetried) {
         EXPECT_FALSE(updates_->installing.load()) << c.what;
         EXPECT_TRUE(updates_->pending.has_value()) << c.what;
     }
+    // An old release under its own file name, with its own valid signature,
+    // announced as a newer version.
+    offer("9.9.9", k_renamed_minisig, "", "tarvo-1.0.0.sh");
+    ASSERT_TRUE(check().ok);
+    serve("/pacotes/tarvo-1.0.0.sh", k_package_sh);
+    EXPECT_EQ(install().payload, kInstallFailed);
+    EXPECT_TRUE(launches_.empty());
     // The last find was a tampered package's: once the right bytes are
     // served, the same remembered update installs without a new check.
     offer("1.2.0");

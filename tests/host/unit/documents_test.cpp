@@ -224,6 +224,51 @@ TEST_F(DocumentCommandsTest, PreviewWritesAFreshCopyAndOpensIt) {
     }
 }
 
+// A long name (a report titled by a long store or employee name) fits a
+// file name: the extension and whole characters kept, for the preview copy
+// and for the name the save dialog proposes.
+TEST_F(DocumentCommandsTest, LongNamesAreShortenedToAFileName) {
+    std::string stem = "a";
+    while (stem.size() < 300) stem += "ção ";
+    const std::string name = stem + ".pdf";
+    const auto whole_characters = [](const std::string& text) {
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
+            if (i + length > text.size()) return false;
+            for (std::size_t k = 1; k < length; ++k)
+                if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+            i += length;
+        }
+        return true;
+    };
+
+    const CommandAnswer preview = run(&preview_pdf_command, name, "%PDF-1.7 longo");
+    EXPECT_EQ(preview.payload, "null");
+    ASSERT_EQ(launcher_->opened().size(), 1u);
+    const std::string copy = fs::path(launcher_->opened()[0]).filename().string();
+    EXPECT_LE(copy.size(), 255u);
+    EXPECT_GT(copy.size(), 250u);
+    EXPECT_TRUE(copy.ends_with(".pdf")) << copy;
+    EXPECT_TRUE(copy.substr(37).starts_with("açã")) << copy;
+    EXPECT_TRUE(whole_characters(copy)) << copy;
+    EXPECT_EQ(read(launcher_->opened()[0]), "%PDF-1.7 longo");
+
+    dialog_->answer = std::nullopt;
+    EXPECT_EQ(run(&save_document_command, stem + ".xlsx", "PK..").payload, "false");
+    const std::string proposed = dialog_->requests().back().proposed_name;
+    EXPECT_LE(proposed.size(), 255u);
+    EXPECT_GT(proposed.size(), 250u);
+    EXPECT_TRUE(proposed.ends_with(".xlsx")) << proposed;
+    EXPECT_TRUE(whole_characters(proposed)) << proposed;
+
+    // Each cut point: a name exactly at the limit stays, one byte more loses
+    // a whole character, never the extension.
+    EXPECT_EQ(shorten_file_name(std::string(251, 'x') + ".pdf"), std::string(251, 'x') + ".pdf");
+    EXPECT_EQ(shorten_file_name(std::string(250, 'x') + "é.pdf"), std::string(250, 'x') + ".pdf");
+    EXPECT_EQ(shorten_file_name(std::string(300, 'x')), std::string(255, 'x'));
+}
+
 TEST_F(DocumentCommandsTest, PreviewRefusalsAndFailures) {
     EXPECT_EQ(run(&preview_pdf_command, "planilha.xlsx", "PK..").payload, kOnlyPdf);
     EXPECT_EQ(run(&preview_pdf_command, "a.pdf", "PK..").payload, kDocumentRefused);

@@ -185,29 +185,58 @@ TEST(ReleaseFeed, CheckerNeedsUsableSettings) {
     EXPECT_FALSE(build_update_checker(bad_key, kUpdateTimeout).ok());
 }
 
-// The signed file name against the offered address: equal names only.
-TEST(SignedFileName, MustEqualTheLastSegmentOfThePackageAddress) {
-    EXPECT_EQ(trusted_comment_file("timestamp:1797451392\tfile:tarvo-1.2.0.sh\thashed"), "tarvo-1.2.0.sh");
-    EXPECT_EQ(trusted_comment_file("timestamp:1797451392\tfile:tarvo 1.2.0.sh"), "tarvo 1.2.0.sh");
+// The signed file name and version against the offered release: equal
+// names, equal versions, newer than the running one.
+TEST(SignedRelease, MustNameTheOfferedFileAndVersion) {
+    const std::string_view release = "timestamp:1797451392\tfile:tarvo-1.2.0.sh\tversion:1.2.0";
+    EXPECT_EQ(trusted_comment_field(release, "file"), "tarvo-1.2.0.sh");
+    EXPECT_EQ(trusted_comment_field(release, "version"), "1.2.0");
+    EXPECT_EQ(trusted_comment_field("timestamp:1797451392\tfile:tarvo 1.2.0.sh\thashed", "file"), "tarvo 1.2.0.sh");
     for (const char* nameless : {"tarvo 9.0.0", "file:", "timestamp:1\tfile:a.sh\tfile:b.sh", "", "xfile:a.sh"})
-        EXPECT_FALSE(trusted_comment_file(nameless)) << nameless;
+        EXPECT_FALSE(trusted_comment_field(nameless, "file")) << nameless;
+    EXPECT_FALSE(trusted_comment_field("timestamp:1\tfile:a.sh\thashed", "version"));
 
-    struct Case {
+    struct Address {
         const char* url;
         const char* name;
     };
-    for (const Case& c : {Case{"https://x/rel/tarvo-1.2.0.sh", "tarvo-1.2.0.sh"},
-                          Case{"https://x/rel/tarvo-1.2.0.sh?token=1#frag", "tarvo-1.2.0.sh"},
-                          Case{"https://x/rel/tarvo%201.2.0.sh", "tarvo 1.2.0.sh"},
-                          Case{"https://x/rel/", ""}, Case{"https://x", ""}, Case{"x", ""}})
+    for (const Address& c : {Address{"https://x/rel/tarvo-1.2.0.sh", "tarvo-1.2.0.sh"},
+                             Address{"https://x/rel/tarvo-1.2.0.sh?token=1#frag", "tarvo-1.2.0.sh"},
+                             Address{"https://x/rel/tarvo%201.2.0.sh", "tarvo 1.2.0.sh"},
+                             Address{"https://x/rel/", ""}, Address{"https://x", ""}, Address{"x", ""}})
         EXPECT_EQ(package_file_name(c.url), c.name) << c.url;
 
-    EXPECT_TRUE(signature_names_package(k_prehashed_minisig, "https://x/pacotes/package.sh"));
-    EXPECT_TRUE(signature_names_package(k_legacy_minisig, "https://x/pacotes/package.sh?v=2"));
-    EXPECT_FALSE(signature_names_package(k_prehashed_minisig, "https://x/pacotes/tarvo-9.9.9.sh"));
-    EXPECT_FALSE(signature_names_package(k_renamed_minisig, "https://x/pacotes/package.sh"));
-    EXPECT_FALSE(signature_names_package(k_nameless_minisig, "https://x/pacotes/package.sh"));
-    EXPECT_FALSE(signature_names_package("não é assinatura", "https://x/pacotes/package.sh"));
+    const auto offered = [](const char* url, const char* version, const char* running = "1.1.1") {
+        FoundUpdate update;
+        update.url = url;
+        update.version = version;
+        update.settings.current_version = running;
+        return update;
+    };
+    struct Case {
+        const char* what;
+        const char* signature;
+        FoundUpdate update;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the release itself", k_prehashed_minisig, offered("https://x/pacotes/package.sh", "1.2.0"), true},
+        {"legacy form, address with a query", k_legacy_minisig, offered("https://x/pacotes/package.sh?v=2", "1.2.0"),
+         true},
+        {"another file name", k_prehashed_minisig, offered("https://x/pacotes/tarvo-9.9.9.sh", "1.2.0"), false},
+        {"the old release under its own name, offered as 9.9.9", k_renamed_minisig,
+         offered("https://x/pacotes/tarvo-1.0.0.sh", "9.9.9"), false},
+        {"the old release as what it is, older than the running one", k_renamed_minisig,
+         offered("https://x/pacotes/tarvo-1.0.0.sh", "1.0.0"), false},
+        {"another version signed", k_older_minisig, offered("https://x/pacotes/package.sh", "1.2.0"), false},
+        {"signed version not newer than the running one", k_prehashed_minisig,
+         offered("https://x/pacotes/package.sh", "1.2.0", "1.2.0"), false},
+        {"minisign's own comment: no version", k_unversioned_minisig, offered("https://x/pacotes/package.sh", "1.2.0"),
+         false},
+        {"no file named", k_nameless_minisig, offered("https://x/pacotes/package.sh", "1.2.0"), false},
+        {"not a signature", "não é assinatura", offered("https://x/pacotes/package.sh", "1.2.0"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(signature_names_release(c.signature, c.update), c.accepted) << c.what;
 }
 
 }  // namespace

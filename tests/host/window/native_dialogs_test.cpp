@@ -74,6 +74,13 @@ TEST(GtkSaveDialog, OffersTheNameAndFilterAndAnswersWhatIsTyped) {
     EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)), "Documento");
     g_slist_free(filters);
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(chooser)), GTK_WINDOW(owner));
+    // Its own title and Portuguese buttons, not the program's name and GTK's defaults.
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Salvar documento");
+    for (const auto& [response, label] : {std::pair{GTK_RESPONSE_ACCEPT, "_Salvar"}, {GTK_RESPONSE_CANCEL, "_Cancelar"}}) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), response);
+        ASSERT_TRUE(button && GTK_IS_BUTTON(button)) << label;
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), label);
+    }
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(chooser)));
     // Not the program's working directory: the user's Documents folder (the
     // chooser tells its folder once it has loaded it).

@@ -87,7 +87,13 @@ TEST_F(WindowTest, PolicyBlocksUnhashedInlineScriptsAndForeignFetches) {
 
     // The other platform's IPC origins are not admitted either: *.localhost
     // is the loopback here.
-    for (const char* address : {"http://127.0.0.1:9/api/health", "http://ipc.localhost/", "https://ipc.localhost/"}) {
+    // The configuration still names them under connect-src; the policy the
+    // page is served with does not.
+    const json served = run_js(window->view(), "return (await fetch('/index.html')).headers.get('content-security-policy');");
+    ASSERT_TRUE(served["value"].is_string()) << served;
+    EXPECT_EQ(served["value"].get<std::string>().find("ipc"), std::string::npos) << served;
+    for (const char* address : {"http://127.0.0.1:9/api/health", "http://ipc.localhost/", "https://ipc.localhost/",
+                                "http://localhost:4173/", "https://127.0.0.1:8443/api/state"}) {
         const json fetch_other = run_js(window->view(), std::string(R"JS(
             const violated = new Promise((r) => {
               document.addEventListener('securitypolicyviolation', (e) => r(e.violatedDirective), { once: true });
@@ -97,6 +103,85 @@ TEST_F(WindowTest, PolicyBlocksUnhashedInlineScriptsAndForeignFetches) {
             try { await fetch(')JS") + address + R"JS(', { method: 'POST', body: 'x' }); } catch (_) { outcome = 'failed'; }
             return [outcome, await violated];)JS");
         EXPECT_EQ(fetch_other["value"], json::parse(R"(["failed","connect-src"])")) << address << " " << fetch_other;
+    }
+}
+
+// The box the page's alert, confirm or prompt opened: what it showed, and
+// the answer given to it from the main loop while the page waits.
+struct PageBox {
+    gint response = GTK_RESPONSE_OK;
+    std::string typed;  // replaces a prompt's text when not empty
+    bool seen = false;
+    std::string title, message, ok, cancel;
+    bool modal = false;
+};
+
+gboolean answer_page_box(gpointer data) {
+    auto* box = static_cast<PageBox*>(data);
+    GtkMessageDialog* shown = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it; it = it->next)
+        if (GTK_IS_MESSAGE_DIALOG(it->data) && gtk_widget_get_mapped(GTK_WIDGET(it->data)))
+            shown = GTK_MESSAGE_DIALOG(it->data);
+    g_list_free(windows);
+    if (!shown) return G_SOURCE_CONTINUE;
+    box->seen = true;
+    box->title = gtk_window_get_title(GTK_WINDOW(shown));
+    box->modal = gtk_window_get_modal(GTK_WINDOW(shown));
+    gchar* message = nullptr;
+    g_object_get(shown, "text", &message, nullptr);
+    box->message = message ? message : "";
+    g_free(message);
+    const auto label = [&](gint response) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(shown), response);
+        return button ? std::string(gtk_button_get_label(GTK_BUTTON(button))) : std::string();
+    };
+    box->ok = label(GTK_RESPONSE_OK);
+    box->cancel = label(GTK_RESPONSE_CANCEL);
+    if (!box->typed.empty()) {
+        GtkWidget* area = gtk_message_dialog_get_message_area(shown);
+        GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+        for (GList* it = children; it; it = it->next)
+            if (GTK_IS_ENTRY(it->data)) gtk_entry_set_text(GTK_ENTRY(it->data), box->typed.c_str());
+        g_list_free(children);
+    }
+    gtk_dialog_response(GTK_DIALOG(shown), box->response);
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(WindowTest, PageDialogsSpeakForTheWindowInPortuguese) {
+    auto window = open();
+    const std::string title = gtk_window_get_title(window->window());
+    struct Case {
+        const char* call;
+        gint response;
+        const char* typed;
+        const char* message;
+        const char* cancel;
+        json answer;
+    };
+    const Case cases[] = {
+        {"alert('Não foi possível abrir o leitor de PDF padrão.')", GTK_RESPONSE_OK, "",
+         "Não foi possível abrir o leitor de PDF padrão.", "", nullptr},
+        {"confirm('Excluir a guia?')", GTK_RESPONSE_OK, "", "Excluir a guia?", "Cancelar", true},
+        {"confirm('Excluir a guia?')", GTK_RESPONSE_CANCEL, "", "Excluir a guia?", "Cancelar", false},
+        {"prompt('Motivo', 'Atraso')", GTK_RESPONSE_OK, "Falta", "Motivo", "Cancelar", "Falta"},
+        {"prompt('Motivo', 'Atraso')", GTK_RESPONSE_CANCEL, "", "Motivo", "Cancelar", nullptr},
+    };
+    for (const Case& c : cases) {
+        PageBox box;
+        box.response = c.response;
+        box.typed = c.typed;
+        const guint source = g_timeout_add(50, &answer_page_box, &box);
+        const json r = run_js(window->view(), std::string("const a = ") + c.call + "; return a === undefined ? null : a;");
+        if (!box.seen) g_source_remove(source);
+        ASSERT_TRUE(box.seen) << c.call;
+        EXPECT_EQ(box.title, title) << c.call;
+        EXPECT_TRUE(box.modal) << c.call;
+        EXPECT_EQ(box.message, c.message) << c.call;
+        EXPECT_EQ(box.ok, "OK") << c.call;
+        EXPECT_EQ(box.cancel, c.cancel) << c.call;
+        EXPECT_EQ(r["value"], c.answer) << c.call << " " << r;
     }
 }
 
