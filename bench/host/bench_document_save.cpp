@@ -1,12 +1,14 @@
 // A 10 MiB PDF (a Uint8Array, as the page sends it) from the page to the chosen
 // file: save_document through the window (page → channel → base64 reader → check → dialog stand-in →
-// writer thread → disk), next to writing the same bytes with one write call.
+// writer thread → disk), next to writing the same bytes with one write call
+// and an fsync, the least that puts a document on disk.
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "bench_util.h"
@@ -36,14 +38,16 @@ int main(int argc, char** argv) {
 
     Bytes document(kSize, 'x');
     std::copy_n("%PDF-", 5, document.begin());
-    std::vector<double> write_ms;
-    for (int i = 0; i < kRuns; ++i) {
+    const std::string plain = (dir / "plain.pdf").string();
+    const auto write_and_sync = [&] {
         const auto start = clock_type::now();
-        const int fd = ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || ::write(fd, document.data(), document.size()) != static_cast<ssize_t>(document.size())) return 1;
+        const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, document.data(), document.size()) != static_cast<ssize_t>(document.size()) ||
+            ::fsync(fd) != 0)
+            std::exit(1);
         ::close(fd);
-        write_ms.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
-    }
+        return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+    };
 
     auto dialog = std::make_shared<testing::FakeSaveDialog>();
     dialog->answer = chosen;
@@ -55,22 +59,27 @@ int main(int argc, char** argv) {
     options.ephemeral = true;
     auto window = MainWindow::open(context, state, tasks, &dispatch_command, options);
     if (!testing::wait_loaded(window->view())) return 1;
-    const auto page = testing::run_js(window->view(), R"JS(
-        const bytes = new Uint8Array()JS" + std::to_string(kSize) + R"JS().fill(120);
-        bytes.set([37, 80, 68, 70, 45]);
-        const times = [];
-        for (let i = 0; i < )JS" + std::to_string(kRuns + 1) + R"JS(; i++) {
-          const start = performance.now();
-          const saved = await __TARVO_IPC__.invoke('save_document', { name: 'relatorio.pdf', bytes });
-          if (saved !== true) throw new Error('not saved');
-          if (i > 0) times.push(performance.now() - start);
+    // One save from the page, timed there, then the same bytes written from
+    // here: the two alternate, so a busy moment of the machine falls on both.
+    testing::run_js(window->view(), "window.__bytes = new Uint8Array(" + std::to_string(kSize) +
+                                        ").fill(120); window.__bytes.set([37, 80, 68, 70, 45]); return 0;");
+    const std::string save = R"JS(
+        const start = performance.now();
+        const saved = await __TARVO_IPC__.invoke('save_document', { name: 'relatorio.pdf', bytes: window.__bytes });
+        if (saved !== true) throw new Error('not saved');
+        return performance.now() - start;)JS";
+    std::vector<double> save_ms, write_ms, ratio;
+    testing::run_js(window->view(), save);  // warm-up
+    write_and_sync();
+    for (int i = 0; i < kRuns; ++i) {
+        const auto page = testing::run_js(window->view(), save);
+        if (!page.contains("value")) {
+            std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
+            return 1;
         }
-        times.sort((a, b) => a - b);
-        window.__bytes = bytes;
-        return times[Math.floor(times.length / 2)];)JS");
-    if (!page.contains("value")) {
-        std::fprintf(stderr, "window run failed: %s\n", page.dump().c_str());
-        return 1;
+        save_ms.push_back(page["value"].get<double>());
+        write_ms.push_back(write_and_sync());
+        ratio.push_back(save_ms.back() / write_ms.back());
     }
     // The page's own share: the bytes as base64 in the arguments' JSON text,
     // as the bridge writes them, and as the array of numbers sent before.
@@ -85,10 +94,9 @@ int main(int argc, char** argv) {
     const bool same = std::filesystem::file_size(chosen) == kSize;
     std::filesystem::remove_all(dir);
     if (!same) return 1;
-    const double whole = page["value"].get<double>(), one_write = bench::median(write_ms);
-    std::printf("10 MiB PDF, %d runs each, medians:\n", kRuns);
-    std::printf("  save_document page → host → disk %.1f ms | one write call %.1f ms | ratio %.1f\n", whole,
-                one_write, whole / one_write);
+    std::printf("10 MiB PDF, %d runs each, alternating, medians:\n", kRuns);
+    std::printf("  save_document page → host → disk %.1f ms | one write call + fsync %.1f ms | ratio %.2f (limit 5)\n",
+                bench::median(save_ms), bench::median(write_ms), bench::median(ratio));
     if (text.contains("value"))
         std::printf("  the page writes the arguments as JSON text: %.1f ms with base64 (an array of numbers: %.1f ms)\n",
                     text["value"][0].get<double>(), text["value"][1].get<double>());

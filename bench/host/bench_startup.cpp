@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     run(argv[1], "bare");  // warm the file cache once
     std::vector<double> host, bare, ratio, blank_ratio;
-    std::vector<double> ui, web, network, bare_ui, bare_web, bare_network, blank_ui, blank_web;
+    std::vector<double> ui, web, network, bare_ui, bare_web, bare_network, blank_ui, blank_web, memory_ratio;
     for (int i = 0; i < runs; ++i) {
         const Sample h = run(argv[1], nullptr);
         const Sample b = run(argv[1], "bare");
@@ -86,18 +86,20 @@ int main(int argc, char** argv) {
         bare_ui.push_back(b.ui);
         bare_web.push_back(b.web);
         bare_network.push_back(b.network);
+        memory_ratio.push_back(static_cast<double>(h.ui + h.web + h.network) / (b.ui + b.web + b.network));
         blank_ratio.push_back(e.ms / b.ms);
         blank_ui.push_back(e.ui);
         blank_web.push_back(e.web);
     }
     using tarvo::bench::median;
     std::printf("start to load event (%d runs): host median %.0f ms, bare WebKitGTK median %.0f ms, "
-                "ratio median %.2f\n",
+                "ratio median %.2f (limit 1.10)\n",
                 runs, median(host), median(bare), median(ratio));
     std::printf("resident memory at load, host: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n", median(ui) / 1024,
                 median(web) / 1024, median(network) / 1024);
     std::printf("resident memory at load, bare: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n",
                 median(bare_ui) / 1024, median(bare_web) / 1024, median(bare_network) / 1024);
+    std::printf("resident memory at load, all three processes: ratio median %.2f (limit 1.10)\n", median(memory_ratio));
     // The host's own path with the bare window's one-line page: what the host
     // adds, apart from the application page.
     std::printf("host start-up with the one-line page: ratio median %.2f, resident memory UI %.0f MiB, web %.0f MiB\n",

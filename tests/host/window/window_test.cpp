@@ -321,9 +321,19 @@ TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
         for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) % 256;
         const compact = await __TARVO_IPC__.invoke('save_document', { name: 'a.pdf', bytes });
         const numbers = await __TARVO_IPC__.invoke('save_document', { name: 'b.pdf', bytes: [0, 255, 37] });
-        return [compact, numbers];)JS");
-    ASSERT_EQ(r["value"], json::array({true, true})) << r;
-    ASSERT_EQ(calls.size(), 2u);
+        // Several byte arrays among values that need escaping: the text is
+        // the one JSON.stringify writes for the compact form.
+        const head = new Uint8Array([1, 2, 3]), tail = new Uint8Array(0);
+        const mixed = { head, name: 'a "b" \\ \u2028 ç', tail, more: { $bytes: 'x' }, n: [1] };
+        const expected = JSON.stringify(
+          { head: { $bytes: 'AQID' }, name: mixed.name, tail: { $bytes: '' }, more: { $bytes: 'x' }, n: [1] });
+        await __TARVO_IPC__.invoke('save_document', mixed);
+        return [compact, numbers, expected];)JS");
+    ASSERT_EQ(r["value"].size(), 3u) << r;
+    ASSERT_EQ(r["value"][0], true) << r;
+    ASSERT_EQ(r["value"][1], true) << r;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2], r["value"][2].get<std::string>());
     EXPECT_LT(calls[0].size(), (2 * 1024 * 1024 + 1) / 3 * 4 + 64) << "the bytes did not cross as base64";
     auto compact = parse_arguments(calls[0]);
     ASSERT_TRUE(compact.ok()) << compact.error;
