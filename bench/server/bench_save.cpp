@@ -336,6 +336,7 @@ RightsSaves measure_rights(const std::string& binary, const std::string& dir, co
     if (login.status != 200) die("operator login: " + login.body);
     Client admin(server, setup.set_cookie), op(server, login.set_cookie);
     long long revision = 1;
+    doc.erase("revision");
     json& entries = doc["settings"]["financialEntries"];
     const json owner = doc["employees"][0]["id"];  // of "Loja Centro"
     long edits = 0;
@@ -345,8 +346,8 @@ RightsSaves measure_rights(const std::string& binary, const std::string& dir, co
         entries.erase(it);
         entry["salary"] = 2000 + static_cast<double>(++edits) / 4;
         entries.push_back(std::move(entry));
-        doc["revision"] = revision;
-        const std::string body = doc.dump();
+        // As the page writes it: `revision` first.
+        const std::string body = "{\"revision\":" + std::to_string(revision) + "," + doc.dump().substr(1);
         const auto start = Clock::now();
         const auto answer = who.call("PUT", &body);
         const double ms = ms_since(start);
