@@ -312,6 +312,58 @@ ServerSaves measure_server(const std::string& binary, const std::string& dir, co
     return out;
 }
 
+// An operator's save against an administrator's save of the same edit, on one
+// server, interleaved: a payroll entry of the operator's store rewritten with
+// a new salary and moved to the end of the list, as the page writes it.
+struct RightsSaves {
+    double admin_ms = 0, operator_ms = 0;
+};
+
+RightsSaves measure_rights(const std::string& binary, const std::string& dir, const std::string& database,
+                           json doc) {
+    const std::string threads = std::to_string(std::max(32u, 4 * std::thread::hardware_concurrency()));
+    ServerProcess server(binary, dir + "/data", database, {"--threads", threads});
+    if (!server.start()) die("server did not start: " + binary);
+    const auto setup =
+        server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})");
+    if (setup.status != 200) die("setup: " + setup.body);
+    const auto made = server.request("POST", "/api/users", setup.set_cookie,
+                                     R"({"username":"caixa","fullName":"Caixa","password":"segredo-forte",)"
+                                     R"("role":"operator","modules":["finance"],"storeAccess":["Loja Centro"]})");
+    if (made.status / 100 != 2) die("operator: " + made.body);
+    const auto login =
+        server.request("POST", "/api/auth/login", {}, R"({"username":"caixa","password":"segredo-forte"})");
+    if (login.status != 200) die("operator login: " + login.body);
+    Client admin(server, setup.set_cookie), op(server, login.set_cookie);
+    long long revision = 1;
+    doc.erase("revision");
+    json& entries = doc["settings"]["financialEntries"];
+    const json owner = doc["employees"][0]["id"];  // of "Loja Centro"
+    long edits = 0;
+    const auto save = [&](Client& who) {
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const json& e) { return e["employeeId"] == owner; });
+        json entry = *it;
+        entries.erase(it);
+        entry["salary"] = 2000 + static_cast<double>(++edits) / 4;
+        entries.push_back(std::move(entry));
+        // As the page writes it: `revision` first.
+        const std::string body = "{\"revision\":" + std::to_string(revision) + "," + doc.dump().substr(1);
+        const auto start = Clock::now();
+        const auto answer = who.call("PUT", &body);
+        const double ms = ms_since(start);
+        if (answer.status != 200) die("PUT " + std::to_string(answer.status) + ": " + answer.body.substr(0, 300));
+        revision = json::parse(answer.body)["revision"].get<long long>();
+        return ms;
+    };
+    std::vector<double> admins, operators;
+    for (int i = 0; i < kSaves + 2; ++i) {
+        const double a = save(admin), o = save(op);
+        if (i >= 2) admins.push_back(a), operators.push_back(o);
+    }
+    server.stop();
+    return {median(admins), median(operators)};
+}
+
 void report(const ServerSaves& s, const std::vector<std::pair<std::string, double>>& references) {
     std::printf("   PUT /api/state median %.1f ms (%.1f MiB faulted in per save)\n", s.put_ms, s.faulted_mib);
     for (const auto& [name, ms] : references)
@@ -326,7 +378,14 @@ void report(const ServerSaves& s, const std::vector<std::pair<std::string, doubl
 
 }  // namespace
 
-int main() {
+// Sections: "rights", "sqlite", "postgres"; all when none is named.
+int main(int argc, char** argv) {
+    const auto wanted = [&](const char* section) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == section) return true;
+        return false;
+    };
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const char* other = std::getenv("TARVO_BENCH_SERVER");
@@ -336,21 +395,34 @@ int main() {
     std::printf("Save of the state document: %.1f MiB, one byte added or removed per save, medians of %d (server %s)\n",
                 text.text.size() / 1048576.0, kSaves, binary.c_str());
 
-    const double fsync_ms = write_fsync_ms(dir, text);
-    const double sqlite_default = sqlite_ms(dir + "/default.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", text);
-    const double sqlite_tuned =
-        sqlite_ms(dir + "/tuned.db",
-                  "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                  "PRAGMA cache_size=-65536; PRAGMA secure_delete=OFF",
-                  text);
-    std::printf("\n== SQLite\n");
-    const ServerSaves lite = measure_server(binary, dir + "/sqlite", "", text);
-    report(lite,
-           {{"one SQLite transaction, Debian defaults + WAL/FULL", sqlite_default},
-            {"one SQLite transaction, tuned (64 KiB pages, WAL/FULL)", sqlite_tuned},
-            {"write+fsync of the bytes", fsync_ms}});
+    if (wanted("rights")) {
+        std::printf("\n== Operator's save vs administrator's save of the same edit (SQLite, interleaved)\n");
+        const RightsSaves r = measure_rights(binary, dir + "/rights", "", tarvo::bench::make_document());
+        std::printf("   administrator PUT median %.1f ms, operator PUT median %.1f ms: ratio %.2f (limit 1.30)\n",
+                    r.admin_ms, r.operator_ms, r.operator_ms / r.admin_ms);
+    }
 
-    if (const auto base = PostgresDatabase::base()) {
+    const double fsync_ms = write_fsync_ms(dir, text);
+    if (wanted("sqlite")) {
+        const double sqlite_default =
+            sqlite_ms(dir + "/default.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", text);
+        // The server's own connection settings (db_sqlite.cpp).
+        const double sqlite_server =
+            sqlite_ms(dir + "/server.db",
+                      "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                      "PRAGMA secure_delete=FAST; PRAGMA foreign_keys=ON",
+                      text);
+        std::printf("\n== SQLite\n");
+        const ServerSaves lite = measure_server(binary, dir + "/sqlite", "", text);
+        report(lite,
+               {{"one SQLite transaction, Debian defaults + WAL/FULL", sqlite_default},
+                {"one SQLite transaction, the server's pragmas", sqlite_server},
+                {"write+fsync of the bytes", fsync_ms}});
+        std::printf("   PUT vs one SQLite transaction with the server's pragmas: ratio %.2f (limit 2.00)\n",
+                    lite.put_ms / sqlite_server);
+    }
+
+    if (const auto base = PostgresDatabase::base(); base && wanted("postgres")) {
         PostgresDatabase pg(*base);
         const double plain = postgres_ms(pg.conninfo(), "", text);
         const double lz4 = postgres_ms(pg.conninfo(), "COMPRESSION lz4", text);
@@ -361,7 +433,7 @@ int main() {
                {{"one plain UPDATE (default compression)", plain},
                 {"one plain UPDATE (lz4 column)", lz4},
                 {"write+fsync of the bytes", fsync_ms}});
-    } else {
+    } else if (wanted("postgres")) {
         std::printf("\nPostgreSQL: TARVO_TEST_POSTGRES not set (bench/server/run.sh starts one)\n");
     }
     tarvo::testing::remove_tree(dir);

@@ -6,6 +6,14 @@
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$repo/build-server-bench"
+# nginx (Debian's) is the reference server of the HTTPS load.
+if ! command -v /usr/sbin/nginx >/dev/null; then
+    if [[ "$(id -u)" -eq 0 ]]; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nginx-light >/dev/null
+    else
+        echo "nginx is missing (apt-get install nginx-light as root); its reference figures are skipped" >&2
+    fi
+fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$repo" --preset server-bench -B "$build" "${generator[@]}" >/dev/null

@@ -198,11 +198,21 @@ HttpReply Api::save_state_answer(const HttpRequest& request, const UserRecord& u
     if (sent && *sent != current()) return error_reply(409, kConflict);
     auto text = state_reader_.read(request.body);
     if (!text.ok()) return error_reply(400, text.error);
-    if (auto refused = refuse_operator_save(db_, user, text.value->revision(), text.value->document())) return error_reply(403, *refused);
+    if (auto refused = refuse_operator_save(db_, user, text.value->revision(), *text.value, stored_index_))
+        return error_reply(403, *refused);
     const auto saved = db_.transaction(
         [&](Connection& c) { return save_state(c, text.value->revision(), text.value->document(), now); });
     if (!saved) return error_reply(409, kConflict);
+    std::optional<DocumentIndex> index = text.value->take_index();
     auto answer = std::make_shared<const StateAnswer>(*saved, std::move(*text.value).into_answer(*saved));
+    // The next operator's save compares against this text as it now sits
+    // in the answer, after `{"revision":N` where the document's `{` was.
+    const std::size_t comma = answer->plain.find(',');
+    stored_index_ = {*saved, comma == std::string::npos ? std::nullopt : std::move(index)};
+    if (stored_index_.index) {
+        stored_index_.index->text = std::string_view(answer->plain).substr(comma);
+        stored_index_.index->keep = answer;
+    }
     publish_state(answer);
     compressor_.offer(std::move(answer));
     return json_reply(200, {{"revision", *saved}});

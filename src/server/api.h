@@ -18,6 +18,7 @@
 #include "server/state_answer.h"
 #include "server/state_text.h"
 #include "server/queries.h"
+#include "server/save_rights.h"
 
 namespace tarvo::server {
 
@@ -92,6 +93,7 @@ private:
     // document is read. One reader keeps its buffers for the next save.
     mutable std::mutex save_mutex_;
     mutable StateReader state_reader_;
+    mutable StoredIndex stored_index_;  // of the last save, under save_mutex_
     mutable std::counting_semaphore<1024> password_checks_;
     // The answer to GET "/api/state" of the newest revision known, filled by
     // each save with what it stored; a reload from the database (another

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <vector>
 
@@ -163,14 +165,8 @@ std::string cannot_change(const char* label) {
            ". Nada foi salvo; recarregue os dados ou peça a um administrador.";
 }
 
-}  // namespace
-
-std::optional<std::string> save_refusal(const json& stored, const json& sent, const UserRecord& user) {
-    if (user.role == "admin") return std::nullopt;
-    const Access access{user,
-                        std::find(user.store_access.begin(), user.store_access.end(), "*") != user.store_access.end()};
-
-    // The lists of the settings page are the administrators' alone.
+// The lists of the settings page are the administrators' alone.
+std::optional<std::string> settings_refusal(const json& stored, const json& sent) {
     struct NamedValue {
         const char* label;
         json (*read)(const json&);
@@ -183,6 +179,172 @@ std::optional<std::string> save_refusal(const json& stored, const json& sent, co
     };
     for (const NamedValue& value : settings_values)
         if (value.read(stored) != value.read(sent)) return cannot_change(value.label);
+    return std::nullopt;
+}
+
+std::string outside_stores(const char* label) {
+    return std::string("Seu usuário não tem permissão para alterar ") + label +
+           " de lojas fora do seu acesso. Nada foi salvo; recarregue os dados ou peça a um administrador.";
+}
+
+Access access_of(const UserRecord& user) {
+    return {user, std::find(user.store_access.begin(), user.store_access.end(), "*") != user.store_access.end()};
+}
+
+// Indexed documents --------------------------------------------------------
+
+json parsed(const DocumentIndex& doc, const TextSpan& span) { return json::parse(doc.at(span)); }
+
+// What the settings comparison reads of a document: its store, title and
+// reason lists and its settings' companies and CNPJs.
+json settings_part(const DocumentIndex& doc) {
+    json out = json::object();
+    json settings = json::object();
+    for (std::size_t i = 0; i < std::size(kStateLists); ++i) {
+        const StateList& list = kStateLists[i];
+        if (list.items != Items::Names || !doc.values[i].present()) continue;
+        (list.in_settings ? settings : out)[list.key] = parsed(doc, doc.values[i]);
+    }
+    if (doc.company_cnpjs.present()) settings["companyCnpjs"] = parsed(doc, doc.company_cnpjs);
+    if (doc.has_settings) out["settings"] = std::move(settings);
+    return out;
+}
+
+struct Spotted {
+    const DocumentIndex& doc;
+    const RecordSpot& spot;
+};
+
+// Equal as JSON values, as the trees of both would compare: different ids
+// prove a difference, equal bytes equality; anything else is parsed.
+bool same_record(const Spotted& a, const Spotted& b) {
+    if (a.spot.same_known && b.spot.same_known &&
+        (a.spot.id_kind != b.spot.id_kind || a.spot.same != b.spot.same))
+        return false;
+    const std::string_view x = a.doc.at(a.spot.text), y = b.doc.at(b.spot.text);
+    if (x == y) return true;
+    return json::parse(x) == json::parse(y);
+}
+
+// The `id` of a record as id_key groups it: numbers by value, texts by
+// their hash (a collision only adds candidates that then compare unequal),
+// everything else together.
+std::pair<int, std::uint64_t> group_of(const RecordSpot& spot) {
+    switch (spot.id_kind) {
+        case RecordSpot::Id::Number: return {1, spot.group};
+        case RecordSpot::Id::Text: return {2, spot.group};
+        default: return {0, 0};
+    }
+}
+
+struct GroupHash {
+    std::size_t operator()(const std::pair<int, std::uint64_t>& g) const {
+        return std::hash<std::uint64_t>{}(g.second * 31 + static_cast<std::uint64_t>(g.first));
+    }
+};
+
+// changed_records over the records' places in both texts: the same matching,
+// in the same order.
+std::vector<Spotted> changed_spots(const DocumentIndex& stored, const std::vector<RecordSpot>& before,
+                                   const DocumentIndex& sent, const std::vector<RecordSpot>& after) {
+    std::vector<Spotted> changed;
+    std::vector<bool> kept(before.size(), false);
+    std::unordered_map<std::pair<int, std::uint64_t>, std::vector<std::size_t>, GroupHash> unmatched;
+    std::vector<std::size_t> later;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < before.size() && same_record({stored, before[i]}, {sent, after[i]}))
+            kept[i] = true;
+        else
+            later.push_back(i);
+    }
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!kept[i]) unmatched[group_of(before[i])].push_back(i);
+    for (const std::size_t i : later) {
+        const auto found = unmatched.find(group_of(after[i]));
+        if (found == unmatched.end()) {
+            changed.push_back({sent, after[i]});
+            continue;
+        }
+        auto& candidates = found->second;
+        const auto match = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](std::size_t j) { return same_record({stored, before[j]}, {sent, after[i]}); });
+        if (match == candidates.end()) {
+            changed.push_back({sent, after[i]});
+            continue;
+        }
+        kept[*match] = true;
+        candidates.erase(match);
+    }
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!kept[i]) changed.push_back({stored, before[i]});
+    return changed;
+}
+
+// The stores of the employees of `id_key` in both documents, read only for
+// the employees whose id may be it.
+void add_employee(EmployeeStores& out, const std::string& key, const json& employee_id,
+                  const DocumentIndex& stored, const DocumentIndex& sent) {
+    if (out.count(key)) return;
+    RecordSpot wanted;
+    if (employee_id.is_number()) {
+        const double d = employee_id.get<double>();
+        std::memcpy(&wanted.group, &d, sizeof d);
+        wanted.id_kind = RecordSpot::Id::Number;
+    } else if (employee_id.is_string()) {
+        wanted.group = std::hash<std::string_view>{}(employee_id.get_ref<const std::string&>());
+        wanted.id_kind = RecordSpot::Id::Text;
+    } else {
+        wanted.id_kind = RecordSpot::Id::Other;
+    }
+    std::vector<json> stores;
+    const std::size_t at = static_cast<std::size_t>(
+        std::find_if(std::begin(kStateLists), std::end(kStateLists),
+                     [](const StateList& l) { return std::string_view(l.key) == "employees" && !l.in_settings; }) -
+        kStateLists);
+    for (const DocumentIndex* doc : {&stored, &sent})
+        for (const RecordSpot& spot : doc->records[at]) {
+            // Employees without an id are in no group.
+            if (spot.id_kind == RecordSpot::Id::None || group_of(spot) != group_of(wanted)) continue;
+            const json e = parsed(*doc, spot.text);
+            if (!e.contains("id") || id_key(e["id"]) != key) continue;
+            const auto store = e.find("store");
+            stores.push_back(store == e.end() ? json() : *store);
+        }
+    // An id of no employee stays unknown: its records belong to no store.
+    if (!stores.empty()) out.emplace(key, std::move(stores));
+}
+
+}  // namespace
+
+std::optional<std::string> save_refusal(const DocumentIndex& stored, const DocumentIndex& sent,
+                                        const UserRecord& user) {
+    if (user.role == "admin") return std::nullopt;
+    const Access access = access_of(user);
+    if (auto refused = settings_refusal(settings_part(stored), settings_part(sent))) return refused;
+    EmployeeStores employees;
+    for (std::size_t i = 0; i < std::size(kStateLists); ++i) {
+        const StateList& list = kStateLists[i];
+        if (list.items != Items::Records) continue;
+        // Every list of an indexed document reads as a list.
+        const std::vector<Spotted> changed = changed_spots(stored, stored.records[i], sent, sent.records[i]);
+        if (changed.empty()) continue;
+        if (!access.has_module(list.module)) return cannot_change(list.label);
+        if (access.all_stores) continue;
+        for (const Spotted& s : changed) {
+            const json record = parsed(s.doc, s.spot.text);
+            if (list.store_of == StoreOf::Employee)
+                if (const auto id = record.find("employeeId"); id != record.end())
+                    add_employee(employees, id_key(*id), *id, stored, sent);
+            if (!record_in_stores(record, list, access, employees)) return outside_stores(list.label);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> save_refusal(const json& stored, const json& sent, const UserRecord& user) {
+    if (user.role == "admin") return std::nullopt;
+    const Access access = access_of(user);
+    if (auto refused = settings_refusal(stored, sent)) return refused;
 
     const EmployeeStores employees = employee_stores(stored, sent);
     for (const StateList& list : kStateLists) {
@@ -196,9 +358,7 @@ std::optional<std::string> save_refusal(const json& stored, const json& sent, co
         if (changed.empty()) continue;
         if (!access.has_module(list.module)) return cannot_change(list.label);
         for (const json* record : changed)
-            if (!record_in_stores(*record, list, access, employees))
-                return std::string("Seu usuário não tem permissão para alterar ") + list.label +
-                       " de lojas fora do seu acesso. Nada foi salvo; recarregue os dados ou peça a um administrador.";
+            if (!record_in_stores(*record, list, access, employees)) return outside_stores(list.label);
     }
     return std::nullopt;
 }
@@ -216,6 +376,29 @@ std::optional<std::string> refuse_operator_save(Database& db, const UserRecord& 
     if (!sent.is_object()) return std::string(kUnreadableSave);
     if (!stored.is_object()) return std::nullopt;
     return save_refusal(stored, sent, user);
+}
+
+}  // namespace tarvo::server
+
+namespace tarvo::server {
+
+std::optional<std::string> refuse_operator_save(Database& db, const UserRecord& user, std::int64_t revision,
+                                                const StateText& text, StoredIndex& stored) {
+    if (user.role == "admin") return std::nullopt;
+    if (!text.index()) return refuse_operator_save(db, user, revision, text.document());
+    if (stored.revision != revision) {
+        StateRow row = db.read([](Connection& c) { return load_state(c); });
+        // A stale save is refused as a conflict by the transaction anyway.
+        if (row.revision != revision) return std::nullopt;
+        stored.revision = row.revision;
+        stored.index = index_document(row.document);
+        if (!stored.index) {
+            stored.revision = -1;
+            return refuse_operator_save(db, user, revision, text.document());
+        }
+    }
+    if (!stored.index) return refuse_operator_save(db, user, revision, text.document());
+    return save_refusal(*stored.index, *text.index(), user);
 }
 
 }  // namespace tarvo::server

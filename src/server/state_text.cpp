@@ -28,6 +28,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 struct ListRule {
     std::string_view name;
     Items items;
+    std::size_t table_at;  // in kStateLists
 };
 // The lists of the document (top level) or of its settings, from the one table.
 template <bool kInSettings>
@@ -35,7 +36,8 @@ constexpr std::array<ListRule, count_lists(kInSettings)> lists_at() {
     std::array<ListRule, count_lists(kInSettings)> out{};
     std::size_t i = 0;
     for (const StateList& list : kStateLists)
-        if (list.in_settings == kInSettings) out[i++] = {list.key, list.items};
+        if (list.in_settings == kInSettings)
+            out[i] = {list.key, list.items, static_cast<std::size_t>(&list - kStateLists)}, ++i;
     return out;
 }
 constexpr auto kTopLists = lists_at<false>();
@@ -101,7 +103,7 @@ struct Member {
 // visited; the rules of the state document are checked on the way.
 class Walk {
 public:
-    explicit Walk(const char* base) : base_(base) {}
+    Walk(const char* base, od::document& doc, DocumentIndex* index) : base_(base), doc_(doc), index_(index) {}
 
     simdjson::error_code error = simdjson::SUCCESS;
     bool too_deep = false;
@@ -146,7 +148,9 @@ public:
                 continue;
             }
             const std::size_t at = static_cast<std::size_t>(rule - std::begin(kTopLists));
+            const std::size_t from = start_of(value);
             if (!list(value, *rule, 1, top_seen_[at], top_bad_[at])) return false;
+            if (index_) index_->values[rule->table_at] = span_from(from);
         }
         return true;
     }
@@ -187,6 +191,15 @@ private:
         if (fail(value.type().get(type))) return false;
         settings_not_object_ = type != od::json_type::object;
         std::fill(std::begin(settings_bad_), std::end(settings_bad_), false);
+        if (index_) {
+            // The last `settings` counts, as in a tree of the document.
+            index_->has_settings = !settings_not_object_;
+            index_->company_cnpjs = {};
+            for (const ListRule& rule : kSettingsLists) {
+                index_->records[rule.table_at].clear();
+                index_->values[rule.table_at] = {};
+            }
+        }
         if (settings_not_object_) return visit(value, 1);
         od::object object;
         if (fail(value.get_object().get(object))) return false;
@@ -196,12 +209,15 @@ private:
             if (fail(field.unescaped_key().get(key)) || fail(field.value().get(item))) return false;
             const auto rule = std::find_if(std::begin(kSettingsLists), std::end(kSettingsLists),
                                            [&](const ListRule& r) { return r.name == key; });
+            const std::size_t from = start_of(item);
             if (rule == std::end(kSettingsLists)) {
                 if (!visit(item, 2)) return false;
+                if (index_ && key == "companyCnpjs") index_->company_cnpjs = span_from(from);
                 continue;
             }
             bool is_list = false;
             if (!list(item, *rule, 2, is_list, settings_bad_[rule - std::begin(kSettingsLists)])) return false;
+            if (index_) index_->values[rule->table_at] = span_from(from);
         }
         return true;
     }
@@ -213,6 +229,8 @@ private:
         if (fail(value.type().get(type))) return false;
         is_list = type == od::json_type::array;
         bad = false;
+        std::vector<RecordSpot>* spots = index_ && rule.items == Items::Records ? &index_->records[rule.table_at] : nullptr;
+        if (spots) spots->clear();
         if (!is_list) return visit(value, depth);
         od::array array;
         if (fail(value.get_array().get(array))) return false;
@@ -223,9 +241,127 @@ private:
             const bool fits = rule.items == Items::Records ? item_type == od::json_type::object
                                                            : item_type == od::json_type::string;
             bad = bad || !fits;
+            if (spots && fits) {
+                RecordSpot spot;
+                const std::size_t from = start_of(item);
+                if (!record(item, depth + 1, spot)) return false;
+                spot.text = span_from(from);
+                spots->push_back(spot);
+                continue;
+            }
             if (!visit(item, depth + 1)) return false;
         }
         return true;
+    }
+
+    std::size_t start_of(od::value& value) {
+        return static_cast<std::size_t>(value.raw_json_token().data() - base_);
+    }
+    // From `from` to the end of the value just visited: the parser now
+    // stands on the token after it.
+    TextSpan span_from(std::size_t from) {
+        const char* next = nullptr;
+        if (doc_.current_location().get(next) != simdjson::SUCCESS) return {};
+        std::size_t end = static_cast<std::size_t>(next - base_);
+        while (end > from && is_blank(base_[end - 1])) --end;
+        return {from, end};
+    }
+
+    // A record: visited as any object, with its last `id` noted.
+    bool record(od::value& value, int depth, RecordSpot& spot) {
+        if (depth >= kMaxJsonDepth) return deep();
+        od::object object;
+        if (fail(value.get_object().get(object))) return false;
+        for (auto field : object) {
+            od::raw_json_string raw;
+            od::value item;
+            if (fail(field.key().get(raw)) || fail(field.value().get(item))) return false;
+            if (is_id(field, raw)) {
+                const std::size_t from = start_of(item);
+                od::json_type type;
+                if (fail(item.type().get(type))) return false;
+                // A scalar's token; an object's or list's span is taken after it.
+                std::string_view token = item.raw_json_token();
+                while (!token.empty() && is_blank(token.back())) token.remove_suffix(1);
+                if (!visit(item, depth + 1)) return false;
+                const bool scalar = type != od::json_type::object && type != od::json_type::array;
+                spot.id = scalar ? TextSpan{from, from + token.size()} : span_from(from);
+                note_id(spot, type, token);
+                continue;
+            }
+            if (!visit(item, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    template <class Field>
+    static bool is_id(Field& field, od::raw_json_string raw) {
+        const char* p = raw.raw();
+        if (p[0] == 'i' && p[1] == 'd' && p[2] == '"') return true;
+        // Only a key written with escapes can still read "id".
+        while (*p != '"' && *p != '\\') ++p;
+        if (*p == '"') return false;
+        std::string_view key;
+        return field.unescaped_key().get(key) == simdjson::SUCCESS && key == "id";
+    }
+
+    static std::uint64_t bits(double d) {
+        std::uint64_t out;
+        std::memcpy(&out, &d, sizeof out);
+        return out;
+    }
+
+    // The `id` as the page's numbers and texts compare it.
+    static void note_id(RecordSpot& spot, od::json_type type, std::string_view token) {
+        spot.same_known = true;
+        if (type == od::json_type::number) {
+            // Integers as the page writes ids, read directly.
+            const bool negative = !token.empty() && token[0] == '-';
+            const std::string_view digits = token.substr(negative ? 1 : 0);
+            if (!digits.empty() && digits.size() <= 18 &&
+                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                std::int64_t n = 0;
+                for (const char c : digits) n = n * 10 + (c - '0');
+                const double d = static_cast<double>(negative ? -n : n);
+                spot.id_kind = RecordSpot::Id::Number;
+                spot.group = bits(d);
+                spot.same = bits(d == 0 ? 0.0 : d) ^ 0x9e3779b97f4a7c15ULL;
+                return;
+            }
+            const nlohmann::json number = nlohmann::json::parse(token, nullptr, false);
+            if (!number.is_number()) {
+                spot.id_kind = RecordSpot::Id::Other;
+                spot.same_known = false;
+                return;
+            }
+            const double d = number.get<double>();
+            spot.id_kind = RecordSpot::Id::Number;
+            spot.group = bits(d);
+            spot.same = bits(d == 0 ? 0.0 : d) ^ 0x9e3779b97f4a7c15ULL;
+            // Beyond the signed range an integer equals a negative one as well.
+            spot.same_known = !number.is_number_unsigned() || number.get<std::uint64_t>() <= INT64_MAX;
+            return;
+        }
+        if (type == od::json_type::string) {
+            std::string text;
+            if (token.find('\\') == std::string_view::npos) {
+                text.assign(token.substr(1, token.size() - 2));
+            } else {
+                const nlohmann::json value = nlohmann::json::parse(token, nullptr, false);
+                if (!value.is_string()) {
+                    spot.id_kind = RecordSpot::Id::Other;
+                    spot.same_known = false;
+                    return;
+                }
+                text = value.get<std::string>();
+            }
+            spot.id_kind = RecordSpot::Id::Text;
+            spot.group = std::hash<std::string_view>{}(text);
+            spot.same = spot.group;
+            return;
+        }
+        spot.id_kind = RecordSpot::Id::Other;
+        spot.same_known = false;
     }
 
     // Every value below `value`, so that the parser checks all of it.
@@ -291,6 +427,8 @@ private:
     }
 
     const char* base_;
+    od::document& doc_;
+    DocumentIndex* index_;
     bool top_seen_[std::size(kTopLists)] = {};
     bool top_bad_[std::size(kTopLists)] = {};
     bool settings_not_object_ = false;
@@ -312,6 +450,24 @@ std::optional<std::int64_t> leading_revision(std::string_view body) {
         n > static_cast<std::uint64_t>(INT64_MAX))
         return std::nullopt;
     return negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+}
+
+std::optional<DocumentIndex> index_document(std::string_view document) {
+    auto text = std::make_shared<std::string>();
+    text->reserve(document.size() + simdjson::SIMDJSON_PADDING);
+    text->assign(document);
+    text->append(simdjson::SIMDJSON_PADDING, '\0');
+    od::parser parser;
+    od::document doc;
+    od::object root;
+    DocumentIndex index;
+    Walk walk(text->data(), doc, &index);
+    if (parser.iterate(text->data(), document.size(), text->size()).get(doc) || doc.get_object().get(root) ||
+        !walk.root(root) || doc.current_location().error() != simdjson::OUT_OF_BOUNDS || !walk.refusal().empty())
+        return std::nullopt;
+    index.text = std::string_view(*text).substr(0, document.size());
+    index.keep = std::move(text);
+    return index;
 }
 
 std::string StateText::into_answer(std::int64_t revision) && {
@@ -367,8 +523,9 @@ Result<StateText> StateReader::read(std::string_view body) {
         // The parser reads up to its padding past the end: allocated, and
         // zeroed so that no reader ever meets undefined bytes.
         buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
-        Walk walk(buffer.data() + kRoom);
         od::document doc;
+        DocumentIndex index;
+        Walk walk(buffer.data() + kRoom, doc, skip > 0 ? &index : nullptr);
         simdjson::error_code error =
             parser_->parser.iterate(buffer.data() + kRoom, length, length + simdjson::SIMDJSON_PADDING).get(doc);
         od::object root;
@@ -396,6 +553,8 @@ Result<StateText> StateReader::read(std::string_view body) {
         if (skip > 0) {
             out.revision_ = *leading_revision(body);
             if (const std::string why = walk.refusal(); !why.empty()) return Out::failure(why);
+            index.text = out.document();
+            out.index_ = std::move(index);
             return Out::success(std::move(out));
         }
         if (!walk.revision) return Out::failure(std::string(kNoRevision));

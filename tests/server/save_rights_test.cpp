@@ -64,7 +64,13 @@ TEST(SaveRights, OperatorsChangeOnlyTheirModulesRecordsOfTheirStores) {
         const UserRecord& who;
         std::function<void(json&)> change;
         std::string refusal;  // "" allowed
+        // Then, in the sent text: the first `from` written as `to` (keys
+        // twice, escapes, numbers spelled otherwise, which no tree keeps).
+        std::string from = {}, to = {};
     };
+    const auto same = [](json&) {};
+    const std::string entry_101 = R"({"employeeId":1,"id":101,"period":"2026-03","salary":1000})";
+    const std::string entry_102 = R"({"employeeId":2,"id":102,"period":"2026-03","salary":2000})";
     const std::vector<Case> cases = {
         {"the document as the page sends it back", finance_centro,
          [](json& d) {
@@ -145,6 +151,31 @@ TEST(SaveRights, OperatorsChangeOnlyTheirModulesRecordsOfTheirStores) {
          refused("os CNPJs das lojas")},
         {"settings dropped with its lists", transit_all, [](json& d) { d.erase("settings"); },
          refused("os CNPJs das lojas")},
+        {"an id given twice, the last as stored", finance_centro, same, "", entry_101,
+         R"({"employeeId":1,"id":999,"id":101,"period":"2026-03","salary":1000})"},
+        {"an own employee before another store's, given twice", finance_centro, same,
+         "Seu usuário não tem permissão para alterar lançamentos da folha" + outside, entry_102,
+         R"({"employeeId":1,"employeeId":2,"id":102,"period":"2026-03","salary":1})"},
+        {"a list given twice: the first copy is not read", finance_centro, same, "", R"("events":)",
+         R"("events":[],"events":)"},
+        {"a list given twice: the last copy empties it", transit_all, same, refused("ocorrências"),
+         R"("occurrences":)", R"("occurrences":[{"id":1}],"occurrences":[],"x":)"},
+        {"settings given twice: the last has no CNPJs", transit_all, same, refused("os CNPJs das lojas"),
+         R"("stores":)", R"("settings":{},"stores":)"},
+        {"escaped keys and an id spelled 1.01e2 are the same record", finance_centro, same, "", entry_101,
+         R"({"employeeId":1,"id":1.01e2,"period":"2026-03","salary":1000.0})"},
+        {"another store's entry behind an escaped key", finance_centro, same,
+         "Seu usuário não tem permissão para alterar lançamentos da folha" + outside, entry_102,
+         R"({"employeeId":2,"id":102,"period":"2026-03","salary":1})"},
+        {"an own guide's company written with escapes", finance_centro, same, "",
+         R"({"amount":10,"category":"Loja Centro","id":50})",
+         R"({"amount":11,"category":"Loja Centro","id":50})"},
+        {"another company's guide written with escapes", finance_centro, same,
+         "Seu usuário não tem permissão para alterar guias de impostos" + outside,
+         R"({"amount":20,"category":"Loja Norte","id":60})",
+         R"({"amount":21,"category":"Loja Norte","id":60})"},
+        {"a list behind an escaped key", finance_centro, same, refused("recargas de cartão"), R"("events":)",
+         R"("events":[],"x":)"},
         {"an administrator changes anything", admin,
          [](json& d) {
              entries(d)[1]["salary"] = 1;
@@ -153,13 +184,25 @@ TEST(SaveRights, OperatorsChangeOnlyTheirModulesRecordsOfTheirStores) {
          },
          ""},
     };
+    // Each case is decided twice: on trees of both documents and on the
+    // indexes of their texts, which must agree.
     const json stored = stored_document();
+    const auto stored_index = index_document(stored.dump());
+    ASSERT_TRUE(stored_index);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         json sent = stored;
         c.change(sent);
-        const auto refusal = save_refusal(stored, sent, c.who);
-        EXPECT_EQ(refusal.value_or(""), c.refusal);
+        std::string text = sent.dump();
+        if (!c.from.empty()) {
+            const std::size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        EXPECT_EQ(save_refusal(stored, json::parse(text), c.who).value_or(""), c.refusal);
+        const auto sent_index = index_document(text);
+        ASSERT_TRUE(sent_index);
+        EXPECT_EQ(save_refusal(*stored_index, *sent_index, c.who).value_or(""), c.refusal);
     }
 }
 
