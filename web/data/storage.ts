@@ -18,8 +18,10 @@ export const KEYS = {
   currentModule: 'tarvo_current_module',
   currentPage: 'tarvo_current_page',
   settingsTab: 'tarvo_settings_tab',
-  /** Server mode: the last document shared with the server while this browser holds changes not yet saved. */
+  /** An earlier version's whole-document base of unsaved changes (read once, then removed). */
   stateBase: 'tarvo_state_base',
+  /** Server mode: a user's pending changes, record by record; the user's id follows. */
+  journalPrefix: 'tarvo_journal_',
   /** Server mode: the notices of changes another computer kept out, until dismissed. */
   syncNotices: 'tarvo_sync_notices',
   /** Server mode: signed out here, and the server has not confirmed the end of the session yet. */

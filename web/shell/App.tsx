@@ -41,7 +41,7 @@ export function App() {
   const filters = useHeaderFilters();
   const { period, referenceDate, selectedStore, selectedRole } = filters;
 
-  const { sync, unreadableCount, ...data } = useReadableData(useAppData(server, authenticated));
+  const { sync, unreadableCount, ...data } = useReadableData(useAppData(server, authenticated ? user?.id ?? null : null));
   const [unreadableSeen, setUnreadableSeen] = useState(false);
   const { stateLoaded, flush } = sync;
 

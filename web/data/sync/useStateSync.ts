@@ -2,7 +2,8 @@ import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from '
 import { readDefaultAdvance } from '../storage';
 import { isLeavingOnPurpose } from '../../shared/reload';
 import { loadState, saveState, type StateSlices } from './stateSync.ts';
-import { clearPendingBase, keepPendingBase, readPendingBase, readSyncNotices, writeSyncNotices } from './syncJournal';
+import { readJournal, takeLegacyBase, writeJournal } from './syncJournal';
+import { addSyncNotice, dismissSyncNotice, onSyncNoticesChanged, readSyncNotices } from './syncNotices';
 import { createSyncEngine, type SyncEngine, type SyncNoticeItem } from './syncEngine';
 
 export interface StateSync {
@@ -13,6 +14,8 @@ export interface StateSync {
   saveError: string;
   /** The server answered that the session has ended. */
   sessionEnded: boolean;
+  /** Browser storage refused the journal of pending changes. */
+  journalError: string;
   /** Which of the user's changes another computer's save kept out, each until dismissed. */
   notices: SyncNoticeItem[];
   dismissNotice: (id: number) => void;
@@ -27,7 +30,7 @@ export interface StateSync {
  * writes slices to browser storage at once.
  */
 export function useStateSync(
-  server: boolean, authenticated: boolean, slices: StateSlices, apply: (slices: StateSlices) => void,
+  server: boolean, user: number | null, slices: StateSlices, apply: (slices: StateSlices) => void,
   persist: (slices: StateSlices) => void = () => undefined,
 ): StateSync {
   const applyRef = useRef(apply);
@@ -42,8 +45,8 @@ export function useStateSync(
         advanceDays: readDefaultAdvance,
         apply: (next) => applyRef.current(next),
         persist: (next) => persistRef.current(next),
-        journal: { read: readPendingBase, keep: keepPendingBase, clear: clearPendingBase },
-        noticeStore: { read: readSyncNotices, write: writeSyncNotices },
+        journal: { read: readJournal, write: writeJournal, takeLegacy: takeLegacyBase },
+        noticeStore: { read: readSyncNotices, add: addSyncNotice, dismiss: dismissSyncNotice },
       },
       slices,
       server,
@@ -55,7 +58,8 @@ export function useStateSync(
     engine.start();
     return () => engine.stop();
   }, [engine]);
-  useEffect(() => engine.setSignedIn(authenticated), [engine, authenticated]);
+  useEffect(() => engine.setUser(user), [engine, user]);
+  useEffect(() => (server ? onSyncNoticesChanged((list) => engine.noticesChanged(list)) : undefined), [engine, server]);
   useEffect(() => engine.changed(slices), [engine, slices]);
 
   // Leaving with changes not yet on the server: send them where the browser lets a request outlive the page, and ask.
