@@ -21,6 +21,7 @@ function pageLife(server: FakeServer, storage: Map<string, string>, user = 1, in
   let frame: StateSlices = initial ?? slicesFromDocument(JSON.parse(storage.get('slices') ?? JSON.stringify(seed()))).slices;
   const env: SyncEnvironment = {
     load: async () => structuredClone(server.doc),
+    revision: async () => server.doc.revision as number,
     save: async (doc) => {
       if (server.putsUntilDown !== undefined && server.putsUntilDown-- <= 0) throw new TypeError('Failed to fetch');
       if (doc.revision !== server.doc.revision) throw new StateRequestError('Revisão desatualizada.', 409);
@@ -163,6 +164,21 @@ describe('sync engine', () => {
     const revision = server.doc.revision;
     await vi.advanceTimersByTimeAsync(60_000);
     expect(server.doc.revision).toBe(revision);
+  });
+
+  it('a revision check brings another computer\'s save in as a refused save would, and saves only what is left', async () => {
+    const server: FakeServer = { doc: seed() };
+    const a = pageLife(server, new Map());
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    await a.engine.check(); // nothing newer: nothing changes
+    expect(a.frame().positions).toEqual([]);
+    server.doc = { ...server.doc, revision: 4, positions: ['Repositor'], employees: [{ ...ana, role: 'Fiscal' }] };
+    a.edit((s) => ({ employees: [{ ...s.employees[0], role: 'Gerente' }] }));
+    await a.engine.check();
+    expect(a.frame()).toMatchObject({ positions: ['Repositor'], employees: [{ role: 'Fiscal' }] });
+    expect(a.engine.getStatus().notices.map((n) => n.text)).toEqual([expect.stringContaining('cadastro de Ana Souza')]);
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS * 2);
+    expect(server.doc.revision).toBe(4);
   });
 
   it('reports a journal that storage refuses until a write succeeds again', async () => {

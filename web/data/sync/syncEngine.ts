@@ -46,6 +46,8 @@ export interface SyncStatus {
 /** What the engine needs from the page; tests give their own. */
 export interface SyncEnvironment {
   load: () => Promise<unknown | null>;
+  /** The server's current revision (GET "/api/state/revision"). */
+  revision?: () => Promise<number>;
   save: (doc: ServerState, options: SaveOptions) => Promise<StateSaveResult>;
   /** The credit delay written at every save. */
   advanceDays: () => number;
@@ -85,6 +87,8 @@ export interface SyncEngine {
   /** Another tab changed the stored notices. */
   noticesChanged: (list: SyncNoticeItem[]) => void;
   retryLoad: () => void;
+  /** Asks the server whether another computer saved since; a newer document is merged in as after a 409. */
+  check: () => Promise<void>;
   /** Sends what is pending at once and waits for the queue; true when everything is saved. */
   flush: () => Promise<boolean>;
   /** The slices hold changes the server has not confirmed. */
@@ -126,6 +130,7 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
   let loadAttempt = 0;
   let loadFailures = 0;
   let loadRetry: ReturnType<typeof setTimeout> | null = null;
+  let checking = false;
   /** The journal as last written, so an unchanged one is not written again. */
   let written = '';
 
@@ -350,8 +355,9 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
   };
 
   /** Appends a save step; with an idle queue it starts at once (so a request can leave with the page). */
-  const enqueueSave = (options: SaveOptions = {}) => {
-    const step = () => saveStep(options).finally(() => void (running -= 1));
+  const enqueueSave = (options: SaveOptions = {}) => enqueue(() => saveStep(options));
+  const enqueue = (run: () => Promise<void>) => {
+    const step = () => run().finally(() => void (running -= 1));
     running += 1;
     queue = running === 1 ? step() : queue.then(step);
     return queue;
@@ -402,6 +408,25 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
       update({ notices: list });
     },
     retryLoad: () => runLoad(),
+    async check() {
+      if (!env.revision || checking || !loaded || !canSave()) return;
+      checking = true;
+      try {
+        if ((await env.revision()) <= revision) return;
+        // In the save queue, so it never crosses a save under way.
+        await enqueue(async () => {
+          const doc = asDoc(await env.load());
+          if (!canSave() || slicesFromDocument(doc).revision <= revision) return;
+          mergeIn(doc);
+          if (!sameSlices(latest, baseSlices)) scheduleSave();
+        });
+      } catch (error) {
+        // The next check, or the next save, tries again.
+        console.error('Falha ao consultar o D1', error);
+      } finally {
+        checking = false;
+      }
+    },
     async flush() {
       if (!server || !loaded) return true;
       if (timer !== null) {

@@ -1,10 +1,13 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { readDefaultAdvance } from '../storage';
 import { isLeavingOnPurpose } from '../../shared/reload';
-import { loadState, saveState, type StateSlices } from './stateSync.ts';
+import { loadRevision, loadState, saveState, type StateSlices } from './stateSync.ts';
 import { readJournal, takeLegacyBase, writeJournal } from './syncJournal';
 import { addSyncNotice, dismissSyncNotice, onSyncNoticesChanged, readSyncNotices } from './syncNotices';
 import { createSyncEngine, type SyncEngine, type SyncNoticeItem } from './syncEngine';
+
+/** How often a page in view asks whether another computer saved. */
+export const REVISION_CHECK_MS = 60_000;
 
 export interface StateSync {
   stateLoaded: boolean;
@@ -41,6 +44,7 @@ export function useStateSync(
     createSyncEngine(
       {
         load: loadState,
+        revision: loadRevision,
         save: saveState,
         advanceDays: readDefaultAdvance,
         apply: (next) => applyRef.current(next),
@@ -61,6 +65,22 @@ export function useStateSync(
   useEffect(() => engine.setUser(user), [engine, user]);
   useEffect(() => (server ? onSyncNoticesChanged((list) => engine.noticesChanged(list)) : undefined), [engine, server]);
   useEffect(() => engine.changed(slices), [engine, slices]);
+
+  // Another computer's work shows up without a save of this one: on focus, when the network returns, every minute in view.
+  useEffect(() => {
+    if (!server) return;
+    const check = () => void engine.check();
+    const every = setInterval(() => {
+      if (document.visibilityState === 'visible') check();
+    }, REVISION_CHECK_MS);
+    window.addEventListener('focus', check);
+    window.addEventListener('online', check);
+    return () => {
+      clearInterval(every);
+      window.removeEventListener('focus', check);
+      window.removeEventListener('online', check);
+    };
+  }, [server, engine]);
 
   // Leaving with changes not yet on the server: send them where the browser lets a request outlive the page, and ask.
   useEffect(() => {
