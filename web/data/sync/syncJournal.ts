@@ -4,7 +4,7 @@
 // server's document; another user who signs in on this computer neither sees
 // nor sends them, and they wait for their owner.
 import { KEYS, readKey, removeKey, writeKey } from '../storage';
-import { SLICE_NAMES, type SliceName } from '../../shared/domain/slices';
+import { SLICE_NAMES, SLICE_STORAGE, type SliceName } from '../../shared/domain/slices';
 import type { JournalEntry } from './journal';
 
 const keyOf = (user: number) => `${KEYS.journalPrefix}${user}`;
@@ -31,7 +31,11 @@ export function writeJournal(user: number, entries: readonly JournalEntry[]): bo
     removeKey(keyOf(user));
     return readKey(keyOf(user)) === null;
   }
-  return writeKey(keyOf(user), JSON.stringify({ user, entries }));
+  const text = JSON.stringify({ user, entries });
+  if (writeKey(keyOf(user), text)) return true;
+  // The mirror is only a copy of the server's document: the journal goes before it.
+  for (const key of Object.values(SLICE_STORAGE)) removeKey(key);
+  return writeKey(keyOf(user), text);
 }
 
 /**
