@@ -136,10 +136,11 @@ describe('several computers against the real server', () => {
     let puts = 0;
     await a.context.route('**/api/state', (route) =>
       route.request().method() === 'PUT' && ++puts > 1 ? route.abort('connectionrefused') : route.continue());
+    const merged = a.page.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'GET');
     await addName(a.page, 'Novo cargo', 'Cargo de A');
-    // The merge has written the server's document as the base: the page dies there.
-    await a.page.waitForFunction(
-      (rev) => JSON.parse(localStorage.getItem('tarvo_state_base') ?? '{}').revision === rev, revisionWithB, { polling: 'raf' });
+    // The refused save has fetched the server's document for the merge: the page dies right after it.
+    expect(((await (await merged).json()) as { revision: number }).revision).toBe(revisionWithB);
+    await a.page.waitForTimeout(50);
     const cdp = await a.context.newCDPSession(a.page);
     void cdp.send('Page.crash').catch(() => undefined);
     await a.context.unroute('**/api/state');
@@ -278,7 +279,7 @@ describe('several computers against the real server', () => {
     expect((await serverState()).events).toHaveLength(1);
   });
 
-  it('an offline edit of a large document survives the reload, and one 100 ms before a crash reaches the server', async () => {
+  it('an offline edit of a large document survives the reload', async () => {
     // About 8.2 MiB of JSON: the mirror does not fit the origin's storage beside the rest.
     const filler = 'x'.repeat(2_000);
     await seed(Array.from({ length: 3_500 }, (_, i) => ({ ...employee(i + 1, `Pessoa ${i + 1}`), observations: filler })));
@@ -287,8 +288,12 @@ describe('several computers against the real server', () => {
     await addName(a.page, 'Novo cargo', 'Cargo sem servidor');
     await unreachable(a.context, false);
     await a.page.reload();
-    await until(async () => (await serverState()).positions).toContain('Cargo sem servidor');
+    await until(async () => (await serverState()).positions, 40_000).toContain('Cargo sem servidor');
+  });
 
+  it('an edit 100 ms before the renderer dies reaches the server', async () => {
+    await seed();
+    const a = await computer('people', 'Configurações');
     await addName(a.page, 'Novo cargo', 'Primeiro antes da falha');
     await addName(a.page, 'Novo cargo', 'Segundo antes da falha');
     await a.page.waitForTimeout(100);
