@@ -289,7 +289,7 @@ describe('several computers against the real server', () => {
     await unreachable(a.context, false);
     await a.page.reload();
     await until(async () => (await serverState()).positions, 40_000).toContain('Cargo sem servidor');
-  });
+  }, 150_000); // an 8 MiB document loads and saves several times
 
   it('an edit 100 ms before the renderer dies reaches the server', async () => {
     await seed();
