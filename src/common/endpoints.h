@@ -33,6 +33,7 @@ struct Endpoint {
     X("GET", "/api/auth/status", kMaxSmallBody, Anyone, auth_status)         \
     X("GET", "/api/auth/session", kMaxSmallBody, Anyone, auth_session)       \
     X("GET", "/api/state", kMaxSmallBody, SignedIn, get_state)               \
+    X("GET", "/api/state/revision", kMaxSmallBody, SignedIn, state_revision) \
     X("GET", "/api/users", kMaxSmallBody, SignedIn, get_users)               \
     X("PUT", "/api/state", kMaxStateBody, SignedIn, put_state)               \
     X("PUT", "/api/users", kMaxSmallBody, SignedIn, put_users)               \

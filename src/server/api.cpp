@@ -363,6 +363,13 @@ HttpReply Api::login(Context& ctx) const {
 
 HttpReply Api::get_state(Context& ctx) const { return load_state_answer(ctx.request); }
 
+// What a page asks to learn, cheaply, whether another computer saved since
+// it loaded the document: the stored revision alone.
+HttpReply Api::state_revision(Context&) const {
+    const std::int64_t revision = db_.read([](Connection& c) { return current_revision(c); });
+    return json_reply(200, {{"revision", revision}});
+}
+
 HttpReply Api::put_state(Context& ctx) const { return save_state_answer(ctx.request, ctx.signed_in->user, ctx.now); }
 
 HttpReply Api::get_users(Context& ctx) const {

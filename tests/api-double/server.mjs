@@ -274,6 +274,10 @@ export async function startDouble(opts = {}) {
       requireUser(req);
       return [200, state];
     },
+    'GET /api/state/revision': (req) => {
+      requireUser(req);
+      return [200, { revision: state.revision }];
+    },
     'PUT /api/state': (req, body) => {
       requireUser(req);
       const doc = parseJson(body);

@@ -103,6 +103,7 @@ TEST_P(Backend, ContractTable) {
     const std::vector<Step> steps = {
         {"status before set-up", "GET", "/api/auth/status", "", "", "self", 200, {{"needsSetup", true}}},
         {"state without session", "GET", "/api/state", "", "", "self", 401, nullptr},
+        {"revision without session", "GET", "/api/state/revision", "", "", "self", 401, nullptr},
         {"set-up from another site", "POST", "/api/auth/setup", "", R"({"username":"x","password":"12345678"})",
          "https://evil.example", 403, "Solicitação recusada: a origem não é a deste sistema."},
         {"set-up without Origin", "POST", "/api/auth/setup", "", R"({"username":"x","password":"12345678"})", "", 403,
@@ -178,7 +179,9 @@ TEST_P(Backend, ContractTable) {
          {{"revision", 2},
           {"futureField", {{"kept", true}}},
           {"employees", {{{"id", 7}, {"employee", "Eva"}, {"novo", 1}}}}}},
+        {"revision before the save", "GET", "/api/state/revision", "operator", "", "self", 200, {{"revision", 2}}},
         {"save on revision 2", "PUT", "/api/state", "admin", state_doc(2).dump(), "self", 200, {{"revision", 3}}},
+        {"revision after the save", "GET", "/api/state/revision", "operator", "", "self", 200, {{"revision", 3}}},
         {"oversize text request", "POST", "/api/improve-text", "admin",
          json{{"text", std::string(70 * 1024, 'a')}, {"context", "warning_reason"}}.dump(), "self", 413,
          "A solicitação é grande demais."},
@@ -323,7 +326,7 @@ TEST_P(Backend, RoutesExactlyTheEndpointTable) {
     // it comes and whatever its body asks for: 404, never a text helper's answer.
     const std::string warning = R"({"description":"O funcionário não veio trabalhar e não avisou.","gender":"Feminino"})";
     for (const char* path : {"/api/warning-reason/", "/api/warning", "/api/Warning-reason", "/api/", "/api",
-                             "/api/state/x", "/api/users/1", "/api/auth", "/api/text"}) {
+                             "/api/state/x", "/api/state/revision/", "/api/users/1", "/api/auth", "/api/text"}) {
         const Reply r = server_->request("POST", path, cookie, warning);
         EXPECT_EQ(r.status, 404) << path << " " << r.body;
         EXPECT_EQ(r.json()["error"], "Endpoint não encontrado.") << path;

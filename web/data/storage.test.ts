@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { employeeKey } from '../shared/domain/employeeKey';
-import { KEYS, loadLocalDb, readSlices, writeKey, type KeyValueStore } from './storage';
+import { KEYS, loadLocalDb, readSlices, refusedKeys, removeKey, writeKey, type KeyValueStore } from './storage';
 
 function memoryStore(initial: Record<string, string> = {}): KeyValueStore & { data: Record<string, string> } {
   const data = { ...initial };
@@ -136,16 +136,27 @@ describe('stored slices', () => {
     });
   });
 
-  it('reports a refused write instead of throwing', () => {
-    const refusing: KeyValueStore = {
-      getItem: () => null,
-      setItem: () => {
-        throw new DOMException('full', 'QuotaExceededError');
+  it('notes a refused write instead of throwing, and writes it after all once another write succeeds', () => {
+    let full = true;
+    const data: Record<string, string> = {};
+    const store: KeyValueStore = {
+      getItem: (k) => data[k] ?? null,
+      setItem: (k, v) => {
+        if (full) throw new DOMException('full', 'QuotaExceededError');
+        data[k] = v;
       },
-      removeItem: () => {},
+      removeItem: (k) => void delete data[k],
     };
-    const told: string[] = [];
-    expect(writeKey('x', 'y', refusing, (p) => told.push(p))).toBe(false);
-    expect(told).toEqual(['write-refused']);
+    expect(writeKey('x', 'y', store)).toBe(false);
+    expect(refusedKeys()).toEqual(['x']);
+    full = false;
+    expect(writeKey('z', '1', store)).toBe(true);
+    expect(refusedKeys()).toEqual([]);
+    expect(data).toEqual({ x: 'y', z: '1' });
+    // Blocked storage (no store at all) refuses every write.
+    expect(writeKey('x', 'w', null)).toBe(false);
+    expect(refusedKeys()).toEqual(['x']);
+    removeKey('x', null);
+    expect(refusedKeys()).toEqual([]);
   });
 });

@@ -18,8 +18,10 @@ export const KEYS = {
   currentModule: 'tarvo_current_module',
   currentPage: 'tarvo_current_page',
   settingsTab: 'tarvo_settings_tab',
-  /** Server mode: the last document shared with the server while this browser holds changes not yet saved. */
+  /** An earlier version's whole-document base of unsaved changes (read once, then removed). */
   stateBase: 'tarvo_state_base',
+  /** Server mode: a user's pending changes, record by record; the user's id follows. */
+  journalPrefix: 'tarvo_journal_',
   /** Server mode: the notices of changes another computer kept out, until dismissed. */
   syncNotices: 'tarvo_sync_notices',
   /** Server mode: signed out here, and the server has not confirmed the end of the session yet. */
@@ -40,7 +42,7 @@ export interface KeyValueStore {
   removeItem(key: string): void;
 }
 
-export type StorageProblem = 'unreadable-database' | 'unreadable-database-kept' | 'migration-failed' | 'write-refused';
+export type StorageProblem = 'unreadable-database' | 'unreadable-database-kept' | 'migration-failed';
 
 export const STORAGE_MESSAGES: Record<StorageProblem, string> = {
   'unreadable-database':
@@ -49,8 +51,6 @@ export const STORAGE_MESSAGES: Record<StorageProblem, string> = {
     'Os dados salvos neste navegador não puderam ser lidos, e não houve espaço para guardar uma cópia deles. Eles foram mantidos sem alteração, e o que for lançado agora não será guardado neste navegador. Procure o suporte antes de fazer novos lançamentos.',
   'migration-failed':
     'Não foi possível converter os dados antigos de recargas deste navegador. Eles foram mantidos sem alteração e o sistema começou com um cadastro vazio. Procure o suporte.',
-  'write-refused':
-    'Não foi possível guardar os dados neste navegador (espaço de armazenamento cheio ou bloqueado). As alterações continuam na tela, mas podem se perder ao fechar a página.',
 };
 
 function browserStore(): KeyValueStore | null {
@@ -83,24 +83,61 @@ export function readKey(key: string, store: KeyValueStore | null = browserStore(
   }
 }
 
-/** Writes a key; reports a refused write (quota) through `onRefused` instead of throwing. */
-export function writeKey(
-  key: string,
-  value: string,
-  store: KeyValueStore | null = browserStore(),
-  onRefused: (problem: StorageProblem) => void = reportStorageProblem,
-): boolean {
-  if (!store || isKept(store, key)) return false;
+// Writes storage refused, by key, with the value each should have held. They
+// are tried again whenever a write succeeds (room was made), and whoever
+// shows that data is not being kept follows them.
+const refusedWrites = new Map<string, { value: string; store: KeyValueStore | null }>();
+const refusalListeners = new Set<() => void>();
+let refusalVersion = 0;
+
+function refusalsChanged(): void {
+  refusalVersion += 1;
+  for (const listener of refusalListeners) listener();
+}
+
+/** The keys whose last write storage refused (and no later write made good). */
+export function refusedKeys(): string[] {
+  return [...refusedWrites.keys()];
+}
+
+/** Follows the refused keys; returns the unsubscribe. `version` changes at every change. */
+export function onRefusalsChanged(listener: () => void): () => void {
+  refusalListeners.add(listener);
+  return () => refusalListeners.delete(listener);
+}
+export const refusalsVersion = () => refusalVersion;
+
+function tryWrite(key: string, value: string, store: KeyValueStore | null): boolean {
+  if (!store) return false;
   try {
     store.setItem(key, value);
     return true;
   } catch {
-    onRefused('write-refused');
     return false;
   }
 }
 
+/** Writes a key; a refused write (quota, blocked storage) is noted and tried again later, never thrown. */
+export function writeKey(key: string, value: string, store: KeyValueStore | null = browserStore()): boolean {
+  if (store && isKept(store, key)) return false;
+  if (!tryWrite(key, value, store)) {
+    refusedWrites.set(key, { value, store });
+    refusalsChanged();
+    return false;
+  }
+  let changed = refusedWrites.delete(key);
+  for (const [other, pending] of [...refusedWrites]) {
+    if ((pending.store === store || pending.store === null) && tryWrite(other, pending.value, store)) {
+      refusedWrites.delete(other);
+      changed = true;
+    }
+  }
+  if (changed) refusalsChanged();
+  return true;
+}
+
 export function removeKey(key: string, store: KeyValueStore | null = browserStore()): void {
+  if (refusedWrites.delete(key)) refusalsChanged();
   try {
     store?.removeItem(key);
   } catch {
@@ -213,7 +250,10 @@ function keepBackup(text: string, store: KeyValueStore | null): boolean {
   const existing = readKey(KEYS.dbBackup, store);
   if (existing === text) return true;
   const key = existing ? `${KEYS.dbBackup}_${Date.now()}` : KEYS.dbBackup;
-  return writeKey(key, text, store, () => undefined) && readKey(key, store) === text;
+  const ok = writeKey(key, text, store) && readKey(key, store) === text;
+  // The backup is no data of the page's: a refused one is reported by the caller, not kept for later.
+  if (refusedWrites.delete(key)) refusalsChanged();
+  return ok;
 }
 
 /** Union of name lists (the store list is kept twice), first list's order first. */

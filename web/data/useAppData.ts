@@ -33,7 +33,7 @@ function storedEntries(s: StateSlices): [string, unknown, unknown[]][] {
  * laid over the slice as it is now instead of replacing it. The sync sets
  * slices plainly (`replace`).
  */
-export function useAppData(server: boolean, authenticated: boolean) {
+export function useAppData(server: boolean, user: number | null) {
   const [slices, setSlices] = useState<StateSlices>(storedSlices);
   const shown = useRef(slices);
   shown.current = slices;
@@ -83,7 +83,7 @@ export function useAppData(server: boolean, authenticated: boolean) {
     },
     [writer, scheduleWrite],
   );
-  const sync = useStateSync(server, authenticated, slices, applyLoaded, persist);
+  const sync = useStateSync(server, user, slices, applyLoaded, persist);
   notify.current = sync.notify;
 
   // Each key is written through whenever a slice it holds changes, and once at mount.

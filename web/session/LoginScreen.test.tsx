@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { LoginScreen, login } from './LoginScreen.tsx';
+import { LoginScreen } from './LoginScreen.tsx';
+import { login } from './login.ts';
 
 type Invoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 

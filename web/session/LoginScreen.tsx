@@ -3,7 +3,6 @@ import { isDesktop } from '../bridge/runMode.ts';
 import { KEYS, writeKey } from '../data/storage.ts';
 import { LOGIN_FAILED, forgetLogin, login, savedLoginUser } from './login.ts';
 
-export { login } from './login.ts';
 
 const LOGO = '/brunela-tarvo-logo.png?v=4';
 

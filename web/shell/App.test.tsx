@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { KEYS } from '../data/storage';
+import { NOT_KEPT } from '../data/StorageRefusedBanner';
 
 beforeEach(() => {
   localStorage.clear();
@@ -42,19 +43,33 @@ describe('frame in local mode', () => {
     expect(await screen.findByText('O que você deseja acessar?')).toBeTruthy();
   });
 
-  it('keeps running and tells the user once when storage refuses writes', async () => {
-    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+  it('keeps running while storage refuses writes, says lastingly that changes are not kept, and clears it once a write succeeds', async () => {
+    localStorage.setItem(KEYS.currentModule, 'people');
+    localStorage.setItem(KEYS.currentPage, 'Visão geral');
     const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
     render(<App />);
-    fireEvent.click(await screen.findByText('Gestão de Pessoas'));
+    expect((await screen.findByRole('alert')).textContent).toBe(NOT_KEPT);
     fireEvent.click(screen.getByLabelText('Alternar tema'));
     expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Visão geral');
-    await new Promise((r) => setTimeout(r, 10));
-    expect(alert).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole('alert').textContent).toBe(NOT_KEPT);
     setItem.mockRestore();
-    alert.mockRestore();
+    fireEvent.click(screen.getByLabelText('Alternar tema'));
+    await waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+    expect(localStorage.getItem(KEYS.db)).not.toBeNull();
+  });
+
+  it('starts with storage blocked altogether and says that changes are not kept', async () => {
+    const blocked = vi.spyOn(window, 'localStorage', 'get').mockImplementation(() => {
+      throw new DOMException('denied', 'SecurityError');
+    });
+    render(<App />);
+    fireEvent.click(await screen.findByText('Gestão de Pessoas'));
+    expect((await screen.findByRole('alert')).textContent).toBe(NOT_KEPT);
+    blocked.mockRestore();
+    fireEvent.click(screen.getByLabelText('Alternar tema'));
+    await waitFor(() => expect(screen.queryByRole('alert')?.textContent ?? null).toBeNull());
   });
 
   it('writes the store union back under both keys at start', async () => {

@@ -14,7 +14,10 @@ import { reloadPage } from '../shared/reload';
 import { usesServer } from '../bridge/runMode';
 import type { SessionUser } from '../session/session';
 import { SaveErrorBanner, StateLoadFailedScreen, SyncNotices } from '../data/sync/SyncBanners';
+import { NOT_KEPT, StorageRefusedBanner, useDataNotKept } from '../data/StorageRefusedBanner';
 import { LoadingScreen } from './LoadingScreen';
+// In the first script: signing out with the server away must still find the sign-in screen.
+import { LoginScreen } from '../session/LoginScreen';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { ModulePicker } from './ModulePicker';
 import { Sidebar } from './Sidebar';
@@ -41,9 +44,10 @@ export function App() {
   const filters = useHeaderFilters();
   const { period, referenceDate, selectedStore, selectedRole } = filters;
 
-  const { sync, unreadableCount, ...data } = useReadableData(useAppData(server, authenticated));
+  const { sync, unreadableCount, ...data } = useReadableData(useAppData(server, authenticated ? user?.id ?? null : null));
   const [unreadableSeen, setUnreadableSeen] = useState(false);
   const { stateLoaded, flush } = sync;
+  const notKept = useDataNotKept();
 
   useModalScrollLock();
 
@@ -88,11 +92,7 @@ export function App() {
   // ---- screens ------------------------------------------------------------
   if (!session.setupChecked || !session.sessionChecked) return <LoadingScreen />;
   if (!authenticated) {
-    return (
-      <Suspense fallback={<LoadingScreen />}>
-        <Pages.LoginScreen onLogin={onLogin} />
-      </Suspense>
-    );
+    return <LoginScreen onLogin={onLogin} />;
   }
   if (server && !stateLoaded) {
     return sync.loadError || sync.sessionEnded ? (
@@ -130,6 +130,8 @@ export function App() {
           roles={roles} selectedRole={selectedRole} setSelectedRole={filters.setSelectedRole}
           dark={dark} toggleTheme={toggleTheme}
         />
+        {!server && notKept ? <StorageRefusedBanner text={NOT_KEPT} /> : null}
+        {server && sync.journalError ? <StorageRefusedBanner text={sync.journalError} /> : null}
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
         <SyncNotices notices={sync.notices} dismiss={sync.dismissNotice} />
         {isAdmin && unreadableCount > 0 && !unreadableSeen ? <SyncNotices notices={[{ id: 0, text: unreadableNotice(unreadableCount) }]} dismiss={() => setUnreadableSeen(true)} /> : null}

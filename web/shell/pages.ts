@@ -12,7 +12,6 @@ import { transitModule } from '../transit/module';
 
 const SettingsPage = lazyPage(() => import('../settings/SettingsPage'), (m) => m.SettingsPage);
 const EmployeesPage = lazyPage(() => import('../people/EmployeesPage'), (m) => m.EmployeesPage);
-export const LoginScreen = lazyPage(() => import('../session/LoginScreen'), (m) => m.LoginScreen);
 
 /** In the module picker's order. */
 export const MODULES: readonly ModuleManifest[] = [peopleModule, transitModule, financeModule, administrativeModule];

@@ -37,11 +37,11 @@ async function serverState(): Promise<Record<string, any>> {
 }
 
 /** Puts a fresh document on the server, over whatever the last test left. */
-async function seed(): Promise<void> {
+async function seed(employees = [employee(1, 'Ana Souza'), employee(2, 'Bruno Lima')]): Promise<void> {
   const current = await serverState();
   const doc = {
     revision: current.revision,
-    employees: [employee(1, 'Ana Souza'), employee(2, 'Bruno Lima')],
+    employees,
     events: [], occurrences: [], stores: ['Loja Centro'], positions: ['Caixa', 'Gerente'], unregisteredReasons: [],
     settings: { advanceDays: 3, financialEntries: [], taxEntries: [], taxCompanies: ['Loja Centro'], companyCnpjs: {} },
   };
@@ -60,11 +60,11 @@ async function computer(module: string | null, page = ''): Promise<Browser> {
   return browser;
 }
 
-async function signIn(page: Page): Promise<void> {
+async function signIn(page: Page, username = 'admin', password = 'segredo-forte'): Promise<void> {
   await page.goto(`${server.url}/`);
   await page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
-  await page.getByLabel('Usuário').fill('admin');
-  await page.getByLabel('Senha').fill('segredo-forte');
+  await page.getByLabel('Usuário').fill(username);
+  await page.getByLabel('Senha').fill(password);
   await page.getByRole('button', { name: 'Entrar' }).click();
   await page.getByRole('heading', { name: 'O que você deseja acessar?' }).waitFor();
 }
@@ -78,6 +78,14 @@ async function openAt(page: Page, module: string, name: string): Promise<void> {
   const loaded = page.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'GET');
   await page.reload();
   expect((await loaded).status()).toBe(200);
+}
+
+/** Signs out from the module picker or the sidebar, accepting the question about unsent changes. */
+async function signOut(page: Page): Promise<void> {
+  const picker = page.getByRole('button', { name: 'Trocar de módulo' });
+  if (await picker.count()) await picker.click();
+  await page.getByRole('button', { name: 'Sair', exact: true }).click();
+  await page.getByRole('heading', { name: 'Acesse sua conta' }).waitFor();
 }
 
 /** Adds a name on the settings page's list with that placeholder ("Novo cargo", "Novo motivo"). */
@@ -128,10 +136,11 @@ describe('several computers against the real server', () => {
     let puts = 0;
     await a.context.route('**/api/state', (route) =>
       route.request().method() === 'PUT' && ++puts > 1 ? route.abort('connectionrefused') : route.continue());
+    const merged = a.page.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'GET');
     await addName(a.page, 'Novo cargo', 'Cargo de A');
-    // The merge has written the server's document as the base: the page dies there.
-    await a.page.waitForFunction(
-      (rev) => JSON.parse(localStorage.getItem('tarvo_state_base') ?? '{}').revision === rev, revisionWithB, { polling: 'raf' });
+    // The refused save has fetched the server's document for the merge: the page dies right after it.
+    expect(((await (await merged).json()) as { revision: number }).revision).toBe(revisionWithB);
+    await a.page.waitForTimeout(50);
     const cdp = await a.context.newCDPSession(a.page);
     void cdp.send('Page.crash').catch(() => undefined);
     await a.context.unroute('**/api/state');
@@ -237,5 +246,78 @@ describe('several computers against the real server', () => {
     };
     await until(missing, 30_000).toEqual([]);
     expect(Date.now() - started).toBeLessThan(60_000);
+  });
+
+  it('an administrator\'s unsent sign-out neither blocks nor leaks into the operator who signs in next, and waits for its owner', async () => {
+    await seed();
+    const created = await server.call('POST', '/api/users', {
+      fullName: 'Otávio Operador', username: 'op1', password: 'senha-do-op1', role: 'operator', active: true, modules: ['transit'], storeAccess: ['*'],
+    }, admin);
+    expect(created.status).toBe(201);
+    const a = await computer('people', 'Configurações');
+    await unreachable(a.context, true);
+    await addName(a.page, 'Novo cargo', 'Cargo da Ana');
+    // Signed out with the change unsent ("Sair mesmo assim?" is accepted); then the server is back.
+    await signOut(a.page);
+    await unreachable(a.context, false);
+
+    const forbidden: number[] = [];
+    a.page.on('response', (r) => r.url().endsWith('/api/state') && r.status() === 403 && forbidden.push(r.status()));
+    await signIn(a.page, 'op1', 'senha-do-op1');
+    await openAt(a.page, 'transit', 'Visão geral');
+    await a.page.getByRole('row', { name: /Ana Souza/ }).getByRole('button', { name: 'Marcar recarga' }).click();
+    const dialog = a.page.getByRole('dialog', { name: 'Confirmar recarga' });
+    await dialog.getByRole('button', { name: 'Confirmar recarga' }).click();
+    await until(async () => (await serverState()).events.length).toBe(1);
+    expect((await serverState()).positions).not.toContain('Cargo da Ana');
+    expect(forbidden).toEqual([]);
+
+    // Back as the administrator: her change goes out under her name.
+    await signOut(a.page);
+    await signIn(a.page);
+    await until(async () => (await serverState()).positions).toContain('Cargo da Ana');
+    expect((await serverState()).events).toHaveLength(1);
+  });
+
+  it('an offline edit of a large document survives the reload', async () => {
+    // About 8.2 MiB of JSON: the mirror does not fit the origin's storage beside the rest.
+    const filler = 'x'.repeat(2_000);
+    await seed(Array.from({ length: 3_500 }, (_, i) => ({ ...employee(i + 1, `Pessoa ${i + 1}`), observations: filler })));
+    const a = await computer('people', 'Configurações');
+    await unreachable(a.context, true);
+    await addName(a.page, 'Novo cargo', 'Cargo sem servidor');
+    await unreachable(a.context, false);
+    await a.page.reload();
+    await until(async () => (await serverState()).positions, 40_000).toContain('Cargo sem servidor');
+  }, 150_000); // an 8 MiB document loads and saves several times
+
+  it('an edit 100 ms before the renderer dies reaches the server', async () => {
+    await seed();
+    const a = await computer('people', 'Configurações');
+    await addName(a.page, 'Novo cargo', 'Primeiro antes da falha');
+    await addName(a.page, 'Novo cargo', 'Segundo antes da falha');
+    await a.page.waitForTimeout(100);
+    const cdp = await a.context.newCDPSession(a.page);
+    void cdp.send('Page.crash').catch(() => undefined);
+    const again = await a.context.newPage();
+    again.on('dialog', (d) => void d.accept());
+    await again.goto(`${server.url}/`);
+    await until(async () => (await serverState()).positions).toEqual(expect.arrayContaining(['Primeiro antes da falha', 'Segundo antes da falha']));
+  });
+
+  it('signing out with the server gone altogether lands on the sign-in screen', async () => {
+    await seed();
+    const a = await computer(null);
+    await a.context.route('**/*', (route) => route.abort('connectionrefused'));
+    await signOut(a.page);
+  });
+
+  it('a window left open learns of another computer\'s save when it regains focus', async () => {
+    await seed();
+    const [a, b] = [await computer('people', 'Configurações'), await computer('people', 'Configurações')];
+    await addName(b.page, 'Novo cargo', 'Cargo do outro computador');
+    await until(async () => (await serverState()).positions).toContain('Cargo do outro computador');
+    await a.page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await a.page.getByText('Cargo do outro computador', { exact: true }).waitFor({ timeout: 5_000 });
   });
 });

@@ -79,11 +79,13 @@ describe('save queue', () => {
     vi.restoreAllMocks();
   });
 
+  const USER = 7;
+  const journal = () => localStorage.getItem(`${KEYS.journalPrefix}${USER}`);
   const puts = () => calls.filter((c) => c.method === 'PUT').map((c) => JSON.parse(c.body as string));
   const wait = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
 
   /** Mounts the hook like the frame: `apply` feeds the applied slices back as the next props. */
-  async function mount(initial: StateSlices = emptySlices(), authenticated = true) {
+  async function mount(initial: StateSlices = emptySlices(), authenticated: number | null = USER) {
     let rerender: (slices: StateSlices) => void = () => {};
     const apply = vi.fn((next: StateSlices) => rerender(next));
     const hook = renderHook(({ slices, signedIn }) => useStateSync(true, signedIn, slices, apply), {
@@ -117,22 +119,22 @@ describe('save queue', () => {
     edit(() => ({ positions: ['Caixa'] }));
     await wait(SAVE_DELAY_MS);
     expect(puts().map((d) => d.revision)).toEqual([3, 4]);
-    expect(localStorage.getItem(KEYS.stateBase)).toBeNull();
+    expect(journal()).toBeNull();
   });
 
-  it('shows a failed save, keeps the base of the unsaved changes, and clears both with the next good save', async () => {
+  it('shows a failed save, keeps the unsaved changes in the journal, and clears both with the next good save', async () => {
     const { hook, edit } = await mount();
     forced.push(() => new Response('<html>', { status: 502 }));
     edit(() => ({ positions: ['Caixa'] }));
     await wait(SAVE_DELAY_MS);
     expect(hook.result.current.saveError).toBe('D1 respondeu 502');
-    expect(JSON.parse(localStorage.getItem(KEYS.stateBase) as string).revision).toBe(3);
+    expect(JSON.parse(journal() as string).entries).toEqual([{ list: 'positions', key: 'Caixa', value: 'Caixa' }]);
 
     edit(() => ({ positions: ['Caixa', 'Gerente'] }));
     await wait(SAVE_DELAY_MS);
     expect(puts().map((d) => d.revision)).toEqual([3, 3]);
     expect(hook.result.current.saveError).toBe('');
-    expect(localStorage.getItem(KEYS.stateBase)).toBeNull();
+    expect(journal()).toBeNull();
   });
 
   it('tries a failed save again on its own when nothing else changes', async () => {
@@ -198,10 +200,10 @@ describe('save queue', () => {
     edit(() => ({ positions: ['Caixa', 'Gerente'] }));
     await wait(SAVE_DELAY_MS);
     expect(puts()).toHaveLength(1);
-    expect(localStorage.getItem(KEYS.stateBase)).not.toBeNull();
+    expect(JSON.parse(journal() as string).entries).toHaveLength(2);
   });
 
-  it('merges changes an earlier page life left unsaved into the loaded document and saves them', async () => {
+  it('merges the changes an earlier version left unsaved (mirror and base) into the loaded document and saves them', async () => {
     const previous = seed();
     localStorage.setItem(KEYS.stateBase, JSON.stringify(previous));
     server = { ...server, revision: 9, stores: ['Centro', 'Sul'] };

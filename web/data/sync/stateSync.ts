@@ -70,6 +70,17 @@ export async function loadState(): Promise<unknown | null> {
   });
 }
 
+/** The server's current revision alone: a cheap way to learn that another computer saved. */
+export async function loadRevision(): Promise<number> {
+  return withDeadline(async (signal) => {
+    const response = await apiFetch('/api/state/revision', { method: 'GET', headers: { Accept: 'application/json' }, signal });
+    if (!response.ok) throw new StateRequestError(statusMessage(response.status), response.status);
+    const revision = Number((JSON.parse(await response.text()) as { revision?: unknown })?.revision);
+    if (!Number.isFinite(revision)) throw new Error('revision');
+    return revision;
+  });
+}
+
 const KEEPALIVE_LIMIT = 60_000;
 
 export interface SaveOptions {

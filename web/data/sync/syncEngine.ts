@@ -5,9 +5,14 @@
 // the last one, one save at a time, each carrying the revision the previous
 // one returned, and only when the data differ from the last document shared
 // with the server. A refused revision is merged with the server's document and
-// saved again. Changes not yet confirmed survive the page (see syncJournal).
+// saved again; a save the server forbids (403) is sent again without the
+// changes it refused, which are named. Changes not yet confirmed survive the
+// page as the signed-in user's journal, written at every change (see
+// syncJournal).
 import { SLICE_NAMES } from '../../shared/domain/slices';
 import { mergeDocuments, notAppliedMessage } from './stateMerge';
+import { applyEntries, describeEntry, journalEntries, placeEntries, type JournalEntry } from './journal';
+import type { SyncNoticeItem } from './syncNotices';
 import { buildDocument, sameContent, saveErrorText, slicesFromDocument, statusOf, type SaveOptions, type ServerState, type StateSaveResult, type StateSlices } from './stateSync';
 
 export const SAVE_DELAY_MS = 700;
@@ -19,10 +24,11 @@ export const SESSION_ENDED = 'Sua sessão expirou. Entre novamente para salvar a
 /** Merges after a refused revision before the save gives up and shows the banner. */
 const MAX_MERGES = 3;
 
-export interface SyncNoticeItem {
-  id: number;
-  text: string;
-}
+export type { SyncNoticeItem };
+export const JOURNAL_REFUSED =
+  'As alterações ainda não enviadas ao servidor não puderam ser guardadas neste computador (armazenamento do navegador cheio ou bloqueado). Não feche a página até que sejam salvas.';
+const refusedMessage = (what: string[], why: string) =>
+  `O servidor recusou estas alterações, que foram desfeitas: ${what.join('; ')}. ${why}`;
 
 export interface SyncStatus {
   stateLoaded: boolean;
@@ -33,11 +39,15 @@ export interface SyncStatus {
   sessionEnded: boolean;
   /** What another computer's save kept out, each kept until the user dismisses it. */
   notices: SyncNoticeItem[];
+  /** Browser storage refused the journal: the pending changes live only on this page. */
+  journalError: string;
 }
 
 /** What the engine needs from the page; tests give their own. */
 export interface SyncEnvironment {
   load: () => Promise<unknown | null>;
+  /** The server's current revision (GET "/api/state/revision"). */
+  revision?: () => Promise<number>;
   save: (doc: ServerState, options: SaveOptions) => Promise<StateSaveResult>;
   /** The credit delay written at every save. */
   advanceDays: () => number;
@@ -45,8 +55,19 @@ export interface SyncEnvironment {
   apply: (slices: StateSlices) => void;
   /** Writes slices to browser storage at once, before a newer base is recorded beside them. */
   persist: (slices: StateSlices) => void;
-  journal: { read: () => unknown | null; keep: (base: unknown) => void; clear: () => void };
-  noticeStore: { read: () => SyncNoticeItem[]; write: (list: SyncNoticeItem[]) => void };
+  /** The signed-in user's pending changes in browser storage; `write` is false when storage refused them. */
+  journal: {
+    read: (user: number) => JournalEntry[] | null;
+    write: (user: number, entries: readonly JournalEntry[]) => boolean;
+    /** An earlier version's whole-document base beside the mirror, taken once. */
+    takeLegacy?: () => unknown | null;
+  };
+  /** The notices shared by the browser's tabs: add and dismiss work on the stored list. */
+  noticeStore: {
+    read: () => SyncNoticeItem[];
+    add: (text: string, shown: readonly SyncNoticeItem[]) => SyncNoticeItem[];
+    dismiss: (id: number, shown: readonly SyncNoticeItem[]) => SyncNoticeItem[];
+  };
 }
 
 type Doc = Record<string, unknown>;
@@ -61,9 +82,13 @@ export interface SyncEngine {
   start: () => void;
   /** The frame's slices after a change (or after the engine's own `apply`). */
   changed: (slices: StateSlices) => void;
-  /** Saving runs only while a user is signed in. */
-  setSignedIn: (signedIn: boolean) => void;
+  /** The signed-in user (none: saving stops); the loaded document is applied once it is known. */
+  setUser: (user: number | null) => void;
+  /** Another tab changed the stored notices. */
+  noticesChanged: (list: SyncNoticeItem[]) => void;
   retryLoad: () => void;
+  /** Asks the server whether another computer saved since; a newer document is merged in as after a 409. */
+  check: () => Promise<void>;
   /** Sends what is pending at once and waits for the queue; true when everything is saved. */
   flush: () => Promise<boolean>;
   /** The slices hold changes the server has not confirmed. */
@@ -77,7 +102,9 @@ export interface SyncEngine {
 }
 
 export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, server = true): SyncEngine {
-  let status: SyncStatus = { stateLoaded: !server, loadError: '', saveError: '', sessionEnded: false, notices: server ? env.noticeStore.read() : [] };
+  let status: SyncStatus = {
+    stateLoaded: !server, loadError: '', saveError: '', sessionEnded: false, notices: server ? env.noticeStore.read() : [], journalError: '',
+  };
   const listeners = new Set<() => void>();
   const update = (changes: Partial<SyncStatus>) => {
     const next = { ...status, ...changes };
@@ -90,48 +117,46 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
   let revision = 0;
   /** The last document loaded or saved: what both sides share. */
   let base: Doc | null = null;
+  /** `base` as slices: what the journal's entries are taken against. */
+  let baseSlices: StateSlices | null = null;
   let loaded = !server;
-  let signedIn = false;
+  let user: number | null = null;
   let stopped = false;
-  /** The slices this engine set itself (a load or a merge), which are no edit of the user's. */
-  let applied: StateSlices | null = null;
-  /** Browser storage holds `base` as the base of the pending changes. */
-  let baseKept = false;
+  /** A document that arrived before the user was known. */
+  let waiting: Doc | null = null;
   let queue: Promise<void> = Promise.resolve();
   let running = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let loadAttempt = 0;
   let loadFailures = 0;
   let loadRetry: ReturnType<typeof setTimeout> | null = null;
+  let checking = false;
+  /** The journal as last written, so an unchanged one is not written again. */
+  let written = '';
 
   const documentOf = (from: StateSlices) => buildDocument(from, revision, env.advanceDays(), base ?? {});
+  const share = (doc: Doc, slices: StateSlices) => {
+    base = doc;
+    baseSlices = slices;
+  };
 
-  const keepBase = () => {
-    // The data go to storage first: a base newer than the data beside it would read as edits undoing the server's.
-    env.persist(latest);
-    if (base) env.journal.keep(base);
-    baseKept = true;
+  /** Writes the user's pending changes (what `latest` holds beyond the base) at once. */
+  const recordJournal = () => {
+    if (!server || user === null || !baseSlices) return;
+    const entries = journalEntries(baseSlices, latest);
+    const text = JSON.stringify(entries);
+    if (text === written && !status.journalError) return;
+    const ok = env.journal.write(user, entries);
+    written = ok ? text : '';
+    update({ journalError: ok ? '' : JOURNAL_REFUSED });
   };
   const adopt = (next: StateSlices) => {
-    applied = next;
     latest = next;
     env.apply(next);
   };
-  /** After a save or a check: storage keeps the base only while the slices hold more than it. */
-  const settle = (saved: StateSlices) => {
-    if (sameSlices(latest, saved)) {
-      env.journal.clear();
-      baseKept = false;
-    } else {
-      keepBase();
-    }
-  };
   const addNotice = (text: string) => {
     if (!text) return;
-    const id = Math.max(Date.now(), ...status.notices.map((n) => n.id + 1));
-    const notices = [...status.notices, { id, text }];
-    env.noticeStore.write(notices);
-    update({ notices });
+    update({ notices: env.noticeStore.add(text, status.notices) });
   };
   const endSession = () => {
     update({ sessionEnded: true });
@@ -144,12 +169,38 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
   };
   const scheduleLoadRetry = () => {
     clearLoadRetry();
-    if (stopped || loaded || !status.loadError || !signedIn) return;
+    if (stopped || loaded || !status.loadError || user === null) return;
     const wait = LOAD_RETRY_MS[Math.min(loadFailures, LOAD_RETRY_MS.length) - 1] ?? LOAD_RETRY_MS[0];
     loadRetry = setTimeout(() => {
       loadRetry = null;
       runLoad();
     }, wait);
+  };
+  /** The server's document replaces the slices, with the user's own pending changes laid over it. */
+  const finishLoad = (serverDoc: Doc, owner: number) => {
+    waiting = null;
+    const shared = slicesFromDocument(serverDoc);
+    let pending = env.journal.read(owner);
+    if (!pending) {
+      // Unsaved changes of an earlier version: the mirror against its base, given to whoever signs in first.
+      const legacy = env.journal.takeLegacy?.();
+      if (legacy) pending = journalEntries(slicesFromDocument(legacy).slices, latest);
+    }
+    let next = shared.slices;
+    if (pending?.length) {
+      const merged = applyEntries(serverDoc, pending, env.advanceDays());
+      next = slicesFromDocument(merged.document).slices;
+      addNotice(notAppliedMessage(merged.notApplied));
+    }
+    revision = shared.revision;
+    share(serverDoc, shared.slices);
+    adopt(next);
+    env.persist(next);
+    written = pending?.length ? '' : '[]';
+    recordJournal();
+    loaded = true;
+    update({ loadError: '', stateLoaded: true });
+    scheduleSave();
   };
   const runLoad = () => {
     clearLoadRetry();
@@ -158,28 +209,8 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
     env.load().then(
       (doc) => {
         if (stopped || attempt !== loadAttempt || doc === null || doc === undefined) return;
-        const serverDoc = asDoc(doc);
-        const pending = env.journal.read();
-        let next = slicesFromDocument(serverDoc).slices;
-        if (pending) {
-          // An earlier page life left changes unsaved: they go on top of the server's document.
-          const local = buildDocument(latest, 0, env.advanceDays(), pending);
-          const merged = mergeDocuments(pending, local, serverDoc);
-          next = slicesFromDocument(merged.document).slices;
-          addNotice(notAppliedMessage(merged.notApplied));
-        }
-        revision = slicesFromDocument(serverDoc).revision;
-        base = serverDoc;
-        adopt(next);
-        if (pending) keepBase();
-        else {
-          env.persist(next);
-          env.journal.clear();
-          baseKept = false;
-        }
-        loaded = true;
-        update({ loadError: '', stateLoaded: true });
-        scheduleSave();
+        if (user === null) waiting = asDoc(doc);
+        else finishLoad(asDoc(doc), user);
       },
       (error) => {
         console.error('Falha ao conectar ao D1', error);
@@ -201,25 +232,71 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
     if (timer !== null) clearTimeout(timer);
     timer = null;
   };
-  const canSave = () => !stopped && signedIn && !status.sessionEnded && base !== null;
+  const canSave = () => !stopped && user !== null && !status.sessionEnded && base !== null;
+
+  /** After a save: the journal keeps only what the slices hold beyond it. */
+  const settle = () => {
+    update({ saveError: '' });
+    recordJournal();
+  };
+
+  /**
+   * The server forbade the save (403): the changes are sent list by list,
+   * and a list it still forbids record by record, so that every change it
+   * allows goes through; the ones it refuses are undone here and named.
+   */
+  const saveAllowed = async (options: SaveOptions, why: string): Promise<void> => {
+    if (!baseSlices || !base) return;
+    const entries = journalEntries(baseSlices, latest);
+    const lists = [...new Set(entries.map((e) => e.list))];
+    const groups: JournalEntry[][] = lists.map((list) => entries.filter((e) => e.list === list));
+    const refused: JournalEntry[] = [];
+    let reason = why;
+    const attempt = async (group: JournalEntry[]): Promise<'saved' | 'refused'> => {
+      const slices = placeEntries(baseSlices as StateSlices, group, 'value');
+      const doc = documentOf(slices);
+      try {
+        const result = await env.save(doc, options);
+        revision = result.revision;
+        share({ ...doc, revision: result.revision }, slices);
+        return 'saved';
+      } catch (error) {
+        if (statusOf(error) !== 403) throw error;
+        reason = saveErrorText(error);
+        return 'refused';
+      }
+    };
+    while (groups.length) {
+      const group = groups.shift() as JournalEntry[];
+      if ((await attempt(group)) === 'saved') continue;
+      if (group.length > 1) groups.unshift(...group.map((e) => [e]));
+      else refused.push(...group);
+    }
+    if (refused.length) {
+      // What the user did meanwhile stays; only the refused records go back to the server's.
+      const undo = refused.map((e): JournalEntry => ('from' in e ? { list: e.list, key: e.key, value: e.from } : { list: e.list, key: e.key }));
+      adopt(placeEntries(latest, undo, 'value'));
+      const personOf = (record: unknown) => describePerson(record, latest);
+      addNotice(refusedMessage(refused.map((e) => describeEntry(e, personOf)), reason));
+    }
+    settle();
+  };
 
   const saveStep = async (options: SaveOptions) => {
     if (!canSave()) return;
+    let doc = documentOf(latest);
     let snapshot = latest;
-    let doc = documentOf(snapshot);
     for (let merges = 0; ; ) {
       if (sameContent(doc, base)) {
-        update({ saveError: '' });
-        settle(snapshot);
+        settle();
         return;
       }
       let failure: unknown;
       try {
         const result = await env.save(doc, options);
         revision = result.revision;
-        base = { ...doc, revision: result.revision };
-        update({ saveError: '' });
-        settle(snapshot);
+        share({ ...doc, revision: result.revision }, snapshot);
+        settle();
         return;
       } catch (error) {
         failure = error;
@@ -228,23 +305,26 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
         merges += 1;
         try {
           // Another computer saved first: lay this computer's changes over its document.
-          const serverDoc = asDoc(await env.load());
-          const merged = mergeDocuments(base, documentOf(latest), serverDoc);
-          snapshot = slicesFromDocument(merged.document).slices;
-          base = serverDoc;
-          revision = slicesFromDocument(serverDoc).revision;
-          adopt(snapshot);
-          keepBase();
-          addNotice(notAppliedMessage(merged.notApplied));
+          mergeIn(asDoc(await env.load()));
+          snapshot = latest;
           doc = documentOf(snapshot);
           continue;
         } catch (error) {
           failure = error;
         }
       }
+      if (statusOf(failure) === 403) {
+        try {
+          await saveAllowed(options, saveErrorText(failure));
+          if (!sameSlices(latest, baseSlices)) scheduleSave();
+          return;
+        } catch (error) {
+          failure = error;
+        }
+      }
       if (statusOf(failure) === 401) {
         endSession();
-        keepBase();
+        recordJournal();
         update({ saveError: SESSION_ENDED });
         return;
       }
@@ -261,9 +341,23 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
     }
   };
 
+  /** Lays this computer's changes over a newer document of the server, naming what another computer kept out. */
+  const mergeIn = (serverDoc: Doc) => {
+    const merged = mergeDocuments(base, documentOf(latest), serverDoc);
+    const next = slicesFromDocument(merged.document).slices;
+    const shared = slicesFromDocument(serverDoc);
+    share(serverDoc, shared.slices);
+    revision = shared.revision;
+    adopt(next);
+    env.persist(next);
+    recordJournal();
+    addNotice(notAppliedMessage(merged.notApplied));
+  };
+
   /** Appends a save step; with an idle queue it starts at once (so a request can leave with the page). */
-  const enqueueSave = (options: SaveOptions = {}) => {
-    const step = () => saveStep(options).finally(() => void (running -= 1));
+  const enqueueSave = (options: SaveOptions = {}) => enqueue(() => saveStep(options));
+  const enqueue = (run: () => Promise<void>) => {
+    const step = () => run().finally(() => void (running -= 1));
     running += 1;
     queue = running === 1 ? step() : queue.then(step);
     return queue;
@@ -294,22 +388,45 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
       if (slices === latest || sameSlices(slices, latest)) return;
       latest = slices;
       if (!server || !loaded) return;
-      // The first edit after a load or a save records its base, so a reload cannot lose it.
-      if (!baseKept && !sameSlices(slices, applied)) keepBase();
+      // Every change is in the journal before anything else happens: a crash right after it loses nothing.
+      recordJournal();
       scheduleSave();
     },
-    setSignedIn(value) {
-      if (signedIn === value) return;
-      signedIn = value;
-      if (!value) {
+    setUser(value) {
+      if (user === value) return;
+      user = value;
+      if (value === null) {
         clearTimer();
         clearLoadRetry();
         return;
       }
+      if (waiting && !loaded) finishLoad(waiting, value);
       scheduleLoadRetry();
       if (loaded) scheduleSave();
     },
+    noticesChanged(list) {
+      update({ notices: list });
+    },
     retryLoad: () => runLoad(),
+    async check() {
+      if (!env.revision || checking || !loaded || !canSave()) return;
+      checking = true;
+      try {
+        if ((await env.revision()) <= revision) return;
+        // In the save queue, so it never crosses a save under way.
+        await enqueue(async () => {
+          const doc = asDoc(await env.load());
+          if (!canSave() || slicesFromDocument(doc).revision <= revision) return;
+          mergeIn(doc);
+          if (!sameSlices(latest, baseSlices)) scheduleSave();
+        });
+      } catch (error) {
+        // The next check, or the next save, tries again.
+        console.error('Falha ao consultar o D1', error);
+      } finally {
+        checking = false;
+      }
+    },
     async flush() {
       if (!server || !loaded) return true;
       if (timer !== null) {
@@ -332,9 +449,7 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
     },
     notify: addNotice,
     dismissNotice(id) {
-      const notices = status.notices.filter((n) => n.id !== id);
-      env.noticeStore.write(notices);
-      update({ notices });
+      update({ notices: env.noticeStore.dismiss(id, status.notices) });
     },
     stop() {
       stopped = true;
@@ -342,4 +457,10 @@ export function createSyncEngine(env: SyncEnvironment, initial: StateSlices, ser
       clearLoadRetry();
     },
   };
+}
+
+function describePerson(record: unknown, slices: StateSlices): string {
+  const id = record && typeof record === 'object' ? (record as { employeeId?: unknown }).employeeId : undefined;
+  const person = slices.employees.find((e) => e.id === id);
+  return person?.employee?.trim() || 'funcionário sem nome';
 }

@@ -1,9 +1,13 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { readDefaultAdvance } from '../storage';
 import { isLeavingOnPurpose } from '../../shared/reload';
-import { loadState, saveState, type StateSlices } from './stateSync.ts';
-import { clearPendingBase, keepPendingBase, readPendingBase, readSyncNotices, writeSyncNotices } from './syncJournal';
+import { loadRevision, loadState, saveState, type StateSlices } from './stateSync.ts';
+import { readJournal, takeLegacyBase, writeJournal } from './syncJournal';
+import { addSyncNotice, dismissSyncNotice, onSyncNoticesChanged, readSyncNotices } from './syncNotices';
 import { createSyncEngine, type SyncEngine, type SyncNoticeItem } from './syncEngine';
+
+/** How often a page in view asks whether another computer saved. */
+export const REVISION_CHECK_MS = 60_000;
 
 export interface StateSync {
   stateLoaded: boolean;
@@ -13,6 +17,8 @@ export interface StateSync {
   saveError: string;
   /** The server answered that the session has ended. */
   sessionEnded: boolean;
+  /** Browser storage refused the journal of pending changes. */
+  journalError: string;
   /** Which of the user's changes another computer's save kept out, each until dismissed. */
   notices: SyncNoticeItem[];
   dismissNotice: (id: number) => void;
@@ -27,7 +33,7 @@ export interface StateSync {
  * writes slices to browser storage at once.
  */
 export function useStateSync(
-  server: boolean, authenticated: boolean, slices: StateSlices, apply: (slices: StateSlices) => void,
+  server: boolean, user: number | null, slices: StateSlices, apply: (slices: StateSlices) => void,
   persist: (slices: StateSlices) => void = () => undefined,
 ): StateSync {
   const applyRef = useRef(apply);
@@ -38,12 +44,13 @@ export function useStateSync(
     createSyncEngine(
       {
         load: loadState,
+        revision: loadRevision,
         save: saveState,
         advanceDays: readDefaultAdvance,
         apply: (next) => applyRef.current(next),
         persist: (next) => persistRef.current(next),
-        journal: { read: readPendingBase, keep: keepPendingBase, clear: clearPendingBase },
-        noticeStore: { read: readSyncNotices, write: writeSyncNotices },
+        journal: { read: readJournal, write: writeJournal, takeLegacy: takeLegacyBase },
+        noticeStore: { read: readSyncNotices, add: addSyncNotice, dismiss: dismissSyncNotice },
       },
       slices,
       server,
@@ -55,8 +62,25 @@ export function useStateSync(
     engine.start();
     return () => engine.stop();
   }, [engine]);
-  useEffect(() => engine.setSignedIn(authenticated), [engine, authenticated]);
+  useEffect(() => engine.setUser(user), [engine, user]);
+  useEffect(() => (server ? onSyncNoticesChanged((list) => engine.noticesChanged(list)) : undefined), [engine, server]);
   useEffect(() => engine.changed(slices), [engine, slices]);
+
+  // Another computer's work shows up without a save of this one: on focus, when the network returns, every minute in view.
+  useEffect(() => {
+    if (!server) return;
+    const check = () => void engine.check();
+    const every = setInterval(() => {
+      if (document.visibilityState === 'visible') check();
+    }, REVISION_CHECK_MS);
+    window.addEventListener('focus', check);
+    window.addEventListener('online', check);
+    return () => {
+      clearInterval(every);
+      window.removeEventListener('focus', check);
+      window.removeEventListener('online', check);
+    };
+  }, [server, engine]);
 
   // Leaving with changes not yet on the server: send them where the browser lets a request outlive the page, and ask.
   useEffect(() => {
