@@ -1,6 +1,6 @@
 // Dates typed by hand or carried over from older rows ("10/01/2024",
 // "ontem", a day that does not exist) in every date field of every record:
-// every page of every module still opens, and the employee form too;
+// every page of every module still opens, the employee sheet and form too;
 // nothing is rewritten by merely looking.
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
@@ -73,7 +73,7 @@ beforeEach(async () => {
 });
 
 describe('unreadable dates in every date field', () => {
-  it('leave every page, and the employee form working', async () => {
+  it('leave every page, the employee sheet and the employee form working', async () => {
     const { page } = app;
     const errors: string[] = [];
     page.on('pageerror', (e) => errors.push(e.message));
@@ -88,14 +88,18 @@ describe('unreadable dates in every date field', () => {
     let opened = 0;
     for (const [i] of BAD_DATES.entries()) {
       const row = page.getByRole('row').filter({ hasText: `Pessoa ${i + 1} Teste` });
-      if ((await row.count()) === 0) continue; // terminated ones are listed under "Desligados"
+      if (employees[i].active === false) continue; // listed under "Desligados"
+      await row.getByRole('button', { name: 'Visualizar' }).click();
+      expect(await failed(page), `sheet of ${BAD_DATES[i]}`).toBe(0);
+      await page.keyboard.press('Escape');
       await row.getByRole('button', { name: 'Editar' }).click();
       await page.getByRole('heading', { name: 'Editar funcionário' }).waitFor();
       expect(await failed(page), `form of ${BAD_DATES[i]}`).toBe(0);
       await page.getByRole('button', { name: 'Cancelar' }).click();
       opened += 1;
     }
-    expect(opened).toBeGreaterThan(2);
+    // An unreadable termination date reads as none: the active ones stay on the register.
+    expect(opened).toBe(employees.filter((e) => e.active).length);
     expect(errors).toEqual([]);
     // Looking changed nothing that was stored.
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('fendral_db_v3') ?? '{}'));

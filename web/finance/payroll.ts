@@ -1,7 +1,7 @@
 // Payroll entries: one employee's four payments of one month. Pure rules shared
 // by the finance pages; the page "Cadastros" is their only editor besides the
 // settlement of a termination.
-import { todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import { isIsoDate, todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
 import { searchFold } from '../shared/domain/records';
 import { formatDecimal } from '../shared/domain/format';
@@ -29,7 +29,7 @@ export const PAYMENT_TYPES: readonly PaymentTypeInfo[] = [
 
 /** A payment counts as paid from its payment date on, compared as calendar days. */
 export function isPaid(date: IsoDate | undefined, today: IsoDate = todayIso()): boolean {
-  return Boolean(date) && (date as string) <= today;
+  return isIsoDate(date) && date <= today;
 }
 
 /** An amount as stored; a missing or unreadable one counts as 0. */

@@ -1,6 +1,7 @@
 // Paying the settlement of a termination: the employee is marked and the
 // severance payment date goes into his payroll entry of the termination month.
-import { todayIso, type IsoDate } from '../shared/domain/dates';
+import { isIsoDate, todayIso, type IsoDate } from '../shared/domain/dates';
+import { terminationDay } from '../shared/domain/termination';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
 
 /** The payroll entry of an employee and month; with several, the last one counts. */
@@ -34,8 +35,8 @@ export function recordSettlement(
  * reverted termination does not settle a new one.
  */
 export function isSettlementPending(employee: Employee, entries: FinancialEntry[], today: IsoDate = todayIso()): boolean {
-  const date = employee.terminationDate;
+  const date = terminationDay(employee);
   if (!date || employee.terminationSettlementPaidAt) return false;
   const paid = entryOf(entries, employee.id, date.slice(0, 7))?.severancePaidAt;
-  return !(paid && paid <= today);
+  return !(isIsoDate(paid) && paid <= today);
 }

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { addDays, addMonths, clampedDayOfMonth, daysBetween, daysOfMonth, formatDateBR, monthLabel, todayIso, weekday, addMonthsToMonth, isValidIsoDate, isValidMonth } from './dates';
 import { formatShortDate } from './format';
+import { isTerminated, isTerminationPending } from './termination';
+import { employedDuring } from './employment';
 
 // These tests run under several TZ values (see scripts/test.sh): none of the
 // answers may depend on the zone or on a daylight-saving change.
@@ -86,5 +88,11 @@ describe('stored texts that are no calendar day', () => {
     expect(formatShortDate(text)).toBe(text);
     expect(() => monthLabel(text.slice(0, 7))).not.toThrow();
     expect(() => daysOfMonth(text.slice(0, 7))).not.toThrow();
+    // A termination date that is no day reads as none: `active` decides.
+    const employee = { id: 1, employee: 'Ana', terminationDate: text };
+    expect(isTerminated(employee, '2026-01-01')).toBe(false);
+    expect(isTerminated({ ...employee, active: false }, '2026-01-01')).toBe(true);
+    expect(isTerminationPending(employee, '2026-01-01')).toBe(false);
+    expect(employedDuring(employee, '2026-01-01', '2026-01-31')).toBe(true);
   });
 });
