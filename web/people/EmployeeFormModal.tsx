@@ -5,7 +5,7 @@ import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from 
 import { FormField } from '../shared/ui/FormField';
 import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../data/storage';
 import {
-  buildEmployeeRecord, creditDateFor, draftFromEmployee, employeeDateProblems, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
+  buildEmployeeRecord, choicesKeeping, creditDateFor, draftFromEmployee, employeeDateProblems, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
 import { ModalLayer } from '../shared/ui/ModalLayer';
@@ -179,13 +179,13 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
               <FormField label="Cargo">
                 <select required value={draft.role} onChange={(e) => set('role', e.target.value)}>
                   <option value="">Selecione um cargo</option>
-                  {positions.map((p) => <option key={p} value={p}>{p}</option>)}
+                  {choicesKeeping(positions, initial?.role).map((p) => <option key={p} value={p}>{p}</option>)}
                 </select>
               </FormField>
               <FormField label="Loja">
                 <select required value={draft.store} onChange={(e) => set('store', e.target.value)}>
                   <option value="">Selecione uma loja</option>
-                  {stores.map((s) => <option key={s} value={s}>{s}</option>)}
+                  {choicesKeeping(stores, initial?.store).map((s) => <option key={s} value={s}>{s}</option>)}
                 </select>
               </FormField>
               <FormField label="Data de admissão" error={dateProblems.hiredAt}>
@@ -222,7 +222,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
                   <FormField label="Motivo de estar sem carteira">
                     <select required value={draft.unregisteredReason} onChange={(e) => set('unregisteredReason', e.target.value)}>
                       <option value="">Selecione o motivo</option>
-                      {unregisteredReasons.map((r) => <option key={r} value={r}>{r}</option>)}
+                      {choicesKeeping(unregisteredReasons, initial?.unregisteredReason).map((r) => <option key={r} value={r}>{r}</option>)}
                     </select>
                   </FormField>
                 </>
