@@ -3,6 +3,7 @@
 // settlement of a termination.
 import { isIsoDate, todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
+import { entriesByEmployee } from '../shared/domain/payrollEntry';
 import { searchFold } from '../shared/domain/records';
 import { formatDecimal } from '../shared/domain/format';
 
@@ -84,8 +85,7 @@ export function monthEntries(entries: FinancialEntry[], period: IsoMonth): Map<n
   const index = indexOf(entries, period);
   let map = index.monthMaps.get(period);
   if (!map) {
-    map = new Map();
-    for (const entry of index.byPeriod.get(period) ?? []) map.set(entry.employeeId, entry);
+    map = entriesByEmployee(index.byPeriod.get(period) ?? []);
     index.monthMaps.set(period, map);
   }
   return map;

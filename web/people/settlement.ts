@@ -3,15 +3,7 @@
 import { isIsoDate, todayIso, type IsoDate } from '../shared/domain/dates';
 import { terminationDay } from '../shared/domain/termination';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
-
-/** The payroll entry of an employee and month; with several, the last one counts. */
-export function entryOf(entries: FinancialEntry[], employeeId: number, period: string): FinancialEntry | undefined {
-  for (let i = entries.length - 1; i >= 0; i -= 1) {
-    const e = entries[i];
-    if (e.employeeId === employeeId && e.period === period) return e;
-  }
-  return undefined;
-}
+import { entryOf } from '../shared/domain/payrollEntry';
 
 export function recordSettlement(
   employees: Employee[], entries: FinancialEntry[], employeeId: number, paidAt: IsoDate, now: Date,
