@@ -152,3 +152,16 @@ describe('a store, job title or reason deleted from the register', () => {
     expect(options('Cargo')).toEqual(['', 'Caixa', 'Gerente']);
   });
 });
+
+describe('money fields of an edited employee', () => {
+  it.each([
+    ['Valor diário — Rodalto (R$)', { cardType: 'Rodalto' as const, cardDailyFare: 12.4 }],
+    ['Valor mensal da ajuda de custo (R$)', { receivesCostAssistance: true, receivesTransit: false, costAssistanceAmount: 300 }],
+  ])('"%s" selects its text on focus', (label, fields) => {
+    open({ id: 3, employee: 'Lia', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', advance: 3, ...fields });
+    const input = screen.getByLabelText(label) as HTMLInputElement;
+    input.focus();
+    expect([input.selectionStart, input.selectionEnd]).toEqual([0, input.value.length]);
+    expect(input.value.length).toBeGreaterThan(0);
+  });
+});

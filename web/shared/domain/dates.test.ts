@@ -89,7 +89,7 @@ describe('stored texts that are no calendar day', () => {
     expect(() => monthLabel(text.slice(0, 7))).not.toThrow();
     expect(() => daysOfMonth(text.slice(0, 7))).not.toThrow();
     // A termination date that is no day reads as none: `active` decides.
-    const employee = { id: 1, employee: 'Ana', terminationDate: text };
+    const employee = { id: 1, employee: 'Ana', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', terminationDate: text };
     expect(isTerminated(employee, '2026-01-01')).toBe(false);
     expect(isTerminated({ ...employee, active: false }, '2026-01-01')).toBe(true);
     expect(isTerminationPending(employee, '2026-01-01')).toBe(false);
