@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { buildSettings } from './build-settings.ts';
 import { staticHeadersWithScriptHashes } from './inline-script-hashes.ts';
+import { pdfFontAssets } from './pdf-font-assets.ts';
 
 const webRoot = fileURLToPath(new URL('.', import.meta.url));
 const repoRoot = fileURLToPath(new URL('..', import.meta.url));
@@ -13,7 +14,7 @@ export default defineConfig(({ mode }) => ({
   root: webRoot,
   publicDir: 'public',
   base: '/',
-  plugins: [react(), staticHeadersWithScriptHashes()],
+  plugins: [react(), staticHeadersWithScriptHashes(), pdfFontAssets()],
   define: buildSettings(),
   build: {
     outDir: mode === 'desktop' ? `${repoRoot}dist-desktop` : `${repoRoot}dist`,

@@ -2,7 +2,7 @@
 // has two heights, the first when the logo was drawn, the second without it.
 import { formatDateBR, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import { amountFigureAndWords } from '../documents/amountInWords';
-import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
+import { buildPdf, type PdfDocument, type PdfKit } from '../documents/pdfKit';
 import { formatLongDate, placeOfIssue } from './documentText';
 import { CONTINUED_TOP, PAGE_BOTTOM, companyHeading, face, headLogo, paragraph, rule, wrap, wrappedLines } from './pdfLayout';
 import { columnValue, monthDigits, printedReais, type ReceiptKind } from './receipt';
@@ -35,8 +35,11 @@ const LABEL_WIDTH = VALUE_X - LEFT - 4;
 /** Height of the lower block (declaration to the signer's CPF) below its first rule. */
 const LOWER_BLOCK = 78;
 
-export async function buildPayReceipt(data: PayReceiptData): Promise<PdfDocument> {
-  const kit = await loadPdfKit();
+export function buildPayReceipt(data: PayReceiptData): Promise<PdfDocument> {
+  return buildPdf((kit) => drawPayReceipt(kit, data));
+}
+
+async function drawPayReceipt(kit: PdfKit, data: PayReceiptData): Promise<PdfDocument> {
   const doc = kit.createPdf('portrait');
   const logo = await headLogo(doc, data.company);
   // Each wrapped extra line of a block moves the blocks below it down.
