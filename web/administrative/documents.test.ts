@@ -343,6 +343,38 @@ describe.skipIf(!canReadPdf)('long names, labels and texts stay inside their box
     expect(new Set(ws.map((w) => w.page))).toEqual(new Set([1]));
   });
 
+  // Counted as a viewer counts them: pdfinfo. Six lines once took two pages, the signature alone on the second.
+  const pageCount = (bytes: ArrayBuffer, name: string) => {
+    const dir = mkdtempSync(join(tmpdir(), 'tarvo-pages-'));
+    const file = join(out ?? dir, `${name}.pdf`);
+    writeFileSync(file, new Uint8Array(bytes));
+    return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))?.[1]);
+  };
+  it.each([
+    [1, true, 1], [6, true, 1], [6, false, 1], [20, true, 2], [20, false, 2],
+  ])('salary receipt with %i item lines, logo %s: %i page(s), the signature never alone', async (count, logo, pages) => {
+    serveLogos(logo);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const state = salaryState((s) => {
+      s.pay.dayCount = '30';
+      // The salary line and count - 1 discounts.
+      s.pay.discounts = Array.from({ length: count - 1 }, (_, i) => ({ id: i + 1, name: `Desconto ${i + 1}`, mode: 'value' as const, value: '1,00' }));
+    });
+    const checked = checkPayReceipt(state, { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    const bytes = (await buildPayReceipt(checked.data)).output('arraybuffer');
+    expect(pageCount(bytes, `lines-${count}-${logo}`)).toBe(pages);
+    const ws = pdfWordBoxes(bytes);
+    expectContained(ws, 30, 180);
+    const last = ws.at(-1)!.page;
+    const onLast = ws.filter((w) => w.page === last).map((w) => w.text);
+    // The amounts reach the signature's page: the total and at least one line above it.
+    expect(onLast).toContain('recebido');
+    expect(onLast).toContain('Assinatura');
+    if (count > 1) expect(onLast).toContain(String(count - 1));
+  });
+
   it.each([true, false])('simple receipt, logo %s: the declarant\'s line keeps the CPF; a long reference goes on without overprinting', async (logo) => {
     serveLogos(logo);
     const { checkSimpleReceipt } = await fresh();
