@@ -11,7 +11,7 @@ const config: KnipConfig = {
     'web/**/*.{ts,tsx}!',
     // Test fixtures and the build's own helpers are not shipped.
     '!web/**/test{Records,Support}.ts!',
-    '!web/{build-settings,inline-script-hashes}.ts!',
+    '!web/{build-settings,inline-script-hashes,pdf-font-assets}.ts!',
     'tests/**/*.{ts,mjs,mts}',
     'bench/**/*.{mjs,mts}',
     'scripts/*.mjs',

@@ -31,7 +31,7 @@ fi
 packages=(
   build-essential cmake pkg-config ninja-build clang libclang-rt-14-dev libgtest-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libsecret-1-dev
-  chromium xvfb xauth xdotool openssl poppler-utils fonts-dejavu-core minisign dbus-daemon gnome-keyring
+  chromium xvfb xauth xdotool openssl poppler-utils fonts-dejavu-core fonts-liberation minisign dbus-daemon gnome-keyring
   libboost-dev libboost-system-dev libsqlite3-dev libpq-dev libssl-dev postgresql libsimdjson-dev libre2-dev
 )
 missing=()

@@ -6,7 +6,8 @@
 // Bundles the builders from web/ with rolldown (the bundler vite uses) and
 // serves the bundle and the logo to a blank page. One run = load the logo as
 // the pages do (fetch, shrink) + build the document + its bytes. One warm-up,
-// then the median of N runs. Aim: at most 2 s per document. Results go to
+// then the median of N runs. Aim: at most 2 s per document, and a PDF at
+// most 1.2× the same file with its streams deflated at zlib's best level. Results go to
 // bench/results/reports.json; with --keep the last file of each case too.
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,6 +15,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'rolldown';
 import { launchChromium } from '../../tests/chromium.mjs';
+import { streamSizes } from './pdfStreams.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = join(HERE, '..', '..');
@@ -25,6 +27,7 @@ const RUNS = runsAt >= 0 ? Number(argv[runsAt + 1]) : 7;
 const KEEP = argv.includes('--keep');
 const ROWS = 2000;
 const AIM_MS = 2000;
+const SIZE_AIM = 1.2;
 
 async function bundle() {
   const dir = mkdtempSync(join(tmpdir(), 'reports-bench-'));
@@ -146,6 +149,14 @@ try {
     const ratio = out.median / AIM_MS;
     results.cases.push({ name, medianMs: Math.round(out.median), bytes: bytes.length, ratioToAim: Number(ratio.toFixed(3)) });
     console.log(`${name.padEnd(13)} ${String(Math.round(out.median)).padStart(6)} ms   ${(bytes.length / 1024).toFixed(0).padStart(5)} KiB   ${(ratio * 100).toFixed(0)}% of aim${ratio > 1 ? '  ABOVE AIM' : ''}`);
+    if (file.endsWith('.pdf')) {
+      // Against the same file with every stream deflated at zlib's best level; aim ≤ 1.2×.
+      const size = streamSizes(bytes);
+      const sizeRatio = size.bytes / size.best;
+      Object.assign(results.cases.at(-1), { streamsDeflatedBytes: size.best, undeflatedBytes: size.plain, sizeRatio: Number(sizeRatio.toFixed(3)) });
+      const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+      console.log(`${''.padEnd(13)} size ${kib(size.bytes)} vs ${kib(size.best)} with its ${size.streams} streams deflated: ${sizeRatio.toFixed(2)}× (aim ≤ ${SIZE_AIM}×)${sizeRatio > SIZE_AIM ? '  ABOVE AIM' : ''}; ${kib(size.plain)} undeflated`);
+    }
     if (KEEP) writeFileSync(join(RESULTS, file), bytes);
   }
   writeFileSync(join(RESULTS, 'reports.json'), `${JSON.stringify(results, null, 2)}\n`);

@@ -109,7 +109,7 @@ describe('administrative documents', () => {
     // Accepted at once: an open alert blocks the page, and the click would wait for it.
     const alert = new Promise<string>((done) => page.once('dialog', (d) => void d.accept().then(() => done(d.message()))));
     await page.getByRole('button', { name: 'Melhorar com IA' }).click();
-    expect(await alert).not.toBe('');
+    expect(await alert).toContain('precisam do servidor');
     expect(await page.getByLabel('Referente a').inputValue()).toBe('reembolso de material');
     await screenshots('receipt');
     const receipt = await download(page, 'Gerar recibo em PDF');

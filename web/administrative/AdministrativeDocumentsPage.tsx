@@ -5,7 +5,7 @@ import { PageHeader } from '../shared/ui/PageHeader';
 import { showToast } from '../shared/ui/toast';
 import { DESCRIPTION_TOO_SHORT, IMPROVE_TOO_SHORT, IMPROVED, REASON_CREATED, improveText, suggestWarningReason, type AiOutcome } from './aiText';
 import { CashOfficePage } from './CashOfficePage';
-import { generatePayReceipt, generateSimpleReceipt, generateWarningLetter } from './documents';
+import { EMPLOYER, generatePayReceipt, generateSimpleReceipt, generateWarningLetter, isPlaceholderCnpj } from './documents';
 import { initialAdministrativeState, type AdministrativeState, type FormPreview, type Patch } from './pageState';
 import { resolvePerson, selectablePeople } from './person';
 import { PayReceiptPage } from './PayReceiptPage';
@@ -103,6 +103,7 @@ export function AdministrativeDocumentsPage({ page, employees, companies, compan
       content = (
         <WarningLetterPage
           state={state} patch={patch} people={people} person={warningPerson}
+          placeholderCnpj={isPlaceholderCnpj(EMPLOYER.cnpj) ? EMPLOYER.cnpj : null}
           generate={() => void generateWarningLetter(state, sources)}
           createReason={() =>
             void runAi(

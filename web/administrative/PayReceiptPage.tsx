@@ -9,6 +9,7 @@ import type { AdministrativeState, Patch } from './pageState';
 import { monthDefaults, printedReais, receiptTotals, type DayCountMode, type ReceiptLine } from './receipt';
 import { receiptFigures } from './documents';
 import { DocumentCard, GenerateBar, Hint, PRIMARY_BUTTON, Segmented, Step } from './ui';
+import { useSelectOnFocus } from '../shared/ui/selectOnFocus';
 
 export interface PayReceiptPageProps {
   state: AdministrativeState;
@@ -24,6 +25,7 @@ const days = (n: number) => new Intl.NumberFormat('pt-BR', { maximumFractionDigi
 
 /** "Salário" and "Adiantamento". */
 export function PayReceiptPage({ state, patch, people, companies, companyCnpjs, generate }: PayReceiptPageProps) {
+  const moneyFocus = useSelectOnFocus();
   const { receipt, pay, kind } = state;
   const salary = kind === 'salary';
   const t = receiptTotals(receiptFigures(state));
@@ -88,7 +90,7 @@ export function PayReceiptPage({ state, patch, people, companies, companyCnpjs, 
           <>
             <div className="md:w-1/2">
               <FormField label="Salário bruto mensal">
-                <input inputMode="numeric" placeholder="0,00" value={pay.grossText} onChange={(e) => setPay({ grossText: maskMoney(e.target.value) })} />
+                <input {...moneyFocus} inputMode="numeric" placeholder="0,00" value={pay.grossText} onChange={(e) => setPay({ grossText: maskMoney(e.target.value) })} />
               </FormField>
             </div>
             <div className="administrative-salary-summary grid gap-4 rounded-2xl border border-blue-200 bg-blue-50 p-4 sm:grid-cols-3">
@@ -119,7 +121,7 @@ export function PayReceiptPage({ state, patch, people, companies, companyCnpjs, 
             >
               <div className="mt-4 md:w-1/2">
                 <FormField label="Adiantamento já pago">
-                  <input inputMode="numeric" placeholder="R$ 0,00" value={pay.advanceText} onChange={(e) => setPay({ advanceText: maskMoney(e.target.value) })} />
+                  <input {...moneyFocus} inputMode="numeric" placeholder="R$ 0,00" value={pay.advanceText} onChange={(e) => setPay({ advanceText: maskMoney(e.target.value) })} />
                 </FormField>
                 <Hint>Será descontado do salário e só aparecerá no recibo quando houver valor.</Hint>
               </div>
@@ -137,7 +139,7 @@ export function PayReceiptPage({ state, patch, people, companies, companyCnpjs, 
         ) : (
           <div className="md:w-1/2">
             <FormField label="Valor do adiantamento">
-              <input inputMode="numeric" placeholder="R$ 0,00" value={pay.advanceText} onChange={(e) => setPay({ advanceText: maskMoney(e.target.value) })} />
+              <input {...moneyFocus} inputMode="numeric" placeholder="R$ 0,00" value={pay.advanceText} onChange={(e) => setPay({ advanceText: maskMoney(e.target.value) })} />
             </FormField>
           </div>
         )}

@@ -3,6 +3,7 @@ import { maskMoney } from '../shared/domain/format';
 import { percentInput, type AdjustmentMode, type ReceiptLine } from './receipt';
 import { SECONDARY_BUTTON } from './ui';
 import type { ReactNode } from 'react';
+import { useSelectOnFocus } from '../shared/ui/selectOnFocus';
 
 export interface ReceiptLinesBoxProps {
   title: string;
@@ -19,6 +20,7 @@ const FIELD = 'rounded-xl border border-slate-200 bg-white px-3 py-2.5 text-sm o
 
 /** The additions or the discounts of a salary receipt: fixed values or percentages. */
 export function ReceiptLinesBox({ title, sub, addLabel, namePlaceholder, emptyText, lines, setLines, children }: ReceiptLinesBoxProps) {
+  const moneyFocus = useSelectOnFocus();
   const change = (id: number, fields: Partial<ReceiptLine>) =>
     setLines((all) => all.map((line) => (line.id === id ? { ...line, ...fields } : line)));
   // The id is the time of adding; two lines added within one millisecond still get their own.
@@ -51,6 +53,7 @@ export function ReceiptLinesBox({ title, sub, addLabel, namePlaceholder, emptyTe
               <option value="percent">% do bruto</option>
             </select>
             <input
+              {...moneyFocus}
               className={FIELD}
               aria-label="Valor"
               inputMode={line.mode === 'value' ? 'numeric' : 'decimal'}

@@ -7,6 +7,7 @@ import { PersonFields } from './PersonFields';
 import type { AdministrativeState, Patch } from './pageState';
 import { AiTextField } from './AiTextField';
 import { DocumentCard, GenerateBar, PRIMARY_BUTTON, Step } from './ui';
+import { useSelectOnFocus } from '../shared/ui/selectOnFocus';
 
 export interface SimpleReceiptPageProps {
   state: AdministrativeState;
@@ -20,6 +21,7 @@ export interface SimpleReceiptPageProps {
 
 /** "Recibo". */
 export function SimpleReceiptPage({ state, patch, people, companies, companyCnpjs, improve, generate }: SimpleReceiptPageProps) {
+  const moneyFocus = useSelectOnFocus();
   const { receipt, simple } = state;
   return (
     <DocumentCard title="Recibo simples" sub="Informe recebedor, pagamento e referência.">
@@ -35,7 +37,7 @@ export function SimpleReceiptPage({ state, patch, people, companies, companyCnpj
       <Step title="3. Pagamento" sub="Informe o valor e o motivo do pagamento.">
         <div className="md:w-1/3">
           <FormField label="Valor">
-            <input inputMode="numeric" placeholder="0,00" value={simple.amountText} onChange={(e) => patch('simple', { amountText: maskMoney(e.target.value) })} />
+            <input {...moneyFocus} inputMode="numeric" placeholder="0,00" value={simple.amountText} onChange={(e) => patch('simple', { amountText: maskMoney(e.target.value) })} />
           </FormField>
         </div>
         <AiTextField

@@ -5,6 +5,7 @@ import { PersonFields } from './PersonFields';
 import type { AdministrativeState, Patch } from './pageState';
 import type { DocumentPerson } from './person';
 import { AiTextField } from './AiTextField';
+import { PLACEHOLDER_CNPJ_NOTICE } from './documents';
 import { DocumentCard, GenerateBar, Hint, PRIMARY_BUTTON, SECONDARY_BUTTON, Step } from './ui';
 
 export interface WarningLetterPageProps {
@@ -15,10 +16,12 @@ export interface WarningLetterPageProps {
   createReason: () => void;
   improveReason: () => void;
   generate: () => void;
+  /** The employer CNPJ when the build left it at its placeholder; null when it was set. */
+  placeholderCnpj: string | null;
 }
 
 /** "Advertência". */
-export function WarningLetterPage({ state, patch, people, person, createReason, improveReason, generate }: WarningLetterPageProps) {
+export function WarningLetterPage({ state, patch, people, person, createReason, improveReason, generate, placeholderCnpj }: WarningLetterPageProps) {
   const w = state.warning;
   const setDates = (update: (dates: string[]) => string[]) => patch('warning', (current) => ({ offenceDates: update(current.offenceDates) }));
   return (
@@ -95,6 +98,11 @@ export function WarningLetterPage({ state, patch, people, person, createReason, 
             <p className="font-bold text-violet-900">{person.employee}</p>
             <p className="text-violet-700">CPF: {person.cpf || 'não informado'}</p>
           </div>
+        ) : null}
+        {placeholderCnpj ? (
+          <p role="note" className="rounded-2xl border border-amber-300 bg-amber-50 p-4 text-sm font-semibold text-amber-900">
+            {PLACEHOLDER_CNPJ_NOTICE} {placeholderCnpj}.
+          </p>
         ) : null}
       </Step>
       <GenerateBar>

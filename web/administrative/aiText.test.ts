@@ -1,7 +1,7 @@
 // The two AI helpers against the API server's test double.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startDouble, WARNING_REASON, type RunningDouble } from '../../tests/api-double/server.mjs';
-import { improveText, suggestWarningReason } from './aiText';
+import { AI_NEEDS_SERVER, improveText, suggestWarningReason } from './aiText';
 
 let double: RunningDouble;
 let cookie = '';
@@ -86,5 +86,17 @@ describe('suggestWarningReason', SLOW, () => {
     expect(await suggestWarningReason('faltou ao trabalho', 'Masculino')).toEqual({ ok: false, message: 'Não foi possível gerar o texto.' });
     vi.stubGlobal('fetch', () => Promise.reject(new TypeError('fetch failed')));
     expect(await suggestWarningReason('faltou ao trabalho', 'Masculino')).toEqual({ ok: false, message: 'Não foi possível gerar o texto com IA.' });
+  });
+});
+
+describe('in local mode', () => {
+  it.each([
+    ['improving a text', () => improveText('texto do recibo', 'receipt_reference')],
+    ['suggesting a warning reason', () => suggestWarningReason('faltou ao trabalho', 'Masculino')],
+  ])('%s says the server is needed and sends nothing', async (_case, call) => {
+    vi.stubGlobal('location', { hostname: 'localhost' });
+    expect(await call()).toEqual({ ok: false, message: AI_NEEDS_SERVER });
+    expect(AI_NEEDS_SERVER).toContain('precisam do servidor');
+    expect(sent()).toEqual([]);
   });
 });

@@ -3,6 +3,7 @@
 // text, which carries no message of its own, so the caller's fallback applies.
 import { apiFetch } from '../bridge/apiFetch';
 import { isNetworkFailure } from '../bridge/networkFailure';
+import { usesServer } from '../bridge/runMode';
 import type { Gender } from '../shared/domain/records';
 import { employeeReference } from './warning';
 
@@ -20,7 +21,11 @@ async function readJson(response: Response): Promise<Record<string, unknown>> {
 
 const nonEmpty = (value: unknown) => (typeof value === 'string' && value !== '' ? value : undefined);
 
+/** Local mode has no API server, so no AI service behind it. */
+export const AI_NEEDS_SERVER = 'Os textos com IA precisam do servidor da empresa: nesta versão local eles não estão disponíveis.';
+
 async function post(path: string, body: object, field: string, noText: string, noMessage: string): Promise<AiOutcome> {
+  if (!usesServer()) return { ok: false, message: AI_NEEDS_SERVER };
   try {
     const response = await apiFetch(path, {
       method: 'POST',

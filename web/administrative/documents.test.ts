@@ -14,8 +14,11 @@ async function fresh() {
 }
 
 const PUBLIC = join(__dirname, '../public');
+// The build copies the PDF fonts from the system's; the tests read them there.
+const SYSTEM_FONTS = '/usr/share/fonts/truetype/liberation';
 function serveLogos(available: boolean) {
   vi.stubGlobal('fetch', vi.fn(async (url: string) => {
+    if (url.startsWith('/pdf-fonts/')) return new Response(readFileSync(join(SYSTEM_FONTS, url.slice('/pdf-fonts/'.length))));
     if (!available) return new Response('', { status: 404 });
     return new Response(readFileSync(join(PUBLIC, url.replace(/^\//, ''))), { headers: { 'content-type': 'image/png' } });
   }));
@@ -162,7 +165,36 @@ describe.skipIf(!canReadPdf)('salary and advance receipts', SLOW, () => {
     const checked = checkPayReceipt(manual, { employees, companyCnpjs: cnpjs });
     if ('problem' in checked) throw new Error(checked.problem);
     const ws = words((await buildPayReceipt(checked.data)).output('arraybuffer'), 'salary-unicode');
-    expect(lineOf(ws, 'Empregado(a):').text).toBe('Empregado(a): Lukasz Zoë Øre');
+    expect(lineOf(ws, 'Empregado(a):').text).toBe('Empregado(a): Łukasz Zoë Øre');
+  });
+
+  // Names were once printed with look-alike letters ("Ígor Los"), so a receipt was signed under another name.
+  it.each([
+    ['Ígor Łoś', 'Igor Los'],
+    ['José Łukasz Čapek', 'José Lukasz Capek'],
+  ])('prints %j as typed, in a font embedded only then, without moving the layout', async (name, lookAlike) => {
+    serveLogos(true);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const receipt = async (manualName: string) => {
+      const checked = checkPayReceipt(salaryState((s) => Object.assign(s.receipt, { source: 'manual', manualName, manualCpf: '111.222.333-44' })), { employees, companyCnpjs: cnpjs });
+      if ('problem' in checked) throw new Error(checked.problem);
+      return new Uint8Array((await buildPayReceipt(checked.data)).output('arraybuffer'));
+    };
+    const [typed, plain] = [await receipt(name), await receipt(lookAlike)];
+    const [typedWords, plainWords] = [words(typed.buffer, `salary-name-${lookAlike}`), words(plain.buffer, `salary-plain-${lookAlike}`)];
+    expect(lineOf(typedWords, 'Empregado(a):').text).toBe(`Empregado(a): ${name}`);
+    expect(typedWords.map((w) => w.text)).toContain(name.split(' ').at(-1));
+    const text = (bytes: Uint8Array) => new TextDecoder('latin1').decode(bytes);
+    expect(text(typed)).toContain('/BaseFont /');
+    expect(text(typed)).toMatch(/LiberationSans/);
+    expect(text(plain)).not.toMatch(/LiberationSans/);
+    // Same widths as Helvetica: every word stands where it stands in the look-alike receipt.
+    expect(typedWords.length).toBe(plainWords.length);
+    typedWords.forEach((w, i) => {
+      expect(Math.abs(w.x - plainWords[i].x), w.text).toBeLessThan(0.2);
+      expect(Math.abs(w.y - plainWords[i].y), w.text).toBeLessThan(0.2);
+    });
   });
 });
 
@@ -309,6 +341,38 @@ describe.skipIf(!canReadPdf)('long names, labels and texts stay inside their box
     const values = ws.filter((w) => w.text === '1.234,56' || w.text === '15,84');
     expect(values.map((w) => Math.round(w.xMin))).toEqual([155, 155]);
     expect(new Set(ws.map((w) => w.page))).toEqual(new Set([1]));
+  });
+
+  // Counted as a viewer counts them: pdfinfo. Six lines once took two pages, the signature alone on the second.
+  const pageCount = (bytes: ArrayBuffer, name: string) => {
+    const dir = mkdtempSync(join(tmpdir(), 'tarvo-pages-'));
+    const file = join(out ?? dir, `${name}.pdf`);
+    writeFileSync(file, new Uint8Array(bytes));
+    return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))?.[1]);
+  };
+  it.each([
+    [1, true, 1], [6, true, 1], [6, false, 1], [20, true, 2], [20, false, 2],
+  ])('salary receipt with %i item lines, logo %s: %i page(s), the signature never alone', async (count, logo, pages) => {
+    serveLogos(logo);
+    const { checkPayReceipt } = await fresh();
+    const { buildPayReceipt } = await import('./payReceiptPdf');
+    const state = salaryState((s) => {
+      s.pay.dayCount = '30';
+      // The salary line and count - 1 discounts.
+      s.pay.discounts = Array.from({ length: count - 1 }, (_, i) => ({ id: i + 1, name: `Desconto ${i + 1}`, mode: 'value' as const, value: '1,00' }));
+    });
+    const checked = checkPayReceipt(state, { employees, companyCnpjs: cnpjs });
+    if ('problem' in checked) throw new Error(checked.problem);
+    const bytes = (await buildPayReceipt(checked.data)).output('arraybuffer');
+    expect(pageCount(bytes, `lines-${count}-${logo}`)).toBe(pages);
+    const ws = pdfWordBoxes(bytes);
+    expectContained(ws, 30, 180);
+    const last = ws.at(-1)!.page;
+    const onLast = ws.filter((w) => w.page === last).map((w) => w.text);
+    // The amounts reach the signature's page: the total and at least one line above it.
+    expect(onLast).toContain('recebido');
+    expect(onLast).toContain('Assinatura');
+    if (count > 1) expect(onLast).toContain(String(count - 1));
   });
 
   it.each([true, false])('simple receipt, logo %s: the declarant\'s line keeps the CPF; a long reference goes on without overprinting', async (logo) => {

@@ -27,6 +27,11 @@ export interface Employer {
 /** The employer company that issues every warning letter (build settings). */
 export const EMPLOYER: Employer = { name: __EMPLOYER_NAME__, cnpj: __EMPLOYER_CNPJ__ };
 
+/** Built without EMPLOYER_CNPJ: the letters' CNPJ is a placeholder, no company's. */
+export const isPlaceholderCnpj = (cnpj: string) => cnpj === __PLACEHOLDER_EMPLOYER_CNPJ__;
+
+export const PLACEHOLDER_CNPJ_NOTICE = 'CNPJ do empregador não configurado nesta versão: a advertência sairá com o CNPJ provisório';
+
 type Checked<T> = { problem: string } | { data: T; fileName: string };
 
 export function receiptFigures(state: AdministrativeState): ReceiptFigures {

@@ -2,7 +2,7 @@
 // has two heights, the first when the logo was drawn, the second without it.
 import { formatDateBR, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import { amountFigureAndWords } from '../documents/amountInWords';
-import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
+import { buildPdf, type PdfDocument, type PdfKit } from '../documents/pdfKit';
 import { formatLongDate, placeOfIssue } from './documentText';
 import { CONTINUED_TOP, PAGE_BOTTOM, companyHeading, face, headLogo, paragraph, rule, wrap, wrappedLines } from './pdfLayout';
 import { columnValue, monthDigits, printedReais, type ReceiptKind } from './receipt';
@@ -34,9 +34,57 @@ const WRAP_STEP = 5;
 const LABEL_WIDTH = VALUE_X - LEFT - 4;
 /** Height of the lower block (declaration to the signer's CPF) below its first rule. */
 const LOWER_BLOCK = 78;
+/** The lowest baseline of the signer's CPF: the layout's own 184 + 78 mm leave room to 292 on A4. */
+const LOWER_BOTTOM = 292;
+/** Item lines that go on with the total when the signature needs a page of its own. */
+const CARRIED_LINES = 2;
 
-export async function buildPayReceipt(data: PayReceiptData): Promise<PdfDocument> {
-  const kit = await loadPdfKit();
+interface Placed {
+  y: number;
+  newPage: boolean;
+}
+
+interface ItemsPlan {
+  items: Placed[];
+  total: Placed;
+  lower: number;
+  lowerOnNewPage: boolean;
+}
+
+/**
+ * Where the item lines, the total and the lower block stand: each item line 7
+ * mm under the last line of the one before, the total 10 mm under the last,
+ * the lower block at 184 or 8 mm under the total. What passes the page bottom
+ * starts a new page; `breakBefore` starts one before that item.
+ */
+function itemsLayout(labels: string[][], first: number, lowerHeight: number, breakBefore: number | null): ItemsPlan {
+  const items: Placed[] = [];
+  let next = first;
+  let y = first;
+  labels.forEach((lines, i) => {
+    const newPage = i === breakBefore || next + WRAP_STEP * (lines.length - 1) > PAGE_BOTTOM;
+    if (newPage) next = CONTINUED_TOP;
+    y = next;
+    items.push({ y, newPage });
+    y += WRAP_STEP * (lines.length - 1);
+    next = y + 7;
+  });
+  let t = y + 10;
+  const totalOnNewPage = t > PAGE_BOTTOM;
+  if (totalOnNewPage) t = CONTINUED_TOP;
+  // 184 mm is the first page's place for it; on a continued page it follows the total.
+  const continued = totalOnNewPage || items.some((item) => item.newPage);
+  let lower = continued ? t + 8 : Math.max(184, t + 8);
+  const lowerOnNewPage = lower + lowerHeight > LOWER_BOTTOM;
+  if (lowerOnNewPage) lower = CONTINUED_TOP;
+  return { items, total: { y: t, newPage: totalOnNewPage }, lower, lowerOnNewPage };
+}
+
+export function buildPayReceipt(data: PayReceiptData): Promise<PdfDocument> {
+  return buildPdf((kit) => drawPayReceipt(kit, data));
+}
+
+async function drawPayReceipt(kit: PdfKit, data: PayReceiptData): Promise<PdfDocument> {
   const doc = kit.createPdf('portrait');
   const logo = await headLogo(doc, data.company);
   // Each wrapped extra line of a block moves the blocks below it down.
@@ -74,36 +122,27 @@ export async function buildPayReceipt(data: PayReceiptData): Promise<PdfDocument
   doc.text('Valor (R$)', VALUE_X, h);
 
   face(doc, 'normal', 11);
-  // A long label wraps within its column; the next line follows its last one.
-  let next = h + 12;
-  let y = next;
-  for (const [label, value] of data.items) {
-    const lines = wrap(doc, label, LABEL_WIDTH);
-    if (next + WRAP_STEP * (lines.length - 1) > PAGE_BOTTOM) {
-      doc.addPage();
-      next = CONTINUED_TOP;
-    }
-    y = next;
-    lines.forEach((line, i) => doc.text(line, LEFT, y + WRAP_STEP * i));
-    doc.text(value, VALUE_X, y);
-    y += WRAP_STEP * (lines.length - 1);
-    next = y + 7;
-  }
-  let t = y + 10;
-  if (t > PAGE_BOTTOM) {
-    doc.addPage();
-    t = CONTINUED_TOP;
-  }
-  face(doc, 'bold', 11);
-  doc.text('Total recebido', LEFT, t);
-  doc.text(columnValue(data.total), VALUE_X, t);
-
+  const labels = data.items.map(([label]) => wrap(doc, label, LABEL_WIDTH));
   const nameLines = wrap(doc, data.name, WIDTH);
-  let c = Math.max(184, t + 8);
-  if (c + LOWER_BLOCK + WRAP_STEP * (nameLines.length - 1) > PAGE_BOTTOM) {
-    doc.addPage();
-    c = CONTINUED_TOP;
-  }
+  const lowerHeight = LOWER_BLOCK + WRAP_STEP * (nameLines.length - 1);
+  // Laid out first, drawn after: when the declaration and signature do not
+  // fit under the total, the last lines and the total go on with them, so
+  // the signature never stands on a page without the amounts it signs for.
+  let plan = itemsLayout(labels, h + 12, lowerHeight, null);
+  if (plan.lowerOnNewPage && labels.length > 0) plan = itemsLayout(labels, h + 12, lowerHeight, Math.max(0, labels.length - CARRIED_LINES));
+
+  plan.items.forEach(({ y, newPage }, i) => {
+    if (newPage) doc.addPage();
+    labels[i].forEach((line, k) => doc.text(line, LEFT, y + WRAP_STEP * k));
+    doc.text(data.items[i][1], VALUE_X, y);
+  });
+  if (plan.total.newPage) doc.addPage();
+  face(doc, 'bold', 11);
+  doc.text('Total recebido', LEFT, plan.total.y);
+  doc.text(columnValue(data.total), VALUE_X, plan.total.y);
+
+  if (plan.lowerOnNewPage) doc.addPage();
+  const c = plan.lower;
   rule(doc, LEFT, RIGHT, c);
   face(doc, 'normal', 11);
   doc.text('Declaro que recebi a quantia acima discriminada, dando plena, geral e irrevogável', LEFT, c + 10);

@@ -122,6 +122,9 @@ describe('prefill from the payroll entry of the month', () => {
   const entries = [
     { id: 1, employeeId: 7, period: '2026-03', salary: 2500.5, advance: 1000, vacation: 0, severance: 0 },
     { id: 2, employeeId: 8, period: '2026-03', advance: 0, vacation: 0, severance: 0 } as unknown as FinancialEntry,
+    { id: 3, employeeId: 9, period: '2026-03', salary: 2000, advance: 800, vacation: 0, severance: 0 },
+    { id: 4, employeeId: 9, period: '2026-04', salary: 9999, advance: 9999, vacation: 0, severance: 0 },
+    { id: 5, employeeId: 9, period: '2026-03', salary: 3000, advance: 1200, vacation: 0, severance: 0 },
   ] as FinancialEntry[];
 
   it.each([
@@ -131,6 +134,8 @@ describe('prefill from the payroll entry of the month', () => {
     ['salary kind, no entry: advance emptied', '7', '2026-04', 'salary', { advanceText: '' }],
     ['advance kind, no entry: nothing changes', '7', '2026-04', 'advance', null],
     ['no employee', '', '2026-03', 'advance', null],
+    // Two entries of one month (an older list, a merge): the last counts, as on the payroll page.
+    ['two entries: the last one', '9', '2026-03', 'advance', { grossText: '3.000,00', advanceText: '1.200,00' }],
   ])('%s', (_case, id, month, kind, expected) => {
     expect(payrollPrefill(entries, id, month, kind as never)).toEqual(expected);
   });

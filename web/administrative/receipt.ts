@@ -4,6 +4,7 @@
 // words always agree.
 import { daysBetween, firstDayOfMonth, isIsoDate, lastDayOfMonth, parseIsoMonth, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import { type FinancialEntry } from '../shared/domain/records';
+import { entryOf } from '../shared/domain/payrollEntry';
 import { formatDecimal, moneyInputText, parseMoney, toCents } from '../shared/domain/format';
 
 export type ReceiptKind = 'salary' | 'advance';
@@ -176,7 +177,7 @@ export function payrollPrefill(
   month: IsoMonth,
   kind: ReceiptKind,
 ): { grossText?: string; advanceText: string } | null {
-  const entry = employeeId === '' ? undefined : entries.find((e) => e.employeeId === Number(employeeId) && e.period === month);
+  const entry = employeeId === '' ? undefined : entryOf(entries, Number(employeeId), month);
   if (!entry) return kind === 'salary' ? { advanceText: '' } : null;
   return {
     grossText: moneyInputText(Number(entry.salary ?? 0) || 0),

@@ -1,7 +1,7 @@
 // The simple receipt: a declaration of an amount received, centred on the page.
 import type { IsoDate } from '../shared/domain/dates';
 import { amountFigureAndWords } from '../documents/amountInWords';
-import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
+import { buildPdf, type PdfDocument, type PdfKit } from '../documents/pdfKit';
 import { formatLongDate, placeOfIssue } from './documentText';
 import { CONTINUED_TOP, PAGE_BOTTOM, PAGE_CENTRE, companyHeading, face, headLogo, paragraph, rule, wrap, wrappedLines } from './pdfLayout';
 
@@ -21,8 +21,11 @@ const STEP = 5;
 const SIGNATURE_BLOCK = 28;
 const SIGNING_ROOM = 25;
 
-export async function buildSimpleReceipt(data: SimpleReceiptData): Promise<PdfDocument> {
-  const kit = await loadPdfKit();
+export function buildSimpleReceipt(data: SimpleReceiptData): Promise<PdfDocument> {
+  return buildPdf((kit) => drawSimpleReceipt(kit, data));
+}
+
+async function drawSimpleReceipt(kit: PdfKit, data: SimpleReceiptData): Promise<PdfDocument> {
   const doc = kit.createPdf('portrait');
   const logo = await headLogo(doc, data.company);
   // Each wrapped extra line of a block moves the blocks below it down.

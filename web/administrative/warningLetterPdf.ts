@@ -2,7 +2,7 @@
 // at fixed heights whether or not the logo could be drawn.
 import type { IsoDate } from '../shared/domain/dates';
 import type { Gender } from '../shared/domain/records';
-import { loadPdfKit, type PdfDocument } from '../documents/pdfKit';
+import { buildPdf, type PdfDocument, type PdfKit } from '../documents/pdfKit';
 import { formatLongDate } from './documentText';
 import { CONTINUED_TOP, PAGE_BOTTOM, PAGE_CENTRE, face, headLogo, paragraph, rule, wrappedLines } from './pdfLayout';
 import { roleLabel, warningParagraphs } from './warning';
@@ -27,8 +27,11 @@ const SIGNATURES = 46;
 /** Room left above the signature rules for signing. */
 const SIGNING_ROOM = 30;
 
-export async function buildWarningLetter(data: WarningLetterData): Promise<PdfDocument> {
-  const kit = await loadPdfKit();
+export function buildWarningLetter(data: WarningLetterData): Promise<PdfDocument> {
+  return buildPdf((kit) => drawWarningLetter(kit, data));
+}
+
+async function drawWarningLetter(kit: PdfKit, data: WarningLetterData): Promise<PdfDocument> {
   const doc = kit.createPdf('portrait');
   await headLogo(doc, data.employerName);
   const centred = { align: 'center' as const };

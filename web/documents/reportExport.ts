@@ -3,14 +3,14 @@
 // is reported once (`reportBuildFailure`) and nothing is saved.
 import type { Workbook } from 'exceljs';
 import { reportBuildFailure } from './buildFailure';
-import { loadPdfKit, type PdfDocument, type PdfKit } from './pdfKit';
+import { buildPdf, type PdfDocument, type PdfKit } from './pdfKit';
 import { loadReportLogo } from './reportLogo';
 import { saveBlob, savePdf } from './save';
 import { createWorkbook, workbookBlob } from './xlsxKit';
 
 export async function buildAndSavePdf(name: string, draw: (kit: PdfKit) => PdfDocument | Promise<PdfDocument>): Promise<void> {
   try {
-    savePdf(await draw(await loadPdfKit()), name);
+    savePdf(await buildPdf(draw), name);
   } catch (error) {
     reportBuildFailure(error);
   }

@@ -49,31 +49,91 @@ export function pdfText(text: unknown): string {
   return out;
 }
 
+/**
+ * The text as a font with every letter prints it: NFC, other blanks and
+ * control characters as spaces. Whether it needs that font at all: some
+ * letter is outside WinAnsi.
+ */
+function wideText(text: string): { text: string; wide: boolean } {
+  let out = '';
+  let wide = false;
+  for (const ch of text.normalize('NFC')) {
+    if (isWinAnsi(ch)) out += ch;
+    else if (/\s/u.test(ch) || (ch.codePointAt(0) as number) < 0xa0) out += ' ';
+    else {
+      out += ch;
+      wide = true;
+    }
+  }
+  return { text: out, wide };
+}
+
+/** Whether the text holds a letter Helvetica cannot print. */
+export function needsWideFont(text: unknown): boolean {
+  const raw = String(text ?? '');
+  return !PLAIN_LATIN1.test(raw) && wideText(raw).wide;
+}
+
 type TextArg = string | string[];
 const clean = (value: TextArg): TextArg => (Array.isArray(value) ? value.map(pdfText) : pdfText(value));
+const anyWide = (value: TextArg) => (Array.isArray(value) ? value.some(needsWideFont) : needsWideFont(value));
+const widen = (value: TextArg): TextArg => (Array.isArray(value) ? value.map((t) => wideText(String(t ?? '')).text) : wideText(String(value ?? '')).text);
 
 interface TextMethods {
   text: (text: TextArg, ...rest: unknown[]) => unknown;
   splitTextToSize: (text: string, ...rest: unknown[]) => unknown;
   getTextWidth: (text: string) => number;
   getStringUnitWidth: (text: string, ...rest: unknown[]) => number;
+  getFont: () => { fontName: string; fontStyle: string };
+  setFont: (name: string, style?: string) => unknown;
+}
+
+/** A font with every letter, already added to the document under `family` in "normal" and "bold". */
+export interface WideFont {
+  family: string;
+}
+
+/** What the guard saw: a text that needed the wide font the document does not have. */
+const missedWide = new WeakSet<object>();
+
+export function missedWideFont(doc: object): boolean {
+  return missedWide.has(doc);
 }
 
 /**
  * Makes every text a document draws or measures (its own calls and those of
- * jspdf-autotable) pass through `pdfText`, so no builder can forget it.
+ * jspdf-autotable) pass through `pdfText`, so no builder can forget it. With
+ * a wide font, a text that needs it is drawn and broken into lines in that
+ * font, in the face of the moment; without one, such a text is marked, so the
+ * document can be built again with the font.
  */
-export function guardWinAnsi<T extends object>(doc: T): T {
+export function guardWinAnsi<T extends object>(doc: T, wide?: WideFont): T {
   const d = doc as unknown as TextMethods;
   const text = d.text.bind(d);
   const split = d.splitTextToSize.bind(d);
   const width = d.getTextWidth.bind(d);
   const unitWidth = d.getStringUnitWidth.bind(d);
+  const inWide = <R>(run: () => R): R => {
+    const { fontName, fontStyle } = d.getFont();
+    d.setFont((wide as WideFont).family, /bold/i.test(fontStyle) ? 'bold' : 'normal');
+    try {
+      return run();
+    } finally {
+      d.setFont(fontName, fontStyle);
+    }
+  };
+  const needs = (value: TextArg) => {
+    if (!anyWide(value)) return false;
+    if (!wide) missedWide.add(doc);
+    return Boolean(wide);
+  };
   d.text = (value, ...rest) => {
-    text(clean(value), ...rest);
+    if (needs(value)) inWide(() => text(widen(value), ...rest));
+    else text(clean(value), ...rest);
     return doc;
   };
-  d.splitTextToSize = (value, ...rest) => split(pdfText(value), ...rest);
+  d.splitTextToSize = (value, ...rest) => (needs(value) ? inWide(() => split(widen(value) as string, ...rest)) : split(pdfText(value), ...rest));
+  // The wide font has Helvetica's widths: measuring the look-alike text gives the same figure.
   d.getTextWidth = (value) => width(pdfText(value));
   d.getStringUnitWidth = (value, ...rest) => unitWidth(pdfText(value), ...rest);
   return doc;

@@ -16,6 +16,7 @@ import {
 } from './taxGuides';
 import type { TaxGuide } from '../shared/domain/records';
 import type { Setter } from '../shared/module';
+import { useSelectOnFocus } from '../shared/ui/selectOnFocus';
 
 export interface TaxGuidesPageProps {
   entries: TaxGuide[];
@@ -32,6 +33,7 @@ const ALL_STORES = ['*'];
 const actionButton = 'rounded-lg border border-slate-200 px-2.5 py-1.5 text-xs font-semibold text-slate-700 hover:bg-slate-50';
 
 export function TaxGuidesPage(props: TaxGuidesPageProps) {
+  const moneyFocus = useSelectOnFocus();
   const { entries: allEntries, setEntries: setAllEntries, companies: allCompanies, period, setPeriod, storeAccess = ALL_STORES } = props;
   // The page edits the guides it shows; the others go back untouched.
   const entries = useMemo(() => accessibleGuides(allEntries, storeAccess), [allEntries, storeAccess]);
@@ -144,7 +146,7 @@ export function TaxGuidesPage(props: TaxGuidesPageProps) {
             <input required type="date" value={form.dueDate} onChange={(e) => set('dueDate', e.target.value)} />
           </FormField>
           <FormField label="Valor">
-            <input required inputMode="decimal" value={form.amount} onChange={(e) => set('amount', maskMoney(e.target.value))} placeholder="0,00" />
+            <input {...moneyFocus} required inputMode="decimal" value={form.amount} onChange={(e) => set('amount', maskMoney(e.target.value))} placeholder="0,00" />
           </FormField>
           <FormField label="Observação">
             <input value={form.note} onChange={(e) => set('note', e.target.value)} placeholder="Informação opcional" />

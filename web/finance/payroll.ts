@@ -1,8 +1,9 @@
 // Payroll entries: one employee's four payments of one month. Pure rules shared
 // by the finance pages; the page "Cadastros" is their only editor besides the
 // settlement of a termination.
-import { todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
+import { isIsoDate, todayIso, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
+import { entriesByEmployee } from '../shared/domain/payrollEntry';
 import { searchFold } from '../shared/domain/records';
 import { formatDecimal } from '../shared/domain/format';
 
@@ -29,7 +30,7 @@ export const PAYMENT_TYPES: readonly PaymentTypeInfo[] = [
 
 /** A payment counts as paid from its payment date on, compared as calendar days. */
 export function isPaid(date: IsoDate | undefined, today: IsoDate = todayIso()): boolean {
-  return Boolean(date) && (date as string) <= today;
+  return isIsoDate(date) && date <= today;
 }
 
 /** An amount as stored; a missing or unreadable one counts as 0. */
@@ -84,8 +85,7 @@ export function monthEntries(entries: FinancialEntry[], period: IsoMonth): Map<n
   const index = indexOf(entries, period);
   let map = index.monthMaps.get(period);
   if (!map) {
-    map = new Map();
-    for (const entry of index.byPeriod.get(period) ?? []) map.set(entry.employeeId, entry);
+    map = entriesByEmployee(index.byPeriod.get(period) ?? []);
     index.monthMaps.set(period, map);
   }
   return map;

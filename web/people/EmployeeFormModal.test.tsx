@@ -128,3 +128,40 @@ describe('Escape', () => {
     ask.mockRestore();
   });
 });
+
+describe('a store, job title or reason deleted from the register', () => {
+  const moved: Employee = {
+    id: 9, employee: 'Rita', cpf: '222.222.222-22', role: 'Fiscal', store: 'Loja Fechada', hiredAt: '2024-01-01', gender: 'Feminino', advance: 3,
+    formalEmployment: false, unregisteredStartDate: '2024-01-01', unregisteredReason: 'Motivo antigo', receivesTransit: false,
+  };
+  const select = (label: string) => screen.getByLabelText(label) as HTMLSelectElement;
+  const options = (label: string) => Array.from(select(label).options).map((o) => o.value);
+
+  it('stays selected when the employee is edited, and the form saves without moving him', () => {
+    const { add } = open(moved);
+    expect([select('Loja').value, select('Cargo').value, select('Motivo de estar sem carteira').value]).toEqual(['Loja Fechada', 'Fiscal', 'Motivo antigo']);
+    const form = screen.getByRole('button', { name: 'Salvar alterações' }).closest('form')!;
+    expect(form.checkValidity()).toBe(true);
+    fireEvent.submit(form);
+    expect(add).toHaveBeenCalledWith(expect.objectContaining({ store: 'Loja Fechada', role: 'Fiscal', unregisteredReason: 'Motivo antigo' }));
+  });
+
+  it('is not offered for new choices', () => {
+    open(null);
+    expect(options('Loja')).toEqual(['', 'Centro']);
+    expect(options('Cargo')).toEqual(['', 'Caixa', 'Gerente']);
+  });
+});
+
+describe('money fields of an edited employee', () => {
+  it.each([
+    ['Valor diário — Rodalto (R$)', { cardType: 'Rodalto' as const, cardDailyFare: 12.4 }],
+    ['Valor mensal da ajuda de custo (R$)', { receivesCostAssistance: true, receivesTransit: false, costAssistanceAmount: 300 }],
+  ])('"%s" selects its text on focus', (label, fields) => {
+    open({ id: 3, employee: 'Lia', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', advance: 3, ...fields });
+    const input = screen.getByLabelText(label) as HTMLInputElement;
+    input.focus();
+    expect([input.selectionStart, input.selectionEnd]).toEqual([0, input.value.length]);
+    expect(input.value.length).toBeGreaterThan(0);
+  });
+});

@@ -5,13 +5,14 @@ import { formatCurrency, formatShortDate, maskCpf, maskMoney, parseMoney } from 
 import { FormField } from '../shared/ui/FormField';
 import { KEYS, readDefaultAdvance, readKey, removeKey, writeKey } from '../data/storage';
 import {
-  buildEmployeeRecord, creditDateFor, draftFromEmployee, employeeDateProblems, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
+  buildEmployeeRecord, choicesKeeping, creditDateFor, draftFromEmployee, employeeDateProblems, isFullDay, newDraft, occupancy, overlayDraft, rechargeDateFor,
   rechargeDayNumber, rechargePreview, readWorkdaysDraft, receivesBenefit, type EmployeeFormDraft,
 } from './employeeForm';
 import { ModalLayer } from '../shared/ui/ModalLayer';
 import { DialogHeader } from '../shared/ui/DialogHeader';
 import { RechargeDayPicker } from './RechargeDayPicker';
 import { SELECTED_TOGGLE } from './employeeDisplay';
+import { useSelectOnFocus } from '../shared/ui/selectOnFocus';
 
 export interface EmployeeFormModalProps {
   close: () => void;
@@ -66,6 +67,7 @@ function Figure({ label, value, note }: { label: string; value: ReactNode; note?
 }
 
 export function EmployeeFormModal({ close, add, stores, positions, unregisteredReasons, initial, rows }: EmployeeFormModalProps) {
+  const moneyFocus = useSelectOnFocus();
   const today = todayIso();
   const creating = !initial;
   const [draft, setDraft] = useState<EmployeeFormDraft>(() =>
@@ -179,13 +181,13 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
               <FormField label="Cargo">
                 <select required value={draft.role} onChange={(e) => set('role', e.target.value)}>
                   <option value="">Selecione um cargo</option>
-                  {positions.map((p) => <option key={p} value={p}>{p}</option>)}
+                  {choicesKeeping(positions, initial?.role).map((p) => <option key={p} value={p}>{p}</option>)}
                 </select>
               </FormField>
               <FormField label="Loja">
                 <select required value={draft.store} onChange={(e) => set('store', e.target.value)}>
                   <option value="">Selecione uma loja</option>
-                  {stores.map((s) => <option key={s} value={s}>{s}</option>)}
+                  {choicesKeeping(stores, initial?.store).map((s) => <option key={s} value={s}>{s}</option>)}
                 </select>
               </FormField>
               <FormField label="Data de admissão" error={dateProblems.hiredAt}>
@@ -222,7 +224,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
                   <FormField label="Motivo de estar sem carteira">
                     <select required value={draft.unregisteredReason} onChange={(e) => set('unregisteredReason', e.target.value)}>
                       <option value="">Selecione o motivo</option>
-                      {unregisteredReasons.map((r) => <option key={r} value={r}>{r}</option>)}
+                      {choicesKeeping(unregisteredReasons, initial?.unregisteredReason).map((r) => <option key={r} value={r}>{r}</option>)}
                     </select>
                   </FormField>
                 </>
@@ -240,7 +242,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
               </FormField>
               {draft.receivesCostAssistance ? (
                 <FormField label="Valor mensal da ajuda de custo (R$)">
-                  <input inputMode="numeric" value={draft.costAssistanceAmount} placeholder="Ex.: 300,00" onChange={(e) => set('costAssistanceAmount', maskMoney(e.target.value))} />
+                  <input {...moneyFocus} inputMode="numeric" value={draft.costAssistanceAmount} placeholder="Ex.: 300,00" onChange={(e) => set('costAssistanceAmount', maskMoney(e.target.value))} />
                 </FormField>
               ) : (
                 <FormField label="Recebe vale-transporte">
@@ -260,7 +262,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
                   <CardTypeSelect value={draft.cardType} onChange={(v) => set('cardType', v)} />
                 </FormField>
                 <FormField label={`Valor diário — ${draft.cardType} (R$)`}>
-                  <input required inputMode="numeric" value={draft.cardFare} placeholder="Ex.: 12,40" onChange={(e) => set('cardFare', maskMoney(e.target.value))} />
+                  <input {...moneyFocus} required inputMode="numeric" value={draft.cardFare} placeholder="Ex.: 12,40" onChange={(e) => set('cardFare', maskMoney(e.target.value))} />
                 </FormField>
               </div>
               <label className="mt-4 flex items-center gap-2 text-sm font-semibold text-slate-700">
@@ -273,7 +275,7 @@ export function EmployeeFormModal({ close, add, stores, positions, unregisteredR
                     <CardTypeSelect value={draft.secondCardType} onChange={(v) => set('secondCardType', v)} />
                   </FormField>
                   <FormField label={`Valor diário — ${draft.secondCardType} (R$)`}>
-                    <input required inputMode="numeric" value={draft.secondCardFare} placeholder="Ex.: 10,50" onChange={(e) => set('secondCardFare', maskMoney(e.target.value))} />
+                    <input {...moneyFocus} required inputMode="numeric" value={draft.secondCardFare} placeholder="Ex.: 10,50" onChange={(e) => set('secondCardFare', maskMoney(e.target.value))} />
                   </FormField>
                 </div>
               ) : null}

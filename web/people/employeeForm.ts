@@ -34,6 +34,15 @@ export function employeeDateProblems(dates: { birthDate: IsoDate; hiredAt: IsoDa
 }
 export const DEFAULT_WORK_DAYS = [1, 2, 3, 4, 5];
 
+/**
+ * The options of a list select: the register's list, plus the edited
+ * employee's own value when it was deleted from the list, so editing never
+ * moves him off his store, title or reason.
+ */
+export function choicesKeeping(list: string[], own: string | undefined): string[] {
+  return typeof own === 'string' && own !== '' && !list.includes(own) ? [...list, own] : list;
+}
+
 export interface EmployeeFormDraft {
   name: string;
   cpf: string;

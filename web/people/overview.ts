@@ -26,7 +26,7 @@ export function experiencesEnding(active: Employee[], today: IsoDate): EmployeeE
 }
 
 const covers = (start: string | undefined, end: string | undefined, today: IsoDate) =>
-  !!start && !!end && start <= today && end >= today;
+  isIsoDate(start) && isIsoDate(end) && start <= today && end >= today;
 
 /**
  * Employees serving notice today: those with their own notice first (register

@@ -1,16 +1,9 @@
 // Paying the settlement of a termination: the employee is marked and the
 // severance payment date goes into his payroll entry of the termination month.
-import { todayIso, type IsoDate } from '../shared/domain/dates';
+import { isIsoDate, todayIso, type IsoDate } from '../shared/domain/dates';
+import { terminationDay } from '../shared/domain/termination';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
-
-/** The payroll entry of an employee and month; with several, the last one counts. */
-export function entryOf(entries: FinancialEntry[], employeeId: number, period: string): FinancialEntry | undefined {
-  for (let i = entries.length - 1; i >= 0; i -= 1) {
-    const e = entries[i];
-    if (e.employeeId === employeeId && e.period === period) return e;
-  }
-  return undefined;
-}
+import { entryOf } from '../shared/domain/payrollEntry';
 
 export function recordSettlement(
   employees: Employee[], entries: FinancialEntry[], employeeId: number, paidAt: IsoDate, now: Date,
@@ -34,8 +27,8 @@ export function recordSettlement(
  * reverted termination does not settle a new one.
  */
 export function isSettlementPending(employee: Employee, entries: FinancialEntry[], today: IsoDate = todayIso()): boolean {
-  const date = employee.terminationDate;
+  const date = terminationDay(employee);
   if (!date || employee.terminationSettlementPaidAt) return false;
   const paid = entryOf(entries, employee.id, date.slice(0, 7))?.severancePaidAt;
-  return !(paid && paid <= today);
+  return !(isIsoDate(paid) && paid <= today);
 }

@@ -82,7 +82,7 @@ export function LoginScreen({ onLogin }: { onLogin: () => void }) {
         <aside className="hidden min-h-[650px] flex-col bg-[#262626] p-10 text-white md:flex">
           <img src={LOGO} alt="Brunela Tarvo" className="h-[82px] w-52 object-contain object-left" />
           <div className="mt-auto">
-            <p className="text-xs font-semibold uppercase tracking-[0.2em] text-slate-400">Portal administrativo</p>
+            <p className="text-xs font-semibold uppercase tracking-[0.2em] text-slate-300">Portal administrativo</p>
             <h2 className="mt-4 text-4xl font-bold leading-tight">
               Velunda,
               <br />
@@ -92,7 +92,7 @@ export function LoginScreen({ onLogin }: { onLogin: () => void }) {
               Acompanhe sua equipe, ocorrências de RH e cartões de passagem com segurança e organização.
             </p>
           </div>
-          <p className="mt-auto pt-10 text-xs text-slate-400">Brunela Tarvo · Ambiente seguro</p>
+          <p className="mt-auto pt-10 text-xs text-slate-300">Brunela Tarvo · Ambiente seguro</p>
         </aside>
 
         <main className="flex flex-col justify-center p-8 sm:p-12">
@@ -173,7 +173,7 @@ export function LoginScreen({ onLogin }: { onLogin: () => void }) {
             <button
               type="submit"
               disabled={busy}
-              className="w-full rounded-xl bg-forest-900 px-4 py-3 text-sm font-semibold text-white transition hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-60"
+              className="sign-in-submit w-full rounded-xl bg-forest-900 px-4 py-3 text-sm font-semibold text-white transition hover:bg-forest-800 disabled:cursor-not-allowed disabled:opacity-60"
             >
               {busy ? 'Entrando...' : 'Entrar'}
             </button>

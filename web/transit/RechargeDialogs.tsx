@@ -9,6 +9,7 @@ import {
 } from './dialogFigures';
 import { faresOf } from './fares';
 import type { RechargeRecord } from './planning';
+import { useSelectOnFocus } from '../shared/ui/selectOnFocus';
 
 export interface RechargeDialogProps {
   record: RechargeRecord;
@@ -134,10 +135,11 @@ const MODES: Array<[RechargeEntryMode, string]> = [
 ];
 
 function ModeField({ fields, set }: { fields: EditFields; set: (change: Partial<EditFields>) => void }) {
+  const moneyFocus = useSelectOnFocus();
   if (fields.mode === 'amount') {
     return (
       <FormField label="Valor total da recarga (R$)">
-        <input type="text" inputMode="decimal" placeholder="Ex.: 500,00" value={fields.amount} onChange={(e) => set({ amount: maskMoney(e.target.value) })} />
+        <input {...moneyFocus} type="text" inputMode="decimal" placeholder="Ex.: 500,00" value={fields.amount} onChange={(e) => set({ amount: maskMoney(e.target.value) })} />
       </FormField>
     );
   }

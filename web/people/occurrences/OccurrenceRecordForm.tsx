@@ -6,6 +6,7 @@ import { FormField } from '../../shared/ui/FormField';
 import { EmployeeSearch } from '../../shared/ui/EmployeeSearch';
 import { hasEndDate, type OccurrenceForm } from './recordForm';
 import { CONTROL } from './controlClass';
+import { useSelectOnFocus } from '../../shared/ui/selectOnFocus';
 
 export interface OccurrenceRecordFormProps {
   form: OccurrenceForm;
@@ -52,6 +53,7 @@ export function OccurrenceRecordForm({ form, change, employees, submit }: Occurr
 }
 
 function TypeInput({ form, change }: Pick<OccurrenceRecordFormProps, 'form' | 'change'>) {
+  const moneyFocus = useSelectOnFocus();
   if (hasEndDate(form.type)) {
     return (
       <FormField label={form.type === 'Férias' ? 'Fim das férias' : 'Término do aviso'}>
@@ -79,7 +81,7 @@ function TypeInput({ form, change }: Pick<OccurrenceRecordFormProps, 'form' | 'c
   if (form.type === 'Vale') {
     return (
       <FormField label="Valor do vale">
-        <input className={CONTROL} type="text" inputMode="numeric" required placeholder="Valor do vale" value={form.amount} onChange={(e) => change({ amount: maskMoney(e.target.value) })} />
+        <input {...moneyFocus} className={CONTROL} type="text" inputMode="numeric" required placeholder="Valor do vale" value={form.amount} onChange={(e) => change({ amount: maskMoney(e.target.value) })} />
       </FormField>
     );
   }

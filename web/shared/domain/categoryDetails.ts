@@ -107,7 +107,7 @@ function defaultDetail(row: Employee): Detail {
 /** The first vacation of the employee that covers today. */
 export function coveringVacation(employeeId: number, occurrences: Occurrence[], today: IsoDate): Occurrence | undefined {
   return occurrences.find(
-    (o) => o.employeeId === employeeId && o.type === 'Férias' && !!o.endDate && o.date <= today && o.endDate >= today,
+    (o) => o.employeeId === employeeId && o.type === 'Férias' && isIsoDate(o.date) && isIsoDate(o.endDate) && o.date <= today && o.endDate >= today,
   );
 }
 

@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { addDays, addMonths, clampedDayOfMonth, daysBetween, monthLabel, todayIso, weekday, addMonthsToMonth, isValidIsoDate, isValidMonth } from './dates';
+import { addDays, addMonths, clampedDayOfMonth, daysBetween, daysOfMonth, formatDateBR, monthLabel, todayIso, weekday, addMonthsToMonth, isValidIsoDate, isValidMonth } from './dates';
+import { formatShortDate } from './format';
+import { isTerminated, isTerminationPending } from './termination';
+import { employedDuring } from './employment';
 
 // These tests run under several TZ values (see scripts/test.sh): none of the
 // answers may depend on the zone or on a daylight-saving change.
@@ -71,4 +74,25 @@ describe('dates a user may choose', () => {
     ['2026-2', false],
     ['', false],
   ])('isValidMonth(%j) = %s', (value, ok) => expect(isValidMonth(value)).toBe(ok));
+});
+
+// Stored dates are never validated: a hand-typed or migrated text must read
+// as no date (or be shown as typed), never throw.
+describe('stored texts that are no calendar day', () => {
+  const UNREADABLE = ['10/01/2024', 'ontem', '2024-02-30', '2024-13-01', '2024-1-5', '', ' ', 'NaN-NaN-NaN'];
+  it.each(UNREADABLE)('%j reads as no date', (text) => {
+    expect(addDays(text, 29)).toBe('');
+    expect(Number.isNaN(daysBetween(text, '2026-01-01'))).toBe(true);
+    expect(Number.isNaN(weekday(text))).toBe(true);
+    expect(formatDateBR(text)).toBe('');
+    expect(formatShortDate(text)).toBe(text);
+    expect(() => monthLabel(text.slice(0, 7))).not.toThrow();
+    expect(() => daysOfMonth(text.slice(0, 7))).not.toThrow();
+    // A termination date that is no day reads as none: `active` decides.
+    const employee = { id: 1, employee: 'Ana', role: 'Caixa', store: 'Centro', hiredAt: '2024-01-01', terminationDate: text };
+    expect(isTerminated(employee, '2026-01-01')).toBe(false);
+    expect(isTerminated({ ...employee, active: false }, '2026-01-01')).toBe(true);
+    expect(isTerminationPending(employee, '2026-01-01')).toBe(false);
+    expect(employedDuring(employee, '2026-01-01', '2026-01-31')).toBe(true);
+  });
 });

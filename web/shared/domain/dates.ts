@@ -89,7 +89,9 @@ export function dayNumber(date: IsoDate): number {
   return Math.round(Date.UTC(p.year, p.month - 1, p.day) / 86_400_000);
 }
 
+/** The calendar day of a day number; the empty text (no date) for a day number of no date. */
 export function fromDayNumber(n: number): IsoDate {
+  if (!Number.isFinite(n)) return '';
   const d = new Date(n * 86_400_000);
   return isoFromParts(d.getUTCFullYear(), d.getUTCMonth() + 1, d.getUTCDate());
 }
@@ -145,7 +147,7 @@ export function weekday(date: IsoDate): number {
   return new Date(Date.UTC(p.year, p.month - 1, p.day)).getUTCDay();
 }
 
-/** The day as a point in time at 12:00 local time, for display formatters. */
+/** The day as a point in time at 12:00 local time, for display formatters (an invalid Date for no calendar day: check first). */
 export function noonLocal(date: IsoDate): Date {
   return new Date(`${date}T12:00:00`);
 }

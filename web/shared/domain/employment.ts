@@ -2,7 +2,7 @@
 // about a past period list whoever was employed then, not who is employed today.
 import { isIsoDate, type IsoDate } from './dates';
 import type { Employee } from './records';
-import { isTerminated } from './termination';
+import { isTerminated, terminationDay } from './termination';
 
 /**
  * Admitted on or before the period's last day and not terminated before its
@@ -10,6 +10,7 @@ import { isTerminated } from './termination';
  */
 export function employedDuring(employee: Employee, start: IsoDate, end: IsoDate): boolean {
   if (isIsoDate(employee.hiredAt) && employee.hiredAt > end) return false;
-  if (employee.terminationDate) return employee.terminationDate >= start;
+  const terminated = terminationDay(employee);
+  if (terminated) return terminated >= start;
   return !isTerminated(employee, start);
 }

@@ -1,7 +1,7 @@
 // How amounts, money fields and CPF/CNPJ numbers are written and read back in
 // pt-BR: the masks of the input fields and the figures of pages and documents.
 
-import { noonLocal, type IsoDate } from './dates';
+import { isIsoDate, noonLocal, type IsoDate } from './dates';
 
 /** Rounded to cents, halves up. */
 export function roundCents(value: number): number {
@@ -26,8 +26,12 @@ export function formatDecimal(value: number): string {
 }
 
 const shortDate = new Intl.DateTimeFormat('pt-BR', { day: '2-digit', month: 'short' });
-/** "05 mar" (the first full stop of the abbreviated month removed). */
+/**
+ * "05 mar" (the first full stop of the abbreviated month removed). A stored
+ * text that is no calendar day is shown as typed: the formatter would throw.
+ */
 export function formatShortDate(date: IsoDate): string {
+  if (!isIsoDate(date)) return typeof date === 'string' ? date : '';
   return shortDate.format(noonLocal(date)).replace('.', '');
 }
 
