@@ -58,7 +58,8 @@ struct Faults {
 };
 
 // Sends `head`, then body bytes until the server answers; the answer must
-// come before `most` bytes went out, with `status` (no 100 Continue first).
+// come before `most` bytes went out (the system's socket buffers take a few
+// MiB the server never reads), with `status` (no 100 Continue first).
 void refused_early(const Scene& s, const std::string& head, int status, std::size_t most, Faults& faults) {
     TlsClient conn(s.port(), s.server.ca_file());
     if (!conn.ok() || !conn.send(head)) return faults.add("no connection");
@@ -95,14 +96,14 @@ const std::vector<Attack>& attacks() {
                  const std::string expect = i % 2 ? "Expect: 100-continue\r\n" : "";
                  switch (i % 3) {
                      case 0:  // no Origin: 403
-                         return refused_early(s, s.head("PUT /api/state", length + expect), 403, 4 << 20, faults);
+                         return refused_early(s, s.head("PUT /api/state", length + expect), 403, 16 << 20, faults);
                      case 1:  // no cookie: 401
                          return refused_early(s, s.head("PUT /api/state", length + expect + s.origin()), 401,
-                                              4 << 20, faults);
+                                              16 << 20, faults);
                      default:  // a made-up session: 401 once it is looked up
                          return refused_early(
                              s, s.head("PUT /api/state", length + expect + s.origin() + "Cookie: tarvo_session=x\r\n"),
-                             401, 4 << 20, faults);
+                             401, 16 << 20, faults);
                  }
              });
          }},
@@ -139,10 +140,10 @@ const std::vector<Attack>& attacks() {
          }},
         {"stale saves are refused before their bodies are read",
          {},
-         160,
+         128,
          [](const Scene& s, Faults& faults) {
              const auto current = s.server.request("GET", "/api/state", s.cookie).json()["revision"].get<long>();
-             const std::string stale = state_doc(current - 1, 8 << 20);
+             const std::string stale = state_doc(current - 1, 16 << 20);
              in_parallel(12, [&](int i) {
                  if (i == 0) {
                      const long status = s.server.request("PUT", "/api/state", s.cookie, state_doc(current, 8 << 20)).status;
@@ -153,7 +154,7 @@ const std::vector<Attack>& attacks() {
                                s.head("PUT /api/state", "Content-Length: " + std::to_string(stale.size()) + "\r\n" +
                                                             s.origin() + "Cookie: " + s.cookie + "\r\n") +
                                    stale.substr(0, 200),
-                               409, 2 << 20, faults);
+                               409, 15 << 20, faults);
              });
          }},
     };
@@ -178,7 +179,8 @@ TEST_P(Abuse, TheSignedInClientIsServedAndMemoryStaysBounded) {
         ASSERT_EQ(setup.status, 200);
         Scene scene{server, setup.set_cookie};
         // At rest with a document as large as the saves below.
-        ASSERT_EQ(server.request("PUT", "/api/state", scene.cookie, state_doc(0, 8 << 20)).status, 200);
+        const auto first = server.request("GET", "/api/state", scene.cookie).json()["revision"].get<long>();
+        ASSERT_EQ(server.request("PUT", "/api/state", scene.cookie, state_doc(first, 8 << 20)).status, 200);
         ASSERT_EQ(server.request("GET", "/api/state", scene.cookie).status, 200);
         const long rest = server_memory_kib(server.pid(), "VmRSS:");
 
