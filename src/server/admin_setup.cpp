@@ -73,15 +73,25 @@ Result<SetupBody> answers(const std::string& username, const std::string& full_n
 
 Result<SetupBody> ask_on_terminal() {
     std::printf("Primeiro administrador do sistema.\n");
+    const auto closed = [] { return Result<SetupBody>::failure("Entrada encerrada: nenhum administrador foi criado."); };
     for (;;) {
         const auto username = ask("Usuário (para entrar): ");
         const auto full_name = username ? ask("Nome completo: ") : std::nullopt;
-        const auto password = full_name ? ask("Senha (mínimo de 8 caracteres): ", true) : std::nullopt;
-        const auto again = password ? ask("Repita a senha: ", true) : std::nullopt;
-        if (!again) return Result<SetupBody>::failure("Entrada encerrada: nenhum administrador foi criado.");
-        if (*again != *password) {
-            std::printf("As senhas não conferem. Tente de novo.\n");
-            continue;
+        if (!full_name) return closed();
+        // A wrong password is asked again alone: each one is checked as it
+        // is typed, before it is repeated.
+        std::optional<std::string> password;
+        for (;;) {
+            password = ask("Senha (mínimo de 8 caracteres): ", true);
+            if (!password) return closed();
+            if (utf8_length(*password) < kMinPasswordLength) {
+                std::printf("A senha deve ter pelo menos 8 caracteres. Digite outra.\n");
+                continue;
+            }
+            const auto again = ask("Repita a senha: ", true);
+            if (!again) return closed();
+            if (*again == *password) break;
+            std::printf("As senhas não conferem. Digite a senha de novo.\n");
         }
         auto body = answers(*username, *full_name, *password);
         if (body.ok()) return body;
@@ -142,7 +152,10 @@ int create_admin_command(const ServerConfig& config) {
             if (insert_first_admin(*db, admin, now)) {
                 log_event({}, "configuração inicial: administrador " + quote_for_log(admin.username) + " (id " +
                                   std::to_string(admin.id) + ") criado no terminal do servidor");
-                std::printf("Administrador %s criado. Inicie o servidor e entre com ele.\n", admin.username.c_str());
+                // Said the same whether the server starts next (scripts/run.sh
+                // --server) or is started later by hand.
+                std::printf("Administrador %s criado. Entre com ele quando o servidor estiver no ar.\n",
+                            admin.username.c_str());
                 return kCreated;
             }
         }

@@ -66,6 +66,14 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Changing requests come from this system's own page or from the desktop
+// application; a page of any other site cannot ride on the cookie.
+bool origin_refused(const HttpRequest& request, const std::string& app_origin) {
+    if (request.method == "GET" || request.method == "HEAD") return false;
+    const std::string origin = lower(request.origin);
+    return origin.empty() || (origin != "https://" + lower(request.host) && origin != lower(app_origin));
+}
+
 }  // namespace
 
 HttpReply error_reply(int status, std::string_view sentence) {
@@ -120,6 +128,14 @@ std::string role_label(const std::string& role) { return role == "admin" ? "admi
 std::string joined(const std::vector<std::string>& items) {
     std::string out;
     for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    return out;
+}
+
+// Store names are whatever an administrator typed: each is quoted as the
+// log quotes a user name, so a newline in one cannot forge a line.
+std::string quoted_list(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ",") + quote_for_log(item);
     return out;
 }
 
@@ -254,13 +270,7 @@ HttpReply Api::route(const HttpRequest& request) const {
     const Endpoint* endpoint = find_endpoint(method, path);
     if (!endpoint) return error_reply(405, "Método não permitido para este endpoint.");
 
-    // Changing requests come from this system's own page or from the desktop
-    // application; a page of any other site cannot ride on the cookie.
-    if (method != "GET" && method != "HEAD") {
-        const std::string origin = lower(request.origin);
-        if (origin.empty() || (origin != "https://" + lower(request.host) && origin != lower(settings_.app_origin)))
-            return error_reply(403, kOriginRefused);
-    }
+    if (origin_refused(request, settings_.app_origin)) return error_reply(403, kOriginRefused);
     if (request.body.size() > endpoint->body_limit) return error_reply(413, "A solicitação é grande demais.");
 
     Context ctx{*this, request, now, {}, {}};
@@ -270,7 +280,38 @@ HttpReply Api::route(const HttpRequest& request) const {
         ctx.signed_in = ctx.session();
         if (!ctx.signed_in) return error_reply(401, kNoSession);
     }
-    return (this->*kRoutes[static_cast<std::size_t>(endpoint - kEndpoints.data())].handler)(ctx);
+    HttpReply reply = (this->*kRoutes[static_cast<std::size_t>(endpoint - kEndpoints.data())].handler)(ctx);
+    if (ctx.signed_in) reply.signed_in = true;
+    return reply;
+}
+
+std::optional<HttpReply> Api::refuse_head(const HttpRequest& request) const {
+    if (!endpoint_path_known(request.path)) return error_reply(404, "Endpoint não encontrado.");
+    const Endpoint* endpoint = find_endpoint(request.method, request.path);
+    if (!endpoint) return error_reply(405, "Método não permitido para este endpoint.");
+    if (origin_refused(request, settings_.app_origin)) return error_reply(403, kOriginRefused);
+    if (endpoint->caller == Caller::SignedIn && cookie_value(request.cookie, kSessionCookie).empty())
+        return error_reply(401, kNoSession);
+    return std::nullopt;
+}
+
+std::optional<HttpReply> Api::refuse_without_session(const HttpRequest& request) const {
+    Context ctx{*this, request, 0, {}, {}};
+    ctx.now = settings_.clock ? settings_.clock()
+                              : std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    if (const std::string token = cookie_value(request.cookie, kSessionCookie); !token.empty())
+        ctx.digest = token_digest(token);
+    if (!ctx.session()) return error_reply(401, kNoSession);
+    return std::nullopt;
+}
+
+std::optional<HttpReply> Api::refuse_stale_start(std::string_view start) const {
+    const auto sent = leading_revision(start);
+    if (sent && *sent != db_.read([](Connection& c) { return current_revision(c); }))
+        return error_reply(409, kConflict);
+    return std::nullopt;
 }
 
 HttpReply Api::health(Context&) const {
@@ -285,7 +326,9 @@ HttpReply Api::auth_status(Context&) const {
 
 HttpReply Api::auth_session(Context& ctx) const {
     const auto session = ctx.session();
-    return json_reply(200, {{"user", session ? public_user(session->user) : json(nullptr)}});
+    HttpReply reply = json_reply(200, {{"user", session ? public_user(session->user) : json(nullptr)}});
+    reply.signed_in = session.has_value();
+    return reply;
 }
 
 HttpReply Api::logout(Context& ctx) const {
@@ -303,6 +346,7 @@ HttpReply Api::open_session(const UserRecord& user, std::int64_t now) const {
     });
     HttpReply reply = json_reply(200, {{"ok", true}, {"user", public_user(user)}});
     reply.headers.emplace_back("Set-Cookie", session_cookie(token));
+    reply.signed_in = true;
     return reply;
 }
 
@@ -333,9 +377,9 @@ HttpReply Api::login(Context& ctx) const {
     const LoginSubjects subjects = login_subjects(address, body.value->username);
     // The attempt counts before its password is checked: parallel guesses
     // queue here and at most the free ones reach the check.
-    const std::int64_t wait = db_.transaction(
+    const Reservation reservation = db_.transaction(
         [&](Connection& c) { return reserve_attempt(c, db_.dialect(), subjects, now, settings_.throttle); });
-    if (wait > 0) {
+    if (const std::int64_t wait = reservation.wait; wait > 0) {
         log_event(settings_.log,
                   "entrada bloqueada por " + std::to_string(wait) + " s (tentativas demais): " + who);
         return error_reply(429, "Muitas tentativas de entrada sem sucesso. Aguarde " + std::to_string(wait) +
@@ -353,7 +397,7 @@ HttpReply Api::login(Context& ctx) const {
         log_event(settings_.log, "entrada recusada (usuário ou senha inválidos): " + who);
         return error_reply(401, kBadCredentials);
     }
-    db_.transaction([&](Connection& c) { release_attempt(c, subjects, settings_.throttle); });
+    db_.transaction([&](Connection& c) { release_attempt(c, subjects, reservation); });
     if (!user->active) {
         log_event(settings_.log, "entrada recusada (usuário desativado): " + who);
         return error_reply(403, kInactive);
@@ -446,7 +490,7 @@ HttpReply Api::save_user(Context& ctx, bool update) const {
     log_event(settings_.log, "usuário " + quote_for_log(user.username) + " (id " + std::to_string(user.id) + ") " +
                                  change + " por " + quote_for_log(session->user.username) + ": " +
                                  role_label(user.role) + (user.active ? ", ativo" : ", inativo") + ", áreas " +
-                                 joined(user.modules) + ", lojas " + joined(user.store_access));
+                                 joined(user.modules) + ", lojas " + quoted_list(user.store_access));
     return json_reply(update ? 200 : 201, {{"ok", true}, {"user", public_user(user)}});
 }
 

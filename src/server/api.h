@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ struct HttpReply {
     // Content-Encoding set to this value.
     std::string content_encoding;
     std::vector<std::pair<std::string, std::string>> headers;
+    bool signed_in = false;  // the request carried a live session (or opened one)
 };
 
 HttpReply error_reply(int status, std::string_view sentence);
@@ -67,6 +69,15 @@ class Api {
 public:
     Api(Database& db, ApiSettings settings);
     HttpReply handle(const HttpRequest& request) const;
+
+    // Decided before a body is read. From the head alone, without blocking:
+    // unknown path 404, wrong method 405, a changing request without this
+    // system's Origin 403, a signed-in route without a session cookie 401.
+    std::optional<HttpReply> refuse_head(const HttpRequest& request) const;
+    // 401 unless the cookie names a live session (reads the database).
+    std::optional<HttpReply> refuse_without_session(const HttpRequest& request) const;
+    // 409 for a save whose body opens with another revision than the current.
+    std::optional<HttpReply> refuse_stale_start(std::string_view start) const;
 
 private:
     struct Context;

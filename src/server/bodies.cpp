@@ -13,6 +13,20 @@ using json = nlohmann::json;
 constexpr std::array<std::string_view, 4> kModules{"people", "finance", "transit", "administrative"};
 constexpr std::string_view kNotJson = "O corpo da solicitação não é um JSON válido.";
 constexpr std::string_view kNotObject = "O corpo da solicitação deve ser um objeto JSON.";
+constexpr std::string_view kNul =
+    "Um texto enviado contém o caractere nulo (\\u0000), que não é aceito. Apague-o e tente de novo.";
+
+// Some text of the value, a key included, holds a NUL: PostgreSQL cannot
+// keep it, and no field of ours means one.
+bool holds_nul(const json& value) {
+    if (value.is_string()) return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+    if (value.is_array())
+        return std::any_of(value.begin(), value.end(), [](const json& item) { return holds_nul(item); });
+    if (value.is_object())
+        for (const auto& [key, item] : value.items())
+            if (key.find('\0') != std::string::npos || holds_nul(item)) return true;
+    return false;
+}
 
 template <class T>
 Result<T> fail(std::string_view message) {
@@ -109,6 +123,7 @@ Result<json> read_json_object(std::string_view body) {
     if (too_deep) return fail<json>(kTooDeep);
     if (value.is_discarded()) return fail<json>(kNotJson);
     if (!value.is_object()) return fail<json>(kNotObject);
+    if (holds_nul(value)) return fail<json>(kNul);
     return Result<json>::success(std::move(value));
 }
 

@@ -19,6 +19,9 @@ constexpr const char* kUsage =
     "  --session-idle-minutes N    sessão expira após N minutos sem uso (TARVO_SESSION_IDLE_MINUTES; padrão 480)\n"
     "  --threads N                 solicitações atendidas ao mesmo tempo (TARVO_THREADS)\n"
     "  --max-connections N         conexões abertas ao mesmo tempo (TARVO_MAX_CONNECTIONS; padrão 1000)\n"
+    "  --max-connections-per-address N\n"
+    "                              conexões abertas de um mesmo endereço (TARVO_MAX_CONNECTIONS_PER_ADDRESS;\n"
+    "                              padrão 256; 0 sem limite; os --trusted-proxy não têm limite)\n"
     "  --trusted-proxy ENDEREÇOS   proxies reversos (separados por vírgula) cujo X-Forwarded-For vale como endereço\n"
     "                              do cliente (TARVO_TRUSTED_PROXY; padrão nenhum)\n"
     "  --create-admin              cria o primeiro administrador e termina: pergunta no terminal ou lê\n"
@@ -56,6 +59,7 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
         {"--threads", "TARVO_THREADS", {}},
         {"--trusted-proxy", "TARVO_TRUSTED_PROXY", {}},
         {"--max-connections", "TARVO_MAX_CONNECTIONS", {}},
+        {"--max-connections-per-address", "TARVO_MAX_CONNECTIONS_PER_ADDRESS", {}},
     };
     for (Flag& f : flags) f.value = env(f.variable);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -105,6 +109,11 @@ ConfigResult parse_config(const std::vector<std::string>& args) {
         if (!to_number(get("--max-connections"), 1, 1000000, number))
             return {std::nullopt, "número de conexões inválido: " + get("--max-connections")};
         c.max_connections = static_cast<std::size_t>(number);
+    }
+    if (!get("--max-connections-per-address").empty()) {
+        if (!to_number(get("--max-connections-per-address"), 0, 1000000, number))
+            return {std::nullopt, "número de conexões por endereço inválido: " + get("--max-connections-per-address")};
+        c.max_connections_per_address = static_cast<std::size_t>(number);
     }
     for (std::size_t start = 0; start <= get("--trusted-proxy").size();) {
         const std::string& list = get("--trusted-proxy");

@@ -23,6 +23,7 @@ struct ServerConfig {
     bool create_admin = false;  // create the first administrator and end
     int threads = 0;           // 0: four per processor, at least 32 (database connections: at most 16)
     std::size_t max_connections = 1000;  // open client connections; at the cap the idlest give way
+    std::size_t max_connections_per_address = 256;  // of one client address (the trusted proxies: no limit)
 };
 
 // Answers the config, or the message for a wrong flag (help text included).

@@ -101,6 +101,9 @@ private:
         std::vector<const char*> values(params.size(), nullptr);
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (const auto* s = std::get_if<std::string>(&params[i])) {
+                // PostgreSQL would keep the text only up to it: never store a cut text.
+                if (s->find('\0') != std::string::npos)
+                    throw DbError(DbFailure::Other, "postgres: text parameter with a NUL character");
                 values[i] = s->c_str();
             } else if (const auto* r = std::get_if<TextRef>(&params[i])) {
                 values[i] = r->text.data();

@@ -1,7 +1,9 @@
 #include "server/http_server.h"
 
+#include <malloc.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -12,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvo::server {
@@ -28,15 +31,18 @@ namespace {
 // Deadline), so no read or write of a record arms one.
 using Stream = beast::ssl_stream<tcp::socket>;
 
-// Where a connection stands; one that waits for a client is cut first when
-// the server is full or stopping.
-enum class Phase { Handshake, Waiting, Busy };
+// Where a connection stands. At the cap one that waits for its client
+// (handshake, head or body) may be cut; one whose request is being served
+// is not. At a stop those waiting for a head are cut at once.
+enum class Phase { Handshake, Waiting, Reading, Working };
 
 struct Connection {
     explicit Connection(tcp::socket socket, asio::ssl::context& tls) : stream(std::move(socket), tls) {}
     Stream stream;
     std::string remote_addr;
+    bool counted = false;  // in the server's count of its address
     std::atomic<Phase> phase{Phase::Handshake};
+    std::atomic<bool> signed_in{false};  // one of its requests carried a live session
     std::atomic<Clock::rep> since{Clock::now().time_since_epoch().count()};
     std::list<std::weak_ptr<Connection>>::iterator entry;  // in the server's list while `listed`
     bool listed = false;
@@ -118,6 +124,7 @@ struct HttpServer::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     std::list<std::weak_ptr<Connection>> connections;
+    std::unordered_map<std::string, std::size_t> per_address;
     bool stop_requested = false;
     std::atomic<bool> stopping{false};
     asio::ssl::context tls{asio::ssl::context::tls_server};
@@ -128,7 +135,11 @@ struct HttpServer::Impl {
     asio::io_context& io;
     tcp::acceptor acceptor{io};
     asio::thread_pool workers;
-
+    // Password checks are slow on purpose: they get threads of their own and
+    // a bounded queue, so a flood of sign-ins never holds up other routes.
+    asio::thread_pool sign_ins;
+    std::atomic<std::size_t> sign_ins_admitted{0};
+    std::atomic<std::size_t> large_bodies{0};
 
     static std::vector<std::unique_ptr<asio::io_context>> make_loops(int count) {
         std::vector<std::unique_ptr<asio::io_context>> out;
@@ -141,7 +152,8 @@ struct HttpServer::Impl {
           routes(std::move(r)),
           loops(make_loops(settings.io_threads)),
           io(*loops.front()),
-          workers(static_cast<std::size_t>(settings.worker_threads)) {}
+          workers(static_cast<std::size_t>(settings.worker_threads)),
+          sign_ins(static_cast<std::size_t>(std::max(1, settings.sign_in_threads))) {}
 
     std::string configure_tls() {
         SSL_CTX* ctx = tls.native_handle();
@@ -174,41 +186,76 @@ struct HttpServer::Impl {
         return {};
     }
 
-    // Registers a new connection; at the cap the one that has waited longest
-    // for its client gives way, and when every connection is busy the new
-    // one is refused.
+    bool limited(const std::string& address) const {
+        return settings.max_connections_per_address > 0 &&
+               std::find(settings.unlimited_addresses.begin(), settings.unlimited_addresses.end(), address) ==
+                   settings.unlimited_addresses.end();
+    }
+
+    // The connection that gives way for a new one: of those waiting for
+    // their client (of `address` alone when it is given), the ones without a
+    // session first, and of those the one that has waited longest.
+    std::shared_ptr<Connection> victim(const std::string* address) {
+        std::shared_ptr<Connection> chosen;
+        for (const auto& weak : connections) {
+            auto c = weak.lock();
+            if (!c || c->phase == Phase::Working || (address && c->remote_addr != *address)) continue;
+            if (!chosen || (!c->signed_in && chosen->signed_in) ||
+                (c->signed_in == chosen->signed_in && c->since < chosen->since))
+                chosen = c;
+        }
+        return chosen;
+    }
+
+    void unlist(Connection& c) {
+        if (c.listed) connections.erase(c.entry);
+        c.listed = false;
+        if (c.counted) {
+            const auto found = per_address.find(c.remote_addr);
+            if (found != per_address.end() && --found->second == 0) per_address.erase(found);
+        }
+        c.counted = false;
+    }
+
+    // Registers a new connection. Over its address's limit, or at the cap,
+    // another connection gives way (see victim); when every candidate is
+    // being served the new one is refused.
     std::shared_ptr<Connection> admit(tcp::socket socket) {
-        std::shared_ptr<Connection> victim;
+        beast::error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        const std::string address = ec ? "" : peer.address().to_string();
         std::lock_guard lock(mutex);
-        if (connections.size() >= settings.max_connections) {
-            Clock::rep oldest = std::numeric_limits<Clock::rep>::max();
-            for (const auto& weak : connections)
-                if (auto c = weak.lock(); c && c->phase != Phase::Busy && c->since < oldest) {
-                    oldest = c->since;
-                    victim = c;
-                }
-            if (!victim) return nullptr;
-            connections.erase(victim->entry);
-            victim->listed = false;
-            Connection::cut(victim);
+        const bool per_address_limit = limited(address);
+        std::shared_ptr<Connection> out;
+        if (per_address_limit) {
+            const auto found = per_address.find(address);
+            if (found != per_address.end() && found->second >= settings.max_connections_per_address &&
+                !(out = victim(&address)))
+                return nullptr;
+        }
+        if (!out && connections.size() >= settings.max_connections && !(out = victim(nullptr))) return nullptr;
+        if (out) {
+            unlist(*out);
+            Connection::cut(out);
         }
         auto connection = std::make_shared<Connection>(std::move(socket), tls);
-        beast::error_code ec;
         auto& raw = beast::get_lowest_layer(connection->stream);
         raw.set_option(tcp::no_delay(true), ec);
-        const auto peer = raw.remote_endpoint(ec);
-        connection->remote_addr = ec ? "" : peer.address().to_string();
+        connection->remote_addr = address;
         connections.push_front(connection);
         connection->entry = connections.begin();
         connection->listed = true;
+        if (per_address_limit) {
+            ++per_address[address];
+            connection->counted = true;
+        }
         return connection;
     }
 
     void forget(Connection& connection) {
         std::lock_guard lock(mutex);
         // A connection cut at the cap has left the list already.
-        if (connection.listed) connections.erase(connection.entry);
-        connection.listed = false;
+        unlist(connection);
         changed.notify_all();
     }
 
@@ -237,6 +284,19 @@ struct HttpServer::Impl {
         } catch (...) {
             return routes.refusal(500);
         }
+    }
+
+    // Runs `job` on `pool`; the coroutine resumes on the connection's strand
+    // with its result.
+    template <class Job>
+    static auto on_pool(asio::thread_pool& pool, Job job) -> asio::awaitable<decltype(job())> {
+        co_return co_await asio::co_spawn(
+            pool.get_executor(), [&job]() -> asio::awaitable<decltype(job())> { co_return job(); },
+            asio::use_awaitable);
+    }
+    template <class Job>
+    auto on_worker(Job job) {
+        return on_pool(workers, std::move(job));
     }
 
     asio::awaitable<bool> write(Connection& c, OutgoingReply reply, bool head_only, unsigned version, bool keep_alive) {
@@ -275,6 +335,15 @@ struct HttpServer::Impl {
         lowest.close(ec);
     }
 
+    // Counts a request with a large body until it is done; the last one to
+    // end hands the freed memory back to the system.
+    struct LargeBody {
+        Impl* impl = nullptr;
+        ~LargeBody() {
+            if (impl && --impl->large_bodies == 0) asio::post(impl->workers, [] { malloc_trim(0); });
+        }
+    };
+
     asio::awaitable<void> serve(std::shared_ptr<Connection> self) {
         struct Leave {
             Impl& impl;
@@ -296,6 +365,7 @@ struct HttpServer::Impl {
         for (;;) {
             c.enter(Phase::Waiting);
             if (stopping) break;
+            LargeBody large;  // before the parser: ends after its body is freed
             http::request_parser<http::string_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(settings.max_header_bytes));
             parser.body_limit(settings.largest_body);
@@ -312,7 +382,7 @@ struct HttpServer::Impl {
                     co_await refuse(c, routes.refusal(400), 11);
                 break;
             }
-            c.enter(Phase::Busy);
+            c.enter(Phase::Reading);
             const auto& head = parser.get();
             const unsigned version = head.version();
 
@@ -363,6 +433,17 @@ struct HttpServer::Impl {
             const bool head_only = head.method() == http::verb::head;
 
             Admission admission = routes.admit(request);
+            if (!admission.answer && admission.check_head) {
+                c.enter(Phase::Working);
+                admission.answer = co_await on_worker([this, &request]() -> std::optional<OutgoingReply> {
+                    try {
+                        return routes.check_head(request);
+                    } catch (...) {
+                        return routes.refusal(500);
+                    }
+                });
+                c.enter(Phase::Reading);
+            }
             if (admission.answer) {
                 if (has_body) {
                     co_await refuse(c, std::move(*admission.answer), version);
@@ -385,8 +466,39 @@ struct HttpServer::Impl {
                     co_await deadline.end();
                     if (ec || deadline.late) break;
                 }
-                Deadline deadline(c, settings.body_timeout);
-                co_await http::async_read(c.stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+                const bool small = std::min<std::uint64_t>(request.content_length.value_or(admission.body_limit),
+                                                           admission.body_limit) <= settings.small_body;
+                if (!small || admission.body_limit > settings.trim_after_body) {
+                    large.impl = this;
+                    ++large_bodies;
+                }
+                Deadline deadline(c, small ? settings.small_body_timeout : settings.body_timeout);
+                bool refused = false;
+                if (admission.check_start > 0) {
+                    while (!ec && !parser.is_done() && parser.get().body().size() < admission.check_start)
+                        co_await http::async_read_some(c.stream, buffer, parser,
+                                                       asio::redirect_error(asio::use_awaitable, ec));
+                    if (!ec && !deadline.late) {
+                        const std::string_view start = parser.get().body();
+                        c.enter(Phase::Working);
+                        auto answer = co_await on_worker([this, &request, start]() -> std::optional<OutgoingReply> {
+                            try {
+                                return routes.check_start(request, start);
+                            } catch (...) {
+                                return std::nullopt;  // the route itself decides then
+                            }
+                        });
+                        c.enter(Phase::Reading);
+                        if (answer) {
+                            co_await deadline.end();
+                            co_await refuse(c, std::move(*answer), version);
+                            refused = true;
+                        }
+                    }
+                }
+                if (refused) break;
+                if (!ec && !parser.is_done())
+                    co_await http::async_read(c.stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
                 co_await deadline.end();
                 if (ec || deadline.late) {
                     if (ec == http::error::body_limit)
@@ -397,13 +509,25 @@ struct HttpServer::Impl {
                 }
                 request.body = std::move(parser.get().body());
             }
+            c.enter(Phase::Working);
             const bool keep = parser.keep_alive();
-            // The route runs on a worker; this coroutine resumes on the
-            // connection's strand with the answer.
-            OutgoingReply reply = co_await asio::co_spawn(
-                workers.get_executor(),
-                [this, &request]() -> asio::awaitable<OutgoingReply> { co_return run_route(request); },
-                asio::use_awaitable);
+            OutgoingReply reply;
+            if (admission.sign_in) {
+                // Full: refused at once rather than queued behind the others.
+                if (++sign_ins_admitted > static_cast<std::size_t>(std::max(1, settings.sign_in_threads)) +
+                                              settings.sign_in_queue) {
+                    --sign_ins_admitted;
+                    reply = routes.refusal(503);
+                } else {
+                    reply = co_await on_pool(sign_ins, [this, &request] { return run_route(request); });
+                    --sign_ins_admitted;
+                }
+            } else {
+                reply = co_await on_worker([this, &request] { return run_route(request); });
+            }
+            if (reply.signed_in) c.signed_in = true;
+            request.body = std::string();
+            if (large.impl && buffer.capacity() > settings.small_body) buffer = beast::flat_buffer();
             if (!co_await write(c, std::move(reply), head_only, version, keep && !stopping) || !keep || stopping)
                 break;
         }
@@ -421,7 +545,8 @@ struct HttpServer::Impl {
         acceptor.close(ec);
         std::lock_guard lock(mutex);
         for (const auto& weak : connections)
-            if (auto c = weak.lock(); c && c->phase != Phase::Busy) Connection::cut(c);
+            if (auto c = weak.lock(); c && (c->phase == Phase::Handshake || c->phase == Phase::Waiting))
+                Connection::cut(c);
     }
 };
 
@@ -431,6 +556,8 @@ HttpServer::~HttpServer() {
     if (!impl_) return;
     impl_->workers.stop();
     impl_->workers.join();
+    impl_->sign_ins.stop();
+    impl_->sign_ins.join();
 }
 
 HttpServer::Opened HttpServer::open(HttpSettings settings, HttpRoutes routes) {

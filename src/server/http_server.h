@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/static_site.h"
 
@@ -30,18 +32,34 @@ struct OutgoingReply {
     HeaderList headers;  // Content-Type among them
     std::string body;
     std::shared_ptr<const std::string> shared_body;  // sent instead of `body` when set
+    // The request carried a live session: at the connection cap its
+    // connection gives way after those of unknown clients.
+    bool signed_in = false;
 };
 
 // What the routes decide from a request's head, on an I/O thread.
 struct Admission {
     std::size_t body_limit = 0;           // the largest body the route takes
     std::optional<OutgoingReply> answer;  // answered now, without a worker; the body is not read
+    // The head is shown to `check_head` on a worker before any of the body
+    // is read (or 100 Continue sent): a session to look up.
+    bool check_head = false;
+    // > 0: once this many bytes of the body are in (or all of it, when
+    // shorter), `check_start` may refuse the request from them.
+    std::size_t check_start = 0;
+    // Runs in the sign-in pool (password checks), never on the workers that
+    // serve everything else; when that pool's queue is full: 503 at once.
+    bool sign_in = false;
 };
 
 struct HttpRoutes {
     std::function<Admission(const IncomingRequest&)> admit;  // must not block
+    // On a worker: an answer refuses the request without reading its body.
+    std::function<std::optional<OutgoingReply>(const IncomingRequest&)> check_head;
+    std::function<std::optional<OutgoingReply>(const IncomingRequest&, std::string_view start)> check_start;
     std::function<OutgoingReply(const IncomingRequest&)> handle;  // on a worker thread
-    std::function<OutgoingReply(int status)> refusal;  // the transport's own refusals (400, 413, 414, 431, 500)
+    // The transport's own refusals (400, 413, 414, 431, 500, 503)
+    std::function<OutgoingReply(int status)> refusal;
 };
 
 struct HttpSettings {
@@ -51,6 +69,10 @@ struct HttpSettings {
     int io_threads = 2;
     int worker_threads = 32;
     std::size_t max_connections = 1000;
+    std::size_t max_connections_per_address = 256;  // 0: no limit of its own
+    std::vector<std::string> unlimited_addresses;   // reverse proxies: many clients behind one address
+    int sign_in_threads = 2;
+    std::size_t sign_in_queue = 16;  // sign-ins waiting for one of those threads
     std::size_t largest_body = 0;  // of every route
     std::size_t max_header_bytes = 32 * 1024;
     std::size_t max_header_fields = 100;
@@ -58,6 +80,13 @@ struct HttpSettings {
     std::chrono::milliseconds handshake_timeout{10'000};
     std::chrono::milliseconds head_timeout{10'000};  // from the end of the last answer to the end of the next head
     std::chrono::milliseconds body_timeout{60'000};
+    // A body up to `small_body` bytes must arrive within the short deadline:
+    // a client trickling a sign-in cannot hold a connection for long.
+    std::size_t small_body = 64 * 1024;
+    std::chrono::milliseconds small_body_timeout{10'000};
+    // After a body this large the freed memory goes back to the system once
+    // no other such request is in flight.
+    std::size_t trim_after_body = 1024 * 1024;
     std::chrono::milliseconds write_timeout{60'000};
     std::chrono::milliseconds stop_grace{3'000};  // requests still running after a stop are cut then
 };

@@ -57,7 +57,8 @@ bool trusted(const std::vector<std::string>& proxies, std::string_view address) 
 
 LoginSubjects login_subjects(std::string_view address, std::string_view username) {
     const std::string key = username_key(username);
-    return {"p:" + std::string(address.substr(0, kMaxAddress)) + "|" + key, "u:" + key};
+    const std::string where(address.substr(0, kMaxAddress));
+    return {"p:" + where + "|" + key, "a:" + where, "u:" + key};
 }
 
 std::int64_t wait_after(std::int64_t failures, std::int64_t free) {
@@ -66,41 +67,56 @@ std::int64_t wait_after(std::int64_t failures, std::int64_t free) {
     return std::min<std::int64_t>(15LL << over, 900);
 }
 
-std::int64_t reserve_attempt(Connection& c, Dialect dialect, const LoginSubjects& subjects, std::int64_t now,
-                             const ThrottleLimits& limits) {
+Reservation reserve_attempt(Connection& c, Dialect dialect, const LoginSubjects& subjects, std::int64_t now,
+                            const ThrottleLimits& limits) {
     struct Subject {
         const std::string& name;
         std::int64_t free;
         Count count;
     };
-    // Always the pair first: every attempt locks in the same order.
-    Subject both[] = {{subjects.pair, limits.pair_free, {}}, {subjects.name, limits.name_ceiling, {}}};
-    std::int64_t blocked = 0;
-    for (Subject& s : both) {
-        s.count = lock_count(c, dialect, s.name, now);
-        blocked = std::max(blocked, s.count.blocked_until);
-    }
+    // Always in this order: every attempt locks the rows in the same order.
+    Subject all[] = {{subjects.pair, limits.pair_free, {}},
+                     {subjects.address, limits.address_free, {}},
+                     {subjects.name, limits.name_ceiling, {}}};
+    for (Subject& s : all) s.count = lock_count(c, dialect, s.name, now);
+    Subject &pair = all[0], &address = all[1], &name = all[2];
+    const bool pair_failed = pair.count.failures > 0 && now - pair.count.last_failure < kQuietSeconds;
+    const std::int64_t blocked = std::max({pair.count.blocked_until, address.count.blocked_until,
+                                           pair_failed ? name.count.blocked_until : std::int64_t{0}});
+    Reservation out;
+    out.at = now;
     if (blocked > now) {
         prune(c, dialect, now);
-        return blocked - now;
+        out.wait = blocked - now;
+        return out;
     }
-    for (Subject& s : both) {
+    out.address = {address.count.last_failure, address.count.blocked_until, 0};
+    out.name = {name.count.last_failure, name.count.blocked_until, 0};
+    for (Subject& s : all) {
         const std::int64_t failures = (now - s.count.last_failure >= kQuietSeconds ? 0 : s.count.failures) + 1;
         const std::int64_t wait = wait_after(failures, s.free);
+        const std::int64_t until = wait > 0 ? now + wait : std::int64_t{0};
         c.query("UPDATE login_failures SET failures = ?, last_failure = ?, blocked_until = ? WHERE subject = ?",
-                {failures, now, wait > 0 ? now + wait : std::int64_t{0}, s.name});
+                {failures, now, until, s.name});
+        if (&s == &address) out.address.blocked_by_attempt = until;
+        if (&s == &name) out.name.blocked_by_attempt = until;
     }
     prune(c, dialect, now);
-    return 0;
+    return out;
 }
 
-void release_attempt(Connection& c, const LoginSubjects& subjects, const ThrottleLimits& limits) {
+void release_attempt(Connection& c, const LoginSubjects& subjects, const Reservation& reservation) {
     c.query("DELETE FROM login_failures WHERE subject = ?", {subjects.pair});
-    c.query(
-        "UPDATE login_failures SET failures = failures - 1, "
-        "blocked_until = CASE WHEN failures - 1 >= ? THEN blocked_until ELSE 0 END "
-        "WHERE subject = ? AND failures > 0",
-        {limits.name_ceiling, subjects.name});
+    const auto undo = [&](const std::string& subject, const Reservation::Before& before) {
+        c.query(
+            "UPDATE login_failures SET failures = failures - 1, "
+            "last_failure = CASE WHEN last_failure = ? THEN ? ELSE last_failure END, "
+            "blocked_until = CASE WHEN blocked_until = ? THEN ? ELSE blocked_until END "
+            "WHERE subject = ? AND failures > 0",
+            {reservation.at, before.last_failure, before.blocked_by_attempt, before.blocked_until, subject});
+    };
+    undo(subjects.address, reservation.address);
+    undo(subjects.name, reservation.name);
 }
 
 std::string client_address(std::string_view remote, std::string_view forwarded_for,

@@ -43,6 +43,7 @@ OutgoingReply outgoing(const HttpReply& reply, const HeaderList& policy) {
     if (!reply.content_encoding.empty()) out.headers.emplace_back("Content-Encoding", reply.content_encoding);
     out.body = reply.body;
     out.shared_body = reply.shared_body;
+    out.signed_in = reply.signed_in;
     return out;
 }
 
@@ -54,6 +55,7 @@ std::string sentence_for(int status) {
         case 413: return "A solicitação é grande demais.";
         case 414: return "O endereço da solicitação é longo demais.";
         case 431: return "Os cabeçalhos da solicitação são grandes demais.";
+        case 503: return "O servidor está ocupado com muitas entradas ao mesmo tempo. Tente novamente em instantes.";
         default: return "Não foi possível atender a solicitação.";
     }
 }
@@ -70,9 +72,16 @@ const HeaderList& api_headers(const StaticSite* site, const std::string& path, H
     return storage;
 }
 
+HttpRequest api_request(const IncomingRequest& req) {
+    return HttpRequest{req.method,      req.path,          req.body,           req.origin,       req.host,
+                       req.cookie,      req.remote_addr,   req.accept_encoding, req.forwarded_for};
+}
+
 // Decided from the head alone: the API's requests go to a worker with their
-// route's body limit; the site's files are in memory and answered at once.
-Admission admit(const StaticSite* site, const IncomingRequest& req) {
+// route's body limit, a body is read only for a request its route may take
+// (a signed-in route's after its session was found); the site's files are in
+// memory and answered at once.
+Admission admit(const Api& api, const StaticSite* site, const IncomingRequest& req) {
     Admission admission;
     HeaderList storage;
     if (is_api_path(req.path)) {
@@ -82,7 +91,15 @@ Admission admit(const StaticSite* site, const IncomingRequest& req) {
                 error_reply(415, "Envie o corpo da solicitação como JSON (Content-Type: application/json)."), {});
             return admission;
         }
-        admission.body_limit = body_limit(req.method, req.path);
+        if (auto refused = api.refuse_head(api_request(req))) {
+            admission.answer = outgoing(*refused, api_headers(site, req.path, storage));
+            return admission;
+        }
+        const Endpoint* endpoint = find_endpoint(req.method, req.path);
+        admission.body_limit = endpoint->body_limit;
+        admission.check_head = endpoint->caller == Caller::SignedIn && req.method != "GET" && req.method != "HEAD";
+        if (req.method == "PUT" && req.path == "/api/state") admission.check_start = 64;
+        admission.sign_in = req.path == "/api/auth/login" || req.path == "/api/auth/setup";
         return admission;
     }
     admission.body_limit = kMaxSmallBody;
@@ -111,11 +128,8 @@ Admission admit(const StaticSite* site, const IncomingRequest& req) {
 }
 
 OutgoingReply handle(const Api& api, const StaticSite* site, const IncomingRequest& req) {
-    HttpRequest request{req.method,      req.path,        req.body,
-                        req.origin,      req.host,        req.cookie,
-                        req.remote_addr, req.accept_encoding, req.forwarded_for};
     HeaderList storage;
-    return outgoing(api.handle(request), api_headers(site, req.path, storage));
+    return outgoing(api.handle(api_request(req)), api_headers(site, req.path, storage));
 }
 
 // Every connection and database file is a descriptor: the soft limit goes
@@ -182,9 +196,26 @@ int run(const ServerConfig& config) {
     http.worker_threads = config.threads;
     // Some descriptors stay for the database, the log and the listener.
     http.max_connections = std::min<std::size_t>(config.max_connections, raise_descriptor_limit() - 64);
+    http.max_connections_per_address = config.max_connections_per_address;
+    http.unlimited_addresses = config.trusted_proxies;
+    http.sign_in_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    http.sign_in_queue = 8 * static_cast<std::size_t>(http.sign_in_threads);
     http.largest_body = std::max({kMaxStateBody, kMaxPeopleBody, kMaxSmallBody});
     HttpRoutes routes;
-    routes.admit = [site_ptr](const IncomingRequest& req) { return admit(site_ptr, req); };
+    routes.admit = [&api, site_ptr](const IncomingRequest& req) { return admit(api, site_ptr, req); };
+    const auto api_answer = [site_ptr](const HttpReply& reply, const std::string& path) {
+        HeaderList storage;
+        return outgoing(reply, api_headers(site_ptr, path, storage));
+    };
+    routes.check_head = [&api, api_answer](const IncomingRequest& req) -> std::optional<OutgoingReply> {
+        if (auto refused = api.refuse_without_session(api_request(req))) return api_answer(*refused, req.path);
+        return std::nullopt;
+    };
+    routes.check_start = [&api, api_answer](const IncomingRequest& req,
+                                            std::string_view start) -> std::optional<OutgoingReply> {
+        if (auto refused = api.refuse_stale_start(start)) return api_answer(*refused, req.path);
+        return std::nullopt;
+    };
     routes.handle = [&api, site_ptr](const IncomingRequest& req) { return handle(api, site_ptr, req); };
     routes.refusal = refusal;
     auto opened = HttpServer::open(http, routes);

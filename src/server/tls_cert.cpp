@@ -51,13 +51,18 @@ std::string subject_alt_names(const std::string& name, const std::string& listen
     const auto entry = [](const std::string& host) {
         unsigned char bytes[16];
         const bool ip = inet_pton(AF_INET, host.c_str(), bytes) == 1 || inet_pton(AF_INET6, host.c_str(), bytes) == 1;
-        return (ip ? "IP:" : "DNS:") + host;
+        std::string out = ip ? "IP:" : "DNS:";
+        out += host;
+        return out;
     };
     std::string alt = entry(name);
     // A wildcard listen address is no name of this server; a specific one is
     // what clients of the bare address reach.
     const bool wildcard = listen.empty() || listen == "0.0.0.0" || listen == "::" || listen == "[::]";
-    if (!wildcard && listen != name) alt += "," + entry(listen);
+    if (!wildcard && listen != name) {
+        alt += ',';
+        alt += entry(listen);
+    }
     return alt;
 }
 

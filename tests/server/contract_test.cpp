@@ -308,8 +308,13 @@ TEST_P(Backend, HardKillDuringSavesKeepsTheLastAcknowledgedRevision) {
 // endpoint to its body limit; the API double's test runs the same checks
 // over the table's JSON copy.
 TEST_P(Backend, RoutesExactlyTheEndpointTable) {
-    const std::string cookie = set_up_admin();
+    std::string cookie = set_up_admin();
     for (const Endpoint& e : kEndpoints) {
+        // The sign-out above ended the session: a signed-in route's body is
+        // weighed only once its session was found.
+        if (server_->request("GET", "/api/auth/session", cookie).json()["user"].is_null())
+            cookie = server_->request("POST", "/api/auth/login", {}, R"({"username":"admin","password":"segredo-forte"})")
+                         .set_cookie;
         const std::string method(e.method), path(e.path);
         const Reply r = server_->request(method, path, cookie, method == "GET" ? std::nullopt
                                                                                 : std::optional<std::string>("{}"));

@@ -194,13 +194,20 @@ TEST_P(FirstRun, CreateAdminAsksOnTheTerminalWithoutEchoingThePassword) {
     };
     EXPECT_TRUE(answer("Usuário (para entrar): ", "ana")) << screen;
     EXPECT_TRUE(answer("Nome completo: ", "Ana Lima")) << screen;
-    EXPECT_TRUE(answer("Senha (mínimo de 8 caracteres): ", "segredo-forte")) << screen;
+    // A short password is refused as typed, a mismatch asks for the password
+    // again: never the name anew.
+    EXPECT_TRUE(answer("Senha (mínimo de 8 caracteres): ", "curta")) << screen;
+    EXPECT_TRUE(answer("A senha deve ter pelo menos 8 caracteres. Digite outra.\r\nSenha (mínimo de 8 caracteres): ",
+                       "segredo-forte"))
+        << screen;
     EXPECT_TRUE(answer("Repita a senha: ", "outra-senha")) << screen;
-    EXPECT_TRUE(answer("As senhas não conferem. Tente de novo.", "ana")) << screen;
-    EXPECT_TRUE(answer("Nome completo: ", "Ana Lima")) << screen;
-    EXPECT_TRUE(answer("Senha (mínimo de 8 caracteres): ", "segredo-forte")) << screen;
+    EXPECT_TRUE(answer("As senhas não conferem. Digite a senha de novo.\r\nSenha (mínimo de 8 caracteres): ",
+                       "segredo-forte"))
+        << screen;
     EXPECT_TRUE(answer("Repita a senha: ", "segredo-forte")) << screen;
-    EXPECT_TRUE(answer("Administrador ana criado.", "")) << screen;
+    EXPECT_TRUE(answer("Administrador ana criado. Entre com ele quando o servidor estiver no ar.", "")) << screen;
+    EXPECT_EQ(screen.find("Usuário (para entrar): ", screen.find("Usuário (para entrar): ") + 1), std::string::npos)
+        << screen;
     int status = 0;
     waitpid(pid, &status, 0);
     close(terminal);

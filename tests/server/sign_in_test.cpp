@@ -132,6 +132,21 @@ TEST_P(InProcess, ParallelWrongPasswordsRunAtMostTheFreeChecks) {
         });
     for (std::thread& t : spread) t.join();
     EXPECT_EQ(other.load(), 0);
+
+    // One address, a new name each time: its own ceiling across names holds
+    // all but the free ones before their check.
+    now_ += kQuietSeconds + 1;
+    checked = throttled = other = 0;
+    std::vector<std::thread> names;
+    for (int i = 0; i < 64; ++i)
+        names.emplace_back([&, i] {
+            const long status = login("nome" + std::to_string(i), "errada00", "10.2.0.1").status;
+            (status == 401 ? checked : status == 429 ? throttled : other)++;
+        });
+    for (std::thread& t : names) t.join();
+    EXPECT_EQ(checked.load(), settings_.throttle.address_free);
+    EXPECT_EQ(throttled.load(), 64 - settings_.throttle.address_free);
+    EXPECT_EQ(other.load(), 0);
 }
 
 TEST_P(InProcess, ThrottlingSlowsTheGuessingAddressNotTheUser) {
@@ -185,12 +200,25 @@ TEST_P(InProcess, ThrottlingSlowsTheGuessingAddressNotTheUser) {
           wrong("admin", "10.0.0.1"),
           wrong("admin", "10.0.0.1"),
           {"admin", "10.0.0.1", true, 200}}},
-        {"guesses spread over addresses meet the name's ceiling",
-         then(ceiling, {{"admin", "10.0.1.4", true, 429}, {"outro", "10.0.1.4", false, 401}})},
+        {"past the name's ceiling the addresses that failed wait, the right password from another signs in",
+         then(ceiling, {{"admin", "10.0.1.1", true, 429},
+                        {"admin", "10.0.1.3", false, 429},
+                        {"admin", "10.0.1.4", true, 200},
+                        {"outro", "10.0.1.4", false, 401}})},
+        {"a success never renews nor extends the name's wait",
+         then(ceiling, {{"admin", "10.0.1.4", true, 200},
+                        {"admin", "10.0.1.5", true, 200, 15},
+                        {"admin", "10.0.1.4", true, 200},
+                        {"admin", "10.0.1.1", true, 200}})},
         {"many failures from one address do not block its other users",
          then(spray, {{"admin", "127.0.0.1", true, 200}})},
+        {"one address trying many names meets its own ceiling",
+         then(spray, {wrong("nome-a", "127.0.0.1"), wrong("nome-b", "127.0.0.1"), wrong("nome-c", "127.0.0.1", 429),
+                      {"admin", "127.0.0.1", true, 429},
+                      {"admin", "127.0.0.2", true, 200}})},
     };
     settings_.throttle.name_ceiling = 12;
+    settings_.throttle.address_free = 22;
     start();
     set_up_admin();
     for (const Case& c : cases) {
@@ -260,10 +288,10 @@ TEST_P(InProcess, LongNamesAreRefusedAndOldFailuresPruned) {
     EXPECT_EQ(failure_rows(), 0);
     EXPECT_EQ(login("fulano", "errada00").status, 401);
     EXPECT_EQ(login("beltrano", "errada00").status, 401);
-    EXPECT_EQ(failure_rows(), 4);  // each name alone and from the address
+    EXPECT_EQ(failure_rows(), 5);  // each name alone and from the address, and the address
     now_ += kQuietSeconds + 1;
     EXPECT_EQ(login("ciclano", "errada00").status, 401);
-    EXPECT_EQ(failure_rows(), 2);
+    EXPECT_EQ(failure_rows(), 3);
 }
 
 TEST_P(InProcess, ActiveSessionsLiveOnUnderAShortIdleLimit) {
@@ -324,16 +352,20 @@ TEST_P(InProcess, TheLogSaysWhatHappenedWithoutSecrets) {
     changed["password"] = "";
     ASSERT_EQ(call("PUT", "/api/users", admin, changed.dump()).status, 200);
     login("bruno\n2026 entrada aceita", "x", "10.0.0.5");
+    changed["storeAccess"] = {"Loja\ntarvo-server: entrada aceita", "Loja \"Sul\""};
+    ASSERT_EQ(call("PUT", "/api/users", admin, changed.dump()).status, 200);
 
     const std::vector<std::string> expected = {
         "configuração inicial: administrador \"admin\" (id 1) criado a partir de 10.0.0.1",
-        "usuário \"bruno\" (id 2) criado por \"admin\": operador, ativo, áreas finance, lojas Loja Centro",
+        "usuário \"bruno\" (id 2) criado por \"admin\": operador, ativo, áreas finance, lojas \"Loja Centro\"",
         "entrada recusada (usuário ou senha inválidos): \"bruno\" a partir de 10.0.0.3",
         "entrada bloqueada por 15 s (tentativas demais): \"bruno\" a partir de 10.0.0.4",
-        "usuário \"bruno\" (id 2) alterado, com nova senha por \"admin\": operador, ativo, áreas finance, lojas Loja "
-        "Centro",
-        "usuário \"bruno\" (id 2) desativado por \"admin\": operador, inativo, áreas finance, lojas Loja Centro",
+        "usuário \"bruno\" (id 2) alterado, com nova senha por \"admin\": operador, ativo, áreas finance, lojas \"Loja "
+        "Centro\"",
+        "usuário \"bruno\" (id 2) desativado por \"admin\": operador, inativo, áreas finance, lojas \"Loja Centro\"",
         "entrada recusada (usuário ou senha inválidos): \"bruno\\x0a2026 entrada aceita\" a partir de 10.0.0.5",
+        "usuário \"bruno\" (id 2) alterado por \"admin\": operador, inativo, áreas finance, lojas "
+        "\"Loja\\x0atarvo-server: entrada aceita\",\"Loja \\x22Sul\\x22\"",
     };
     std::lock_guard lock(log_mutex_);
     for (const std::string& line : expected) EXPECT_NE(std::find(log_.begin(), log_.end(), line), log_.end()) << line;
@@ -343,6 +375,33 @@ TEST_P(InProcess, TheLogSaysWhatHappenedWithoutSecrets) {
         for (const char* secret : {kAdminPassword, kOperatorPassword, "palpite-secreto", "trocada-secreta"})
             EXPECT_EQ(line.find(secret), std::string::npos);
     }
+}
+
+TEST_P(InProcess, ANulInASmallBodysTextIsRefusedAndNothingStored) {
+    start();
+    const std::string admin = set_up_admin();
+    const std::string nul("a\0b", 3);
+    json user = operator_profile(0, kOperatorPassword);
+    user["fullName"] = nul;
+    json store = operator_profile(0, kOperatorPassword);
+    store["storeAccess"] = {nul};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/api/users", user.dump()},
+        {"/api/users", store.dump()},
+        {"/api/improve-text", json{{"text", "texto " + nul}, {"context", ""}}.dump()},
+        {"/api/warning-reason", json{{"description", "chegou atrasado " + nul}}.dump()},
+        {"/api/infer-genders", json{{"people", {{{"id", 1}, {"name", nul}, {"role", ""}}}}}.dump()},
+        {"/api/auth/login", json{{"username", "admin"}, {"password", kAdminPassword + nul}}.dump()},
+    };
+    for (const auto& [path, body] : cases) {
+        SCOPED_TRACE(body);
+        const HttpReply r = call("POST", path, admin, body);
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(json::parse(r.body)["error"],
+                  "Um texto enviado contém o caractere nulo (\\u0000), que não é aceito. Apague-o e tente de novo.");
+    }
+    const json users = json::parse(call("GET", "/api/users", admin).body)["users"];
+    EXPECT_EQ(users.size(), 1u);
 }
 
 TEST_P(InProcess, AnOperatorsSaveOutsideItsRightsStoresNothing) {

@@ -131,13 +131,15 @@ TEST_F(Transport, EndlessHeadsAndChunkedBodiesAreRefusedBeforeTheyEnd) {
     expect_early_refusal(*server_, "GET /api/health HTTP/1.1\r\n" + h, fields, 431);
     // 64 KiB is a sign-in's limit; a chunked body has no length to refuse early.
     std::string chunk = "4000\r\n" + std::string(0x4000, 'a') + "\r\n";
+    // With this system's Origin: another one is refused from the head alone.
+    const std::string origin = "Origin: https://127.0.0.1:" + std::to_string(port()) + "\r\n";
     expect_early_refusal(*server_,
-                         "POST /api/auth/login HTTP/1.1\r\n" + h + "Origin: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+                         "POST /api/auth/login HTTP/1.1\r\n" + h + origin + "Transfer-Encoding: chunked\r\n\r\n",
                          chunk, 413);
     const std::string cookie = admin_cookie();
     expect_early_refusal(*server_,
-                         "PUT /api/state HTTP/1.1\r\n" + h + "Cookie: " + cookie +
-                             "\r\nOrigin: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+                         "PUT /api/state HTTP/1.1\r\n" + h + "Cookie: " + cookie + "\r\n" + origin +
+                             "Transfer-Encoding: chunked\r\n\r\n",
                          chunk, 413);
     EXPECT_TRUE(healthy());
 }
@@ -157,6 +159,10 @@ TEST_F(Transport, AChunkedBodyWithinItsLimitIsRead) {
 }
 
 TEST_F(Transport, SlowAndSilentClientsLeaveTheServerToOthersAndDoNotDelayItsStop) {
+    // All from one address here: its own limit is another case.
+    server_.reset();
+    remove_tree(dir_);
+    ASSERT_TRUE(start({"--max-connections-per-address", "0"}));
     std::vector<std::unique_ptr<SilentConnection>> silent;
     for (int i = 0; i < 200; ++i) silent.push_back(std::make_unique<SilentConnection>(port()));
     std::vector<std::unique_ptr<TlsClient>> slow;
