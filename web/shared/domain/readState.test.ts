@@ -92,8 +92,9 @@ describe('handing a list back', () => {
   it('stores the fields the user changed, and removes what the page removed', () => {
     const read = readRecords<Record<string, unknown>>(stored, EMPLOYEE_SHAPE);
     const caioView = read.readable[1];
-    const { legacy: _dropped, ...withoutLegacy } = { ...caioView, dailyFare: 9, hiredAt: '2024-01-10' };
-    const [, saved] = putBackRecords([ana, withoutLegacy], read);
+    const edited: Record<string, unknown> = { ...caioView, dailyFare: 9, hiredAt: '2024-01-10' };
+    delete edited.legacy;
+    const [, saved] = putBackRecords([ana, edited], read);
     expect(saved).toEqual({ id: 5, employee: 'Caio', advance: '3', dailyFare: 9, workDays: ['1', '2', '3'], hiredAt: '2024-01-10' });
   });
 
