@@ -23,8 +23,9 @@ const DIST = distAt >= 0 ? argv[distAt + 1] : join(ROOT, 'dist');
 const runsAt = argv.indexOf('--runs');
 const RUNS = runsAt >= 0 ? Number(argv[runsAt + 1]) : 5;
 // Browser storage holds about five million characters: 1,000 employees × 36
-// months of entries fit, 5,000 × 36 do not, so the largest register carries 6 months.
-const MONTHS = { 40: 36, 1000: 36, 5000: 6 };
+// months of entries fit, while 5,000 employees alone nearly fill it, so the
+// largest register (and the small one it is compared with) carries no entries.
+const MONTHS = { 40: 36, 1000: 36, 5000: 0 };
 
 const pad = (n) => String(n).padStart(2, '0');
 const today = new Date();
@@ -52,13 +53,22 @@ async function seededTab(context, url, entries, module, page) {
     if (sessionStorage.getItem('bench-seeded')) return;
     sessionStorage.setItem('bench-seeded', '1');
     localStorage.clear();
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, { ...entries, ...place });
-  // A seed that does not fit browser storage would measure an empty register.
-  const seeded = await tab.evaluate((key) => localStorage.getItem(key)?.length ?? 0, 'tarvo_financial_entries').catch(() => 0);
-  if (seeded !== entries.tarvo_financial_entries.length) throw new Error(`the payroll entries (${entries.tarvo_financial_entries.length} characters) do not fit browser storage`);
+    for (const [key, value] of Object.entries(items)) {
+      try {
+        localStorage.setItem(key, value);
+      } catch (e) {
+        sessionStorage.setItem('bench-seed-failed', `${key}: ${e}`);
+      }
+    }
+  }, { ...place, ...entries });
   await tab.goto(`${url}/`, { waitUntil: 'commit' });
   return tab;
+}
+
+// A seed that does not fit browser storage would measure an empty register.
+async function checkSeed(tab, entries) {
+  const failed = await tab.evaluate(() => sessionStorage.getItem('bench-seed-failed'));
+  if (failed) throw new Error(`the fixture does not fit browser storage: ${failed}`);
 }
 
 // The page is open when its header and first content are on screen and the next frame is painted.
@@ -74,6 +84,7 @@ async function openTime(context, url, entries, module, page) {
   const times = [];
   const tab = await seededTab(context, url, entries, module, page);
   await opened(tab);
+  await checkSeed(tab, entries);
   for (let run = 0; run < RUNS; run++) {
     await tab.reload({ waitUntil: 'commit' });
     times.push(await opened(tab));
@@ -86,6 +97,7 @@ async function keystroke(context, url, entries) {
   const tab = await seededTab(context, url, entries, 'finance', 'Cadastros');
   const input = tab.locator('article').first().locator('input[inputmode="decimal"]').first();
   await input.waitFor({ timeout: 120_000 });
+  await checkSeed(tab, entries);
   await input.focus();
   const times = [];
   for (let run = -3; run < RUNS * 2; run++) {
@@ -115,11 +127,11 @@ if (distAt < 0 && (argv.includes('--build') || !existsSync(join(DIST, 'index.htm
 const double = await startDouble({ host: '127.0.0.1', staticDir: DIST });
 const browser = await launchChromium(double.url);
 const { context } = browser;
-const data = { 40: fixture(40), 1000: fixture(1000), 5000: fixture(5000), '40 × 6': fixture(40, 6) };
+const data = { 40: fixture(40), 1000: fixture(1000), 5000: fixture(5000), '40 × 0': fixture(40, 0) };
 const out = { runs: RUNS, keystroke: {}, open: {} };
 const verdict = (ratio, limit) => `${ratio.toFixed(2)}× (limit ${limit}×) ${ratio <= limit ? '✓' : '✗'}`;
 try {
-  console.log(`headless chromium, local mode, payroll entries of 36 months (6 with 5,000 employees), medians over ${RUNS} runs`);
+  console.log(`headless chromium, local mode, payroll entries of 36 months (none with 5,000 employees), medians over ${RUNS} runs`);
   for (const size of [40, 1000]) out.keystroke[size] = await keystroke(context, double.url, data[size]);
   const k = out.keystroke;
   console.log(`"Cadastros" keystroke: 40 ${k[40].toFixed(1)} ms · 1,000 ${k[1000].toFixed(1)} ms (limit 50 ms) ${k[1000] <= 50 ? '✓' : '✗'} · ratio ${verdict(k[1000] / k[40], 3)}`);
@@ -130,10 +142,10 @@ try {
     console.log(`open "Cadastros" with ${size} employees: ${cadastros.toFixed(0)} ms · register ${register.toFixed(0)} ms · ratio ${verdict(cadastros / register, 1.5)}`);
   }
   for (const [module, page] of PAGES) {
-    const small = await openTime(context, double.url, data['40 × 6'], module, page);
+    const small = await openTime(context, double.url, data['40 × 0'], module, page);
     const large = await openTime(context, double.url, data[5000], module, page);
     out.open[`${module} ${page}`] = { small, large };
-    console.log(`open ${module} › ${page} (6 months): 40 ${small.toFixed(0)} ms · 5,000 ${large.toFixed(0)} ms · ratio ${verdict(large / small, 3)}`);
+    console.log(`open ${module} › ${page} (no entries): 40 ${small.toFixed(0)} ms · 5,000 ${large.toFixed(0)} ms · ratio ${verdict(large / small, 3)}`);
   }
 } finally {
   await browser.close();
