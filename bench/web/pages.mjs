@@ -66,7 +66,7 @@ async function seededTab(context, url, entries, module, page) {
 }
 
 // A seed that does not fit browser storage would measure an empty register.
-async function checkSeed(tab, entries) {
+async function checkSeed(tab) {
   const failed = await tab.evaluate(() => sessionStorage.getItem('bench-seed-failed'));
   if (failed) throw new Error(`the fixture does not fit browser storage: ${failed}`);
 }
@@ -84,7 +84,7 @@ async function openTime(context, url, entries, module, page) {
   const times = [];
   const tab = await seededTab(context, url, entries, module, page);
   await opened(tab);
-  await checkSeed(tab, entries);
+  await checkSeed(tab);
   for (let run = 0; run < RUNS; run++) {
     await tab.reload({ waitUntil: 'commit' });
     times.push(await opened(tab));
@@ -97,7 +97,7 @@ async function keystroke(context, url, entries) {
   const tab = await seededTab(context, url, entries, 'finance', 'Cadastros');
   const input = tab.locator('article').first().locator('input[inputmode="decimal"]').first();
   await input.waitFor({ timeout: 120_000 });
-  await checkSeed(tab, entries);
+  await checkSeed(tab);
   await input.focus();
   const times = [];
   for (let run = -3; run < RUNS * 2; run++) {

@@ -193,11 +193,6 @@ function readRecordOnce(record: Record<string, unknown>, shape: Shape): RecordRe
   return read;
 }
 
-/** One record as the pages read it (the record itself when every field reads as stored). */
-export function readRecord<T>(record: Record<string, unknown>, shape: Shape): T {
-  return readRecordOnce(record, shape).view as T;
-}
-
 export interface ReadList<T> {
   /** What the pages see; the very list given when every entry reads as stored. */
   readable: T[];
