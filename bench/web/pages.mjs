@@ -76,7 +76,7 @@ const opened = (tab) =>
   tab.waitForFunction(() => {
     if (document.querySelector('[aria-label="Carregando página"], [aria-label="Carregando"]')) return false;
     const main = document.querySelector('main');
-    if (!main || !main.querySelector('h1, h2') || !main.querySelector('article, tbody tr td, section')) return false;
+    if (!main || !main.querySelector('h1, h2') || !main.querySelector('article, tbody tr td, section, .grid-cols-7 > *')) return false;
     return performance.now();
   }, null, { polling: 'raf', timeout: 120_000 }).then((h) => h.jsonValue());
 
