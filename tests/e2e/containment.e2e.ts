@@ -75,13 +75,13 @@ describe('error containment', () => {
     expect(await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).count()).toBe(0);
   });
 
-  it('leaves a record it cannot read out of the pages instead of failing them', async () => {
-    const broken = { id: 1, employee: { nome: 'Ana' }, cpf: '', store: 'Loja Centro', role: 'Caixa' };
+  it('lists a record with a name of another type, and leaves out only what is not a record', async () => {
+    const odd = { id: 1, employee: { nome: 'Ana' }, cpf: '', store: 'Loja Centro', role: 'Caixa' };
     const fine = { id: 2, employee: 'Bia Lima', cpf: '', store: 'Loja Centro', role: 'Caixa', hiredAt: '2024-01-01' };
-    await openAt('people', 'Funcionários', [broken, null, fine]);
+    await openAt('people', 'Funcionários', [odd, null, fine]);
     await page.getByRole('row').filter({ hasText: 'Bia Lima' }).waitFor();
+    await page.getByText('2 de 2 funcionário(s)').waitFor();
     expect(await page.getByRole('heading', { name: 'Esta página encontrou um erro' }).count()).toBe(0);
-    await page.getByText('2 registros dos dados compartilhados não puderam ser lidos', { exact: false }).waitFor();
   });
 
   it('ignores a five-digit year typed in the top bar\'s date field', async () => {

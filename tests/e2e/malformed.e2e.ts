@@ -1,6 +1,7 @@
-// Records that cannot be read (null, fields of the wrong type) in the shared
-// document: every page of every module opens without them, an administrator
-// is told how many there are, and a save sends them back unchanged.
+// Records with fields of another type in the shared document (the migrated
+// rows' texts for numbers, dates typed by hand, numeric dates, lists of
+// texts): every page of every module opens, every record is listed, and a
+// save after an unrelated edit sends every stored value back unchanged.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useApp } from './harness.ts';
@@ -12,16 +13,36 @@ const ANA = {
   hiredAt: '2024-02-01', cardType: 'Rodalto', cardDailyFare: 4.5, advance: 3, rechargeDate: '2026-01-05',
   scheduleType: '6x1', workDays: [1, 2, 3, 4, 5], receivesTransit: true, active: true, employmentStatus: 'Ativo',
 };
+// With a gender each, so the start's gender completion writes nothing.
+const STORE = { store: 'Loja Centro', role: 'Operador de caixa', gender: 'Feminino' };
 const BROKEN: Record<string, unknown[]> = {
-  employees: [null, { id: '7', employee: 'Id em texto' }, { id: 8, employee: { nome: 'Rui' } }, { id: 9, employee: 'Dias', workDays: 'seg' }],
-  events: [null, { id: 1, employeeId: 'um', totalAmount: 10 }],
-  occurrences: [null, { id: 2, employeeId: 1, date: 20260105, type: 'Falta' }],
+  employees: [
+    { id: 2, employee: 'Bruno Dias', ...STORE, advance: '3', dailyFare: '12,40', cardDailyFare: '12,40', workDays: ['1', '2', '3'], hiredAt: 1704844800000 },
+    {
+      id: 3, employee: 'Carla Melo', ...STORE, hiredAt: '10/01/2024', terminationDate: 'ontem', birthDate: 19900101, noticeStart: 'x', noticeEnd: {},
+      scheduleStartDate: 5, rechargeDate: 'dia 5', terminationSettlementPaidAt: [], unregisteredStartDate: '2024-99-99',
+    },
+    { id: '4', employee: 'Davi Lopes', ...STORE, active: 'sim', formalEmployment: 'não', receivesTransit: 1, experienceCritical: 'true', costAssistanceAmount: 'muito' },
+    { id: 5, employee: 12345, store: 'Loja Centro', role: ['Caixa'], cpf: 12345678901, gender: 7, scheduleType: null, secondCardType: 3 },
+    null,
+  ],
+  events: [{ id: 1, employeeId: '2', period: 202601, totalAmount: '10,00', completedDate: 'ontem', scheduledDate: 5 }, null],
+  occurrences: [
+    { id: 2, employeeId: '1', date: 20260105, type: 'Falta' },
+    { id: 3, employeeId: 1, date: '05/01/2026', type: 'Vale', amount: '50,00' },
+    { id: 4, employeeId: 1, date: '2026-01-01', type: 'Férias', endDate: 'x', days: 'x', hours: [] },
+    null,
+  ],
   positions: [{ nome: 'Caixa' }],
   unregisteredReasons: [null],
-  financialEntries: [null, { id: 3, employeeId: 1, period: '2026-01', salary: 'mil reais' }],
-  taxEntries: [false, { id: 4, period: 202601, amount: 10 }],
+  financialEntries: [
+    { id: 3, employeeId: 1, period: '2026-01', salary: 'mil reais', advance: '1.500,00', salaryPaidAt: 'ontem' },
+    { id: 6, employeeId: '2', period: 202601, noPayments: 'sim', noPaymentsFrom: 5 },
+    null,
+  ],
+  taxEntries: [{ id: 4, period: 202601, amount: '10,00', paid: 'sim', dueDate: 10, description: 7 }, false],
 };
-const BROKEN_COUNT = Object.values(BROKEN).reduce((n, list) => n + list.length, 0) + 1; // and one CNPJ
+const EMPLOYEES = [ANA, ...BROKEN.employees];
 
 async function seed() {
   const { url } = app.site;
@@ -32,7 +53,7 @@ async function seed() {
   const doc = await (await fetch(`${url}/api/state`, { headers: { cookie } })).json();
   const seeded = {
     ...doc,
-    employees: [ANA, ...BROKEN.employees],
+    employees: EMPLOYEES,
     events: BROKEN.events,
     occurrences: [{ id: 1, employeeId: 1, date: '2026-01-05', type: 'Falta' }, ...BROKEN.occurrences],
     stores: ['Loja Centro'],
@@ -48,6 +69,7 @@ async function seed() {
   };
   const put = await fetch(`${url}/api/state`, { method: 'PUT', headers: { cookie, 'Content-Type': 'application/json' }, body: JSON.stringify(seeded) });
   expect(put.status).toBe(200);
+  return seeded;
 }
 
 const PAGES: Array<[string, string[]]> = [
@@ -74,9 +96,9 @@ async function openEveryPage(page: Page) {
   }
 }
 
-describe('unreadable records in the shared document', () => {
-  it('leave every page working, are counted once for the administrator and are saved back unchanged', async () => {
-    await seed();
+describe('records with fields of another type in the shared document', () => {
+  it('leave every page working, stay listed, and are saved back unchanged after an unrelated edit', async () => {
+    const seeded = await seed();
     const { page, site } = app;
     await page.goto(`${site.url}/`);
     await page.getByLabel('Usuário').fill('admin');
@@ -84,26 +106,34 @@ describe('unreadable records in the shared document', () => {
     await page.getByRole('button', { name: 'Entrar' }).click();
     await page.getByRole('heading', { name: 'O que você deseja acessar?' }).waitFor();
     await openEveryPage(page);
+    expect(await page.getByText('dados compartilhados').count()).toBe(0);
 
-    await page.getByRole('heading', { name: 'Gestão de Pessoas' }).click();
+    // Every record is listed: the register and the payroll page.
     const sidebar = page.getByRole('complementary', { name: 'Menu lateral' });
+    await page.getByRole('heading', { name: 'Gestão Financeira' }).click();
+    await sidebar.getByRole('button', { name: 'Cadastros', exact: true }).click();
+    await page.getByText('Mostrando 5 de 5 funcionário(s)').waitFor();
+    await sidebar.getByRole('button', { name: 'Trocar de módulo' }).click();
+    await page.getByRole('heading', { name: 'Gestão de Pessoas' }).click();
     await sidebar.getByRole('button', { name: 'Funcionários', exact: true }).click();
-    const notice = page.getByRole('status').filter({ hasText: 'dos dados compartilhados' });
-    expect(await notice.textContent()).toContain(`${BROKEN_COUNT} registros dos dados compartilhados não puderam ser lidos`);
+    await page.getByText('5 de 5 funcionário(s)').waitFor();
+    for (const name of ['Ana Souza', 'Bruno Dias', 'Carla Melo', 'Davi Lopes', '12345']) await page.getByRole('row').filter({ hasText: name }).waitFor();
+
     const saves = () => site.double.control.log().filter((r) => r.method === 'PUT' && r.path === '/api/state').length;
     const before = saves();
     await page.getByRole('row').filter({ hasText: 'Ana Souza' }).getByRole('button', { name: 'Marcar crítico' }).click();
+    await page.getByRole('row').filter({ hasText: 'Bruno Dias' }).getByRole('button', { name: 'Marcar crítico' }).click();
+    await page.getByRole('row').filter({ hasText: 'Bruno Dias' }).getByRole('button', { name: 'Retirar crítico' }).waitFor();
     await expect.poll(saves).toBeGreaterThan(before);
-    const state = site.double.control.state() as unknown as Record<string, unknown> & { settings: Record<string, unknown> };
-    const employees = state.employees as Array<Record<string, unknown> | null>;
-    expect(employees.find((e) => e?.id === 1)).toMatchObject({ employee: 'Ana Souza', experienceCritical: true });
-    expect(employees).toEqual(expect.arrayContaining(BROKEN.employees));
-    expect(employees).toHaveLength(1 + BROKEN.employees.length);
-    for (const key of ['events', 'occurrences', 'positions', 'unregisteredReasons'] as const) {
-      expect(state[key], key).toEqual(expect.arrayContaining(BROKEN[key]));
-    }
-    expect(state.settings.financialEntries).toEqual(BROKEN.financialEntries);
-    expect(state.settings.taxEntries).toEqual(BROKEN.taxEntries);
-    expect(state.settings.companyCnpjs).toEqual({ 'Loja Centro': '12.345.678/0001-90', 'Loja Norte': 12345678000190 });
+    const saved = () => site.double.control.state() as unknown as Record<string, unknown> & { settings: Record<string, unknown> };
+    await expect.poll(() => (saved().employees as Array<Record<string, unknown> | null>)[1]?.experienceCritical).toBe(true);
+    const state = saved();
+    expect(state.employees).toEqual([
+      { ...ANA, experienceCritical: true },
+      { ...BROKEN.employees[0] as object, experienceCritical: true },
+      ...BROKEN.employees.slice(1),
+    ]);
+    for (const key of ['events', 'occurrences', 'stores', 'positions', 'unregisteredReasons'] as const) expect(state[key], key).toEqual(seeded[key]);
+    for (const key of ['financialEntries', 'taxEntries', 'companyCnpjs']) expect(state.settings[key], key).toEqual(seeded.settings[key]);
   });
 });

@@ -128,12 +128,26 @@ describe('stored slices', () => {
     store.data[KEYS.occurrences] = '{broken';
     store.data[KEYS.taxEntries] = JSON.stringify([{ id: 3, period: '2026-01' }]);
     store.data[KEYS.companyCnpjs] = JSON.stringify(['not', 'a map']);
-    const { slices, problem } = readSlices(store);
+    const { slices, problem, asStored } = readSlices(store);
     expect(problem).toBeUndefined();
+    // Only the keys whose text already holds the slice need no write at start.
+    expect([...asStored].sort()).toEqual([KEYS.db, KEYS.taxEntries].sort());
     expect(slices).toMatchObject({
       employees: [{ id: 1, employee: 'Ana' }], events: [{ id: 2, employeeId: 1 }], stores: [], positions: [], unregisteredReasons: [],
       occurrences: [], financialEntries: [], taxEntries: [{ id: 3, period: '2026-01' }], companyCnpjs: {},
     });
+  });
+
+  it.each([
+    ['both store keys hold the list', { db: { employees: [], events: [] }, stores: ['A', 'B'], tax: ['A', 'B'] }, [KEYS.db, KEYS.stores, KEYS.taxCompanies]],
+    ['the store keys differ', { db: { employees: [], events: [] }, stores: ['A', 'B'], tax: ['B', 'C'] }, [KEYS.db]],
+    ['a database without events', { db: { employees: [] }, stores: ['A'], tax: ['A'] }, [KEYS.stores, KEYS.taxCompanies]],
+    ['a database with another field', { db: { employees: [], events: [], extra: 1 }, stores: ['A'], tax: ['A', 'A'] }, [KEYS.stores]],
+  ])('knows which keys hold what a write would store: %s', (_case, stored, keys) => {
+    const store = memoryStore({
+      [KEYS.db]: JSON.stringify(stored.db), [KEYS.stores]: JSON.stringify(stored.stores), [KEYS.taxCompanies]: JSON.stringify(stored.tax),
+    });
+    expect([...readSlices(store).asStored].sort()).toEqual([...keys].sort());
   });
 
   it('notes a refused write instead of throwing, and writes it after all once another write succeeds', () => {

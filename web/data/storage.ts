@@ -204,6 +204,8 @@ export function migrateLegacyRows(rows: LegacyRechargeRow[]): LocalDatabase {
 export interface LoadedDatabase {
   db: LocalDatabase;
   problem?: StorageProblem;
+  /** The stored text holds exactly this database: writing it back would change nothing. */
+  asStored?: boolean;
 }
 
 function isDatabase(value: unknown): value is LocalDatabase {
@@ -224,7 +226,10 @@ export function loadLocalDb(store: KeyValueStore | null = browserStore()): Loade
   if (text) {
     try {
       const parsed: unknown = JSON.parse(text);
-      if (isDatabase(parsed)) return { db: { ...parsed, events: parsed.events ?? [] } };
+      if (isDatabase(parsed)) {
+        const asStored = Array.isArray(parsed.events) && Object.keys(parsed).length === 2;
+        return { db: { ...parsed, events: parsed.events ?? [] }, asStored };
+      }
     } catch {
       /* handled below */
     }
@@ -280,21 +285,34 @@ function parsedKey(key: string, store: KeyValueStore | null): unknown {
  * Every slice as storage holds it: the local database's (read and migrated
  * as `loadLocalDb` does), and for the others the value under the slice's
  * keys (their union when there are several), else the empty slice.
+ * `asStored` names the keys whose text already holds what would be written
+ * back, so the start need not rewrite them.
  */
-export function readSlices(store: KeyValueStore | null = browserStore()): { slices: StateSlices; problem?: StorageProblem } {
+export function readSlices(store: KeyValueStore | null = browserStore()): { slices: StateSlices; problem?: StorageProblem; asStored: Set<string> } {
   const loaded = loadLocalDb(store);
   const db = loaded.db as unknown as Record<string, unknown>;
+  const asStored = new Set<string>(loaded.asStored ? [KEYS.db] : []);
   const slices = Object.fromEntries(SLICES.map((slice) => {
     if (slice.storage[0] === KEYS.db) return [slice.name, db[slice.name]];
     const values = slice.storage.map((key) => parsedKey(key, store));
     if (slice.kind === 'map') {
       const value = values[0];
-      return [slice.name, value && typeof value === 'object' && !Array.isArray(value) ? value : slice.empty()];
+      const fits = !!value && typeof value === 'object' && !Array.isArray(value);
+      if (fits) asStored.add(slice.storage[0]);
+      return [slice.name, fits ? value : slice.empty()];
     }
-    if (values.length > 1) return [slice.name, unionStores(...values)];
+    if (values.length > 1) {
+      const union = unionStores(...values);
+      slice.storage.forEach((key, i) => {
+        const value = values[i];
+        if (Array.isArray(value) && value.length === union.length && value.every((name, j) => name === union[j])) asStored.add(key);
+      });
+      return [slice.name, union];
+    }
+    if (Array.isArray(values[0])) asStored.add(slice.storage[0]);
     return [slice.name, Array.isArray(values[0]) ? values[0] : slice.empty()];
   })) as StateSlices;
-  return { slices, problem: loaded.problem };
+  return { slices, problem: loaded.problem, asStored };
 }
 
 export function writeJson(key: string, value: unknown, store: KeyValueStore | null = browserStore()): void {

@@ -13,10 +13,10 @@ export type SliceSetters = { [K in SliceName as `set${Capitalize<K>}`]: Dispatch
 
 export const setterName = (name: SliceName) => `set${name[0].toUpperCase()}${name.slice(1)}` as keyof SliceSetters;
 
-function storedSlices(): StateSlices {
-  const { slices, problem } = readSlices();
-  if (problem) reportStorageProblem(problem);
-  return slices;
+function storedSlices() {
+  const read = readSlices();
+  if (read.problem) reportStorageProblem(read.problem);
+  return read;
 }
 
 /** What browser storage keeps of the slices, key by key: the value and the slices it is made of. */
@@ -34,7 +34,8 @@ function storedEntries(s: StateSlices): [string, unknown, unknown[]][] {
  * slices plainly (`replace`).
  */
 export function useAppData(server: boolean, user: number | null) {
-  const [slices, setSlices] = useState<StateSlices>(storedSlices);
+  const [start] = useState(storedSlices);
+  const [slices, setSlices] = useState<StateSlices>(start.slices);
   const shown = useRef(slices);
   shown.current = slices;
   const context = useRef<StateSlices | null>(null);
@@ -86,10 +87,13 @@ export function useAppData(server: boolean, user: number | null) {
   const sync = useStateSync(server, user, slices, applyLoaded, persist);
   notify.current = sync.notify;
 
-  // Each key is written through whenever a slice it holds changes, and once at mount.
+  // Each key is written through whenever a slice it holds changes, and once at mount unless it already holds that value.
   const written = useRef<{ schedule: typeof scheduleWrite; parts: Map<string, unknown[]> } | null>(null);
   useEffect(() => {
-    if (written.current?.schedule !== scheduleWrite) written.current = { schedule: scheduleWrite, parts: new Map() };
+    if (written.current?.schedule !== scheduleWrite) {
+      const unchanged = storedEntries(start.slices).filter(([key]) => start.asStored.has(key));
+      written.current = { schedule: scheduleWrite, parts: new Map(unchanged.map(([key, , parts]) => [key, parts])) };
+    }
     const known = written.current.parts;
     for (const [key, value, parts] of storedEntries(slices)) {
       const last = known.get(key);
@@ -97,7 +101,7 @@ export function useAppData(server: boolean, user: number | null) {
       known.set(key, parts);
       scheduleWrite(key, value);
     }
-  }, [scheduleWrite, slices]);
+  }, [scheduleWrite, slices, start]);
 
   return { sync, slices, setters };
 }

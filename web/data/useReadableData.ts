@@ -1,62 +1,50 @@
-// Where the shared records reach the pages: each slice as the pages can read
-// it, and setters that put the unreadable entries back into what is saved.
-import { useMemo, useRef, type Dispatch, type SetStateAction } from 'react';
-import { SLICES, type Slice, type SliceName, type StateSlices } from '../shared/domain/slices';
-import { cnpjsWithUnreadable, readCnpjs, readRecords, readTexts, withUnreadable } from '../shared/domain/readState';
+// Where the shared records reach the pages: each slice as the pages read it,
+// and setters that give back what is stored of the fields a page did not change.
+import { useMemo, type Dispatch, type SetStateAction } from 'react';
+import { SLICES, type Slice, type StateSlices } from '../shared/domain/slices';
+import { cnpjsWithUnreadable, putBackRecords, readCnpjs, readRecords, readTexts, withUnreadable, type ReadCnpjs, type ReadList, type ReadTexts } from '../shared/domain/readState';
 import { setterName, type SliceSetters, type useAppData } from './useAppData';
 
 type AppData = ReturnType<typeof useAppData>;
 
-interface ReadSlice {
-  readable: unknown;
-  /** The entries left out: a list's, or a map's by key. */
-  unreadable: unknown[] | Record<string, unknown>;
+interface Reader {
+  /** The slice as the pages see it; memoised by the stored value, so cheap to ask again. */
+  view: (stored: unknown) => unknown;
+  /** What a page hands back, as it is to be stored over `stored`. */
+  putBack: (next: unknown, stored: unknown) => unknown;
 }
 
-/** How a slice of each kind is read, and how what a page hands back gets the unreadable entries again. */
-function readerOf(slice: Slice): { read: (value: unknown) => ReadSlice; putBack: (next: unknown, unreadable: ReadSlice['unreadable']) => unknown } {
+function readerOf(slice: Slice): Reader {
   if (slice.kind === 'map') {
-    return { read: readCnpjs, putBack: (next, unreadable) => cnpjsWithUnreadable(next as StateSlices['companyCnpjs'], unreadable as Record<string, unknown>) };
+    return { view: (v) => readCnpjs(v).readable, putBack: (next, v) => cnpjsWithUnreadable(next as StateSlices['companyCnpjs'], readCnpjs(v) as ReadCnpjs) };
   }
-  const read = 'shape' in slice ? (list: unknown) => readRecords(list, slice.shape) : readTexts;
-  return { read, putBack: (next, unreadable) => withUnreadable(next as unknown[], unreadable as unknown[]) };
+  if ('shape' in slice) {
+    const read = (v: unknown): ReadList<unknown> => readRecords(v, slice.shape);
+    return { view: (v) => read(v).readable, putBack: (next, v) => putBackRecords(next as unknown[], read(v)) };
+  }
+  return { view: (v) => readTexts(v).readable, putBack: (next, v) => withUnreadable(next as unknown[], (readTexts(v) as ReadTexts).unreadable) };
 }
 
 const READERS = new Map(SLICES.map((slice) => [slice.name, readerOf(slice)]));
+const readerFor = (name: Slice['name']) => READERS.get(name) as Reader;
 
-const countOf = (unreadable: ReadSlice['unreadable']) => (Array.isArray(unreadable) ? unreadable.length : Object.keys(unreadable).length);
-
-/** The frame's records as the pages see them, and how many entries could not be read. */
+/** The frame's records as the pages see them. */
 export function useReadableData(data: AppData) {
-  // A slice that did not change keeps its view, so the pages' memos hold.
-  const views = useRef(new Map<SliceName, { value: unknown; view: ReadSlice }>());
-  const read = useMemo(() => {
-    const out = new Map<SliceName, ReadSlice>();
-    for (const { name } of SLICES) {
-      const value = data.slices[name];
-      const known = views.current.get(name);
-      const view = known && known.value === value ? known.view : (READERS.get(name) as ReturnType<typeof readerOf>).read(value);
-      views.current.set(name, { value, view });
-      out.set(name, view);
-    }
-    return out;
-  }, [data.slices]);
+  // Each view is memoised by the stored value, so a slice that did not change keeps its view and the pages' memos hold.
+  const slices = Object.fromEntries(SLICES.map(({ name }) => [name, readerFor(name).view(data.slices[name])])) as StateSlices;
 
   const setters = useMemo(() => {
-    const setterOf = (name: SliceName) => {
+    const setterOf = (name: Slice['name']) => {
       const set = data.setters[setterName(name)] as Dispatch<SetStateAction<unknown>>;
-      const reader = READERS.get(name) as ReturnType<typeof readerOf>;
+      const reader = readerFor(name);
       return (action: SetStateAction<unknown>) =>
         set((previous: unknown) => {
-          const { readable, unreadable } = reader.read(previous);
-          const next = typeof action === 'function' ? (action as (value: unknown) => unknown)(readable) : action;
-          return reader.putBack(next, unreadable);
+          const next = typeof action === 'function' ? (action as (value: unknown) => unknown)(reader.view(previous)) : action;
+          return reader.putBack(next, previous);
         });
     };
     return Object.fromEntries(SLICES.map((s) => [setterName(s.name), setterOf(s.name)])) as unknown as SliceSetters;
   }, [data.setters]);
 
-  const slices = Object.fromEntries([...read].map(([name, view]) => [name, view.readable])) as StateSlices;
-  const unreadableCount = [...read.values()].reduce((sum, view) => sum + countOf(view.unreadable), 0);
-  return { sync: data.sync, unreadableCount, ...slices, ...setters };
+  return { sync: data.sync, ...slices, ...setters };
 }

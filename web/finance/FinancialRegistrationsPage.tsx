@@ -2,6 +2,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { CalendarCheck } from 'lucide-react';
 import type { Employee, FinancialEntry } from '../shared/domain/records';
 import { SearchInput } from '../shared/ui/SearchInput';
+import { MoreItems, useIncrementalRows } from '../shared/ui/incrementalRows';
 import { AmountInput, MonthHeader } from './controls';
 import {
   PAYMENT_TYPES, amountOf, applyDateToAll, hiddenSet, hideFrom, monthEntries, restoreToRegistrations, upsertEntry, visibleEmployees,
@@ -123,6 +124,8 @@ export function FinancialRegistrationsPage({ employees, entries, setEntries, per
   const byEmployee = useMemo(() => monthEntries(entries, period), [entries, period]);
   const hidden = useMemo(() => hiddenSet(entries, period), [entries, period]);
   const shown = useMemo(() => visibleEmployees(employees, hidden, search, showHidden), [employees, hidden, search, showHidden]);
+  // The cards are rendered in steps as the list scrolls; the count and "Aplicar a todos" go by every card.
+  const cards = useIncrementalRows(shown, `${search}\u0000${period}`);
 
   // The cards' callbacks stay the same across renders and read the latest list here.
   const latest = useRef({ entries, period, setEntries });
@@ -170,7 +173,7 @@ export function FinancialRegistrationsPage({ employees, entries, setEntries, per
         <p className="rounded-2xl border border-dashed border-slate-200 p-8 text-center text-sm text-slate-500">Nenhum funcionário encontrado.</p>
       ) : (
         <div className="space-y-4">
-          {shown.map((employee) => (
+          {cards.shown.map((employee) => (
             <PayrollCard
               key={employee.id}
               employee={employee}
@@ -182,6 +185,7 @@ export function FinancialRegistrationsPage({ employees, entries, setEntries, per
               restore={restore}
             />
           ))}
+          <MoreItems rows={cards} />
         </div>
       )}
     </div>

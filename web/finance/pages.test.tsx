@@ -65,6 +65,30 @@ function Registrations({ staff, initial = [], onEntries }: { staff: Employee[]; 
 }
 
 describe('payroll cards', () => {
+  it('renders the first cards of a long list only, while the count and "Aplicar a todos" go by every card', () => {
+    // A browser: cards further down are rendered when the list scrolls to them.
+    class StillObserver {
+      observe() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', StillObserver);
+    try {
+      const many = Array.from({ length: 120 }, (_, i) => employee(i + 1));
+      let last: FinancialEntry[] = [];
+      render(<Registrations staff={many} onEntries={(e) => (last = e)} />);
+      expect(screen.getByText('Mostrando 120 de 120 funcionário(s)')).toBeTruthy();
+      const cards = screen.getAllByRole('article');
+      expect(cards.length).toBeLessThan(120);
+      expect(cards.map((c) => c.getAttribute('aria-label'))).toEqual(many.slice(0, cards.length).map((e) => e.employee));
+      fireEvent.change(screen.getByLabelText('Data do salário'), { target: { value: '2025-03-05' } });
+      fireEvent.click(screen.getByRole('button', { name: 'Aplicar a todos: Data do salário' }));
+      expect(alertSpy).toHaveBeenCalledWith('Data aplicada para 120 funcionário(s).');
+      expect(last.filter((e) => e.salaryPaidAt === '2025-03-05')).toHaveLength(120);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   const staff = [employee(1, { employee: 'Ana Souza' }), employee(2, { employee: 'Bruno Lima', terminationDate: '2025-03-05' })];
 
   it('keeps a typed "0" on the way to 0,50 although 0 shows blank', () => {

@@ -80,4 +80,20 @@ describe('frame in local mode', () => {
     await waitFor(() => expect(JSON.parse(localStorage.getItem(KEYS.stores) as string)).toEqual(['A', 'B', 'C']));
     expect(JSON.parse(localStorage.getItem(KEYS.taxCompanies) as string)).toEqual(['A', 'B', 'C']);
   });
+
+  it('writes nothing at start for keys that already hold their slice', async () => {
+    const db = JSON.stringify({ employees: [{ id: 1, employee: 'Ana', store: 'A', role: 'Caixa', gender: 'Feminino' }], events: [] });
+    localStorage.setItem(KEYS.db, db);
+    localStorage.setItem(KEYS.stores, JSON.stringify(['A']));
+    localStorage.setItem(KEYS.taxCompanies, JSON.stringify(['A']));
+    localStorage.setItem(KEYS.occurrences, '[]');
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    render(<App />);
+    await screen.findByText('O que você deseja acessar?');
+    // The start's writes run after the first frame: the keys that were missing are written then.
+    await waitFor(() => expect(setItem.mock.calls.map(([key]) => key)).toContain(KEYS.positions));
+    const written = setItem.mock.calls.map(([key]) => key);
+    setItem.mockRestore();
+    for (const key of [KEYS.db, KEYS.stores, KEYS.taxCompanies, KEYS.occurrences]) expect(written, key).not.toContain(key);
+  });
 });

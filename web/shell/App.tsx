@@ -1,11 +1,10 @@
 // The frame: who is signed in, where the user is, the header's filters and
 // the data; each module's manifest adds its own state and dialogs. It shows
 // the loading, sign-in and module-picker screens, or the module's page.
-import { Fragment, Suspense, useCallback, useMemo, useState } from 'react';
+import { Fragment, Suspense, useCallback, useMemo } from 'react';
 import { todayIso } from '../shared/domain/dates';
 import { useAppData } from '../data/useAppData';
 import { useReadableData } from '../data/useReadableData';
-import { unreadableNotice } from '../shared/domain/readState';
 import { financeEmployeesOf, isStoreAccessible, passesHeaderFilters, rolesOf } from '../shared/domain/derived';
 import { isTerminated } from '../shared/domain/termination';
 import type { ModuleId } from '../shared/domain/modules';
@@ -44,8 +43,7 @@ export function App() {
   const filters = useHeaderFilters();
   const { period, referenceDate, selectedStore, selectedRole } = filters;
 
-  const { sync, unreadableCount, ...data } = useReadableData(useAppData(server, authenticated ? user?.id ?? null : null));
-  const [unreadableSeen, setUnreadableSeen] = useState(false);
+  const { sync, ...data } = useReadableData(useAppData(server, authenticated ? user?.id ?? null : null));
   const { stateLoaded, flush } = sync;
   const notKept = useDataNotKept();
 
@@ -134,7 +132,6 @@ export function App() {
         {server && sync.journalError ? <StorageRefusedBanner text={sync.journalError} /> : null}
         {sync.saveError ? <SaveErrorBanner text={sync.saveError} sessionEnded={sync.sessionEnded} reload={reloadPage} signInAgain={signInAgain} /> : null}
         <SyncNotices notices={sync.notices} dismiss={sync.dismissNotice} />
-        {isAdmin && unreadableCount > 0 && !unreadableSeen ? <SyncNotices notices={[{ id: 0, text: unreadableNotice(unreadableCount) }]} dismiss={() => setUnreadableSeen(true)} /> : null}
         <main className="fade-in p-4 sm:p-6 xl:p-8" key={`${module}:${entry.route}`}>
           <PageErrorBoundary goBack={() => setPage(manifest.startPage)} resetKey={page}>
             <Suspense fallback={<PageLoading />}><PageComponent {...entry.props(frame)} /></Suspense>

@@ -78,7 +78,7 @@ export function RechargeHistoryPage({ employees, events, planned, onMark, onManu
           empty="Nenhuma recarga realizada."
           row={({ event, employee }) => (
             <tr key={event.id} className="border-t border-slate-100">
-              <td className="whitespace-nowrap px-4 py-3 text-slate-800">{formatShortDate(event.completedDate)}</td>
+              <td className="whitespace-nowrap px-4 py-3 text-slate-800">{event.completedDate ? formatShortDate(event.completedDate) : '—'}</td>
               <td className="px-4 py-3 font-semibold text-slate-900">{employee.employee}</td>
               <td className="px-4 py-3">
                 <p className="text-slate-800">{employee.store}</p>
