@@ -41,7 +41,14 @@ void finish_status(WebKitURISchemeRequest* request, guint status, const char* re
 
 // A byte array for a call to come, kept under the token its address ends
 // with. The body is the page's own buffer, already in memory.
-void receive_upload(WebKitURISchemeRequest* request, ByteUploads& uploads, std::string_view token) {
+void receive_upload(WebKitURISchemeRequest* request, const AppContext& context, ByteUploads& uploads,
+                    std::string_view token) {
+    // Only a view showing the application's page posts here (the scheme's
+    // requests carry no Origin); another page's upload would only hold
+    // memory until the next load.
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    if (!page || origin_of(page) != context.origin) return finish_status(request, 403, "Forbidden");
     GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
     std::vector<std::uint8_t> bytes;
     if (body) {
@@ -70,7 +77,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     const std::string_view requested(path ? path : "");
     if (scheme.uploads && method && std::string_view(method) == "POST" && requested.rfind(kBytesPath, 0) == 0)
-        return receive_upload(request, *scheme.uploads, requested.substr(kBytesPath.size()));
+        return receive_upload(request, context, *scheme.uploads, requested.substr(kBytesPath.size()));
     std::optional<ServedFile> served = serve_file(context, path ? path : "");
     if (!served) return finish_error(request, G_IO_ERROR_NOT_FOUND, "arquivo não encontrado");
 
