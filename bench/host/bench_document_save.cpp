@@ -1,5 +1,6 @@
 // A 10 MiB PDF (a Uint8Array, as the page sends it) from the page to the chosen
-// file: save_document through the window (page → channel → base64 reader → check → dialog stand-in →
+// file: save_document through the window (page → isolated world → the bytes
+// posted as binary to the app scheme → call → check → dialog stand-in →
 // writer thread → disk), next to writing the same bytes with one write call
 // and an fsync, the least that puts a document on disk.
 #include <fcntl.h>
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         write_ms.push_back(write_and_sync());
         ratio.push_back(save_ms.back() / write_ms.back());
     }
-    // The page's own share: the bytes as base64 in the arguments' JSON text,
-    // as the bridge writes them, and as the array of numbers sent before.
+    // What the page would spend writing the bytes into the arguments' JSON
+    // text instead: as base64 (the text path) and as an array of numbers.
     const auto text = testing::run_js(window->view(), R"JS(
         let start = performance.now();
         JSON.stringify({ name: 'relatorio.pdf', bytes: { $bytes: window.__bytes.toBase64() } });

@@ -10,7 +10,7 @@ void api_request_command(CommandCall& call) {
     constexpr std::string_view kName = "api_request";
     auto api = state_argument<ApiClient>(call.state, kName, "api");
     if (!api.ok()) return call.responder.reject(api.error);
-    auto args = parse_arguments(call.args);
+    auto args = parse_arguments(call.args, std::move(call.binary));
     if (!args.ok()) return call.responder.reject(args.error);
     auto path = read_string(*args.value, kName, "path");
     if (!path.ok()) return call.responder.reject(path.error);

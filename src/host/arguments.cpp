@@ -18,6 +18,7 @@ constexpr std::string_view kReasonNotNumber = "lista de bytes com elemento que n
 constexpr std::string_view kReasonBase64 = "bytes em base64 malformados";
 
 constexpr std::string_view kBytesKey = "$bytes";
+constexpr std::string_view kInvalidArguments = "Os argumentos do comando não são um objeto JSON válido.";
 
 // The value of each base64 digit; 0x40 for every other byte ('=' included:
 // padding is handled where it may stand).
@@ -30,6 +31,18 @@ constexpr auto kBase64Digit = [] {
 }();
 
 struct Invalid {};
+
+nlohmann::json decode_json(std::string_view token) {
+    // The library ends its input at a NUL byte, which JSON never holds,
+    // and skips a byte-order mark at its start, which no JSON value begins with.
+    if (token.find('\0') != std::string_view::npos) throw Invalid{};
+    if (token.substr(0, 3) == "\xEF\xBB\xBF") throw Invalid{};
+    try {
+        return nlohmann::json::parse(token);
+    } catch (const nlohmann::json::exception&) {
+        throw Invalid{};
+    }
+}
 
 class Scanner {
 public:
@@ -83,17 +96,7 @@ private:
         return decode(text_.substr(start, pos_ - start)).get<std::string>();
     }
 
-    static nlohmann::json decode(std::string_view token) {
-        // The library ends its input at a NUL byte, which JSON never holds,
-        // and skips a byte-order mark at its start, which no JSON value begins with.
-        if (token.find('\0') != std::string_view::npos) throw Invalid{};
-        if (token.substr(0, 3) == "\xEF\xBB\xBF") throw Invalid{};
-        try {
-            return nlohmann::json::parse(token);
-        } catch (const nlohmann::json::exception&) {
-            throw Invalid{};
-        }
-    }
+    static nlohmann::json decode(std::string_view token) { return decode_json(token); }
 
     void skip_string() {
         expect('"');
@@ -362,8 +365,31 @@ Result<Arguments> parse_arguments(std::string_view json) {
     try {
         return Result<Arguments>::success(Scanner(json).parse_object());
     } catch (const Invalid&) {
-        return Result<Arguments>::failure("Os argumentos do comando não são um objeto JSON válido.");
+        return Result<Arguments>::failure(std::string(kInvalidArguments));
     }
+}
+
+Result<Arguments> parse_arguments(std::string_view json, BinaryArguments binary) {
+    auto args = parse_arguments(json);
+    if (!args.ok() || binary.empty()) return args;
+    const auto invalid = [] { return Result<Arguments>::failure(std::string(kInvalidArguments)); };
+    nlohmann::json keys;
+    try {
+        keys = decode_json(binary.keys);
+    } catch (const Invalid&) {
+        return invalid();
+    }
+    if (!keys.is_array() || keys.size() != binary.values.size()) return invalid();
+    // Each key names one byte array, and no member of the text: one call,
+    // one value per key.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].is_string()) return invalid();
+        ArgumentValue value;
+        value.kind = ArgumentValue::Kind::Array;
+        value.bytes = std::move(binary.values[i]);
+        if (!args.value->members.emplace(keys[i].get<std::string>(), std::move(value)).second) return invalid();
+    }
+    return args;
 }
 
 Result<std::string> read_string(const Arguments& args, std::string_view command, std::string_view key) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "host/command_call.h"
 
 namespace tarvo {
 
@@ -32,6 +33,10 @@ struct Arguments {
 // in one pass; a document of many megabytes never becomes a tree of values.
 // Invalid JSON or a non-object answers a message.
 Result<Arguments> parse_arguments(std::string_view json);
+// The same, with the byte arrays that crossed as binary beside the text: each
+// becomes the member its key names. A key that is not a text, that the text
+// holds already or that comes twice makes the call invalid.
+Result<Arguments> parse_arguments(std::string_view json, BinaryArguments binary);
 
 // The readers answer the value or the host's message naming the command, the
 // key and the reason.

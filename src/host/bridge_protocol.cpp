@@ -62,4 +62,23 @@ CallPart LongCalls::receive(std::string_view part) {
     return whole;
 }
 
+bool ByteUploads::put(std::string_view token, std::vector<std::uint8_t> bytes) {
+    const bool hex_token = token.size() == 32 && std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+    if (!hex_token || bytes.size() > room()) return false;
+    const auto [at, added] = pending_.try_emplace(std::string(token), std::move(bytes));
+    if (added) held_ += at->second.size();
+    return added;
+}
+
+std::optional<std::vector<std::uint8_t>> ByteUploads::take(std::string_view token) {
+    const auto found = pending_.find(std::string(token));
+    if (found == pending_.end()) return std::nullopt;
+    std::vector<std::uint8_t> bytes = std::move(found->second);
+    pending_.erase(found);
+    held_ -= bytes.size();
+    return bytes;
+}
+
 }  // namespace tarvo

@@ -4,10 +4,12 @@
 // "<token>\n<1 when last>\n<text>" and is put together again. The window turns
 // the results into script values.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/bridge_scripts.h"
 
@@ -64,6 +66,31 @@ public:
 private:
     std::size_t max_text_;
     std::unordered_map<std::string, std::string> pending_;
+};
+
+// Byte arrays the isolated world posts to the application's own address
+// (kBytesPath + a token of its own) just before the call that names them:
+// binary, where a script message would carry them as text. Each token
+// takes one upload, the first, and is given out once.
+class ByteUploads {
+public:
+    explicit ByteUploads(std::size_t max_bytes = kMaxCallText) : max_bytes_(max_bytes) {}
+    // False for a token that is not 32 hexadecimal digits or is taken
+    // already, and when the uploads waiting would grow past the limit.
+    bool put(std::string_view token, std::vector<std::uint8_t> bytes);
+    std::optional<std::vector<std::uint8_t>> take(std::string_view token);
+    // Room left for a further upload.
+    std::size_t room() const { return max_bytes_ - held_; }
+    void clear() {
+        pending_.clear();
+        held_ = 0;
+    }
+    std::size_t size() const { return pending_.size(); }
+
+private:
+    std::size_t max_bytes_;
+    std::size_t held_ = 0;
+    std::unordered_map<std::string, std::vector<std::uint8_t>> pending_;
 };
 
 }  // namespace tarvo

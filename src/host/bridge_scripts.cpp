@@ -20,6 +20,8 @@ std::string with_host_values(std::string_view source) {
         {"HOST_MESSAGE_PART", std::to_string(kMessagePart)},
         {"HOST_REPLY_NEXT", json_string(kReplyNext)},
         {"HOST_CALL_PART", json_string(kCallPart)},
+        {"HOST_CALL_BYTES", json_string(kCallBytes)},
+        {"HOST_BYTES_PATH", json_string(kBytesPath)},
         {"HOST_BODY_TOO_LARGE", json_string(kBodyTooLarge)},
         {"HOST_ARGUMENTS_NOT_SENT", json_string(kArgumentsNotSent)},
         {"HOST_INVALID_REPLY", json_string(kInvalidReply)},

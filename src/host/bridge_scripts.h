@@ -14,6 +14,11 @@ inline constexpr std::string_view kBridgeHandler = "tarvo";
 inline constexpr std::string_view kReplyNext = "reply|next";
 // Likewise a long call comes in parts: "call|part\n<token>\n<1 when last>\n<text>".
 inline constexpr std::string_view kCallPart = "call|part";
+// A call whose byte arrays were posted ahead as binary:
+// "call|bytes\n<their tokens, comma-separated>\n<their keys as a JSON array>\n<name>\n<args>".
+inline constexpr std::string_view kCallBytes = "call|bytes";
+// Where the isolated world posts each byte array, followed by its token.
+inline constexpr std::string_view kBytesPath = "/__tarvo_bytes/";
 // The size of one part, in bytes of the host's answer text and in UTF-16
 // units of the page's call text.
 inline constexpr std::size_t kMessagePart = 512 * 1024;

@@ -1,10 +1,12 @@
 #pragma once
 // One command call from the page, as the command handler receives it.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvo {
 
@@ -55,6 +57,21 @@ private:
     Sink sink_;
 };
 
+// Byte arrays that crossed the bridge as binary: `keys` is the JSON array of
+// their argument keys, one per value, in order. They belong to the arguments
+// object beside its JSON text and are read with it.
+struct BinaryArguments {
+    std::string keys;
+    std::vector<std::vector<std::uint8_t>> values;
+
+    bool empty() const { return keys.empty() && values.empty(); }
+    std::size_t size() const {
+        std::size_t total = keys.size();
+        for (const auto& value : values) total += value.size();
+        return total;
+    }
+};
+
 struct CommandCall {
     std::string name;
     std::string args;    // the arguments object as JSON text
@@ -62,6 +79,7 @@ struct CommandCall {
     Responder responder;
     const ManagedState* state = nullptr;
     TaskRuntime* tasks = nullptr;
+    BinaryArguments binary;  // the byte arrays that came beside `args`
     // When the call reached the host: deadlines count from here, not from
     // when a worker took the task.
     std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();

@@ -174,7 +174,7 @@ namespace {
 // content, or the first argument message or refusal.
 Result<std::pair<std::string, Bytes>> read_document(CommandCall& call, std::string_view command) {
     using R = Result<std::pair<std::string, Bytes>>;
-    auto args = parse_arguments(call.args);
+    auto args = parse_arguments(call.args, std::move(call.binary));
     if (!args.ok()) return R::failure(args.error);
     auto name = read_string(*args.value, command, "name");
     if (!name.ok()) return R::failure(name.error);

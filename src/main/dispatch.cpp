@@ -51,7 +51,7 @@ bool dispatch_command(CommandCall& call) {
     const HostCommand* command = find_command(call.name);
     if (!command || !call.tasks) return false;
     // A long body is read on a worker, off the caller's loop.
-    if (command->runs == Runs::InlineWhenShort && call.args.size() <= kInlineArguments)
+    if (command->runs == Runs::InlineWhenShort && call.args.size() + call.binary.size() <= kInlineArguments)
         command->handler(call);
     else
         spawn(call, command->handler);

@@ -4,7 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "host/bridge_protocol.h"
+#include "host/bridge_scripts.h"
 #include "host/embedded_site.h"
 #include "platform/gobject_ptr.h"
 #include "host/permissions.h"
@@ -22,12 +26,58 @@ void finish_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const char
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
+struct SchemeParts {
+    const AppContext* context;
+    std::shared_ptr<ByteUploads> uploads;
+};
+
+// Answers with the status alone.
+void finish_status(WebKitURISchemeRequest* request, guint status, const char* reason) {
+    GObjectPtr<GInputStream> empty(g_memory_input_stream_new());
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(empty.get(), 0));
+    webkit_uri_scheme_response_set_status(response.get(), status, reason);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// A byte array for a call to come, kept under the token its address ends
+// with. The body is the page's own buffer, already in memory.
+void receive_upload(WebKitURISchemeRequest* request, const AppContext& context, ByteUploads& uploads,
+                    std::string_view token) {
+    // Only a view showing the application's page posts here (the scheme's
+    // requests carry no Origin); another page's upload would only hold
+    // memory until the next load.
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    if (!page || origin_of(page) != context.origin) return finish_status(request, 403, "Forbidden");
+    GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+    std::vector<std::uint8_t> bytes;
+    if (body) {
+        constexpr std::size_t kChunk = 1024 * 1024;
+        for (;;) {
+            const std::size_t at = bytes.size();
+            if (at > uploads.room()) return finish_status(request, 413, "Content Too Large");
+            bytes.resize(at + kChunk);
+            const gssize read = g_input_stream_read(body.get(), bytes.data() + at, kChunk, nullptr, nullptr);
+            if (read < 0) return finish_status(request, 400, "Bad Request");
+            bytes.resize(at + static_cast<std::size_t>(read));
+            if (read == 0) break;
+        }
+    }
+    if (!uploads.put(token, std::move(bytes))) return finish_status(request, 400, "Bad Request");
+    finish_status(request, 204, "No Content");
+}
+
 void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
-    const auto& context = *static_cast<const AppContext*>(user_data);
+    const auto& scheme = *static_cast<const SchemeParts*>(user_data);
+    const AppContext& context = *scheme.context;
     // The scheme handler is asked for every host; only the application's is ours.
     if (origin_of(webkit_uri_scheme_request_get_uri(request)) != context.origin)
         return finish_error(request, G_IO_ERROR_PERMISSION_DENIED, "host desconhecido");
     const char* path = webkit_uri_scheme_request_get_path(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    const std::string_view requested(path ? path : "");
+    if (scheme.uploads && method && std::string_view(method) == "POST" && requested.rfind(kBytesPath, 0) == 0)
+        return receive_upload(request, context, *scheme.uploads, requested.substr(kBytesPath.size()));
     std::optional<ServedFile> served = serve_file(context, path ? path : "");
     if (!served) return finish_error(request, G_IO_ERROR_NOT_FOUND, "arquivo não encontrado");
 
@@ -53,9 +103,10 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* web, const AppContext& context) {
+void register_app_scheme(WebKitWebContext* web, const AppContext& context, std::shared_ptr<ByteUploads> uploads) {
     webkit_web_context_register_uri_scheme(web, context.scheme.c_str(), &handle_request,
-                                           const_cast<AppContext*>(&context), nullptr);
+                                           new SchemeParts{&context, std::move(uploads)},
+                                           [](gpointer p) { delete static_cast<SchemeParts*>(p); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
     webkit_security_manager_register_uri_scheme_as_secure(security, context.scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, context.scheme.c_str());

@@ -45,6 +45,9 @@ struct MainWindow::Parts {
     // Long answers and calls crossing in parts (main thread only).
     LongReplies long_replies;
     LongCalls long_calls;
+    // Byte arrays posted ahead of their calls (main thread only; the
+    // scheme handler shares them).
+    std::shared_ptr<ByteUploads> uploads = std::make_shared<ByteUploads>();
 };
 
 namespace {
@@ -225,6 +228,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* parts = static_cast<MainWindow::Parts*>(data);
     parts->long_replies.clear();
     parts->long_calls.clear();
+    parts->uploads->clear();
 }
 
 // Window operations and the version: host operations the page reaches
@@ -295,8 +299,10 @@ std::vector<std::string_view> host_operation_names() {
 
 namespace {
 
-// One whole call "name\nargs" from the page.
-void handle_call(MainWindow::Parts& parts, std::string_view message, Responder responder) {
+// One whole call "name\nargs" from the page, with the byte arrays that came
+// beside it as binary.
+void handle_call(MainWindow::Parts& parts, std::string_view message, Responder responder,
+                 BinaryArguments binary = {}) {
     const auto cut = message.find('\n');
     if (cut == std::string_view::npos) return responder.reject("Chamada de comando inválida.");
     const std::string_view name = message.substr(0, cut);
@@ -305,7 +311,7 @@ void handle_call(MainWindow::Parts& parts, std::string_view message, Responder r
         return responder.reject(*refusal);
     if (name.find('|') != std::string_view::npos) return run_host_operation(parts, name, responder);
     CommandCall call{std::string(name), std::string(message.substr(cut + 1)), parts.context->window.label,
-                     std::move(responder), parts.state, parts.tasks};
+                     std::move(responder), parts.state, parts.tasks, std::move(binary)};
     if (!parts.handler || !parts.handler(call))
         call.responder.reject("Comando \"" + call.name + "\" não encontrado.");
 }
@@ -332,6 +338,28 @@ void receive_call_part(MainWindow::Parts& parts, std::string_view part, WebKitSc
     handle_call(parts, received.whole, make_responder(&parts, reply, js));
 }
 
+// A call "<tokens>\n<keys>\n<name>\n<args>" whose byte arrays were posted
+// ahead to the scheme, one per token: they join it as they came, binary.
+void receive_bytes_call(MainWindow::Parts& parts, std::string_view message, Responder responder) {
+    const auto tokens_end = message.find('\n');
+    const auto keys_end = tokens_end == std::string_view::npos ? tokens_end : message.find('\n', tokens_end + 1);
+    if (keys_end == std::string_view::npos) return responder.reject("Chamada de comando inválida.");
+    BinaryArguments binary;
+    binary.keys = std::string(message.substr(tokens_end + 1, keys_end - tokens_end - 1));
+    // Every named upload is taken, also when one is missing: none stays behind.
+    bool missing = false;
+    std::string_view tokens = message.substr(0, tokens_end);
+    while (!tokens.empty()) {
+        const auto comma = tokens.find(',');
+        std::optional<std::vector<std::uint8_t>> bytes = parts.uploads->take(tokens.substr(0, comma));
+        if (bytes) binary.values.push_back(std::move(*bytes));
+        else missing = true;
+        tokens = comma == std::string_view::npos ? std::string_view() : tokens.substr(comma + 1);
+    }
+    if (missing) return responder.reject("Chamada de comando inválida.");
+    handle_call(parts, message.substr(keys_end + 1), std::move(responder), std::move(binary));
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto& parts = *static_cast<MainWindow::Parts*>(data);
@@ -352,6 +380,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     }
     if (cut != std::string_view::npos && name == kCallPart) {
         receive_call_part(parts, message.substr(cut + 1), reply, js);
+        return TRUE;
+    }
+    if (cut != std::string_view::npos && name == kCallBytes) {
+        receive_bytes_call(parts, message.substr(cut + 1), make_responder(&parts, reply, js));
         return TRUE;
     }
     handle_call(parts, message, make_responder(&parts, reply, js));
@@ -430,7 +462,7 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     parts->handler = std::move(handler);
     parts->options = options;
     parts->web = make_web_context(context, options.ephemeral);
-    register_app_scheme(parts->web.get(), context);
+    register_app_scheme(parts->web.get(), context, parts->uploads);
     // The page's dates, numbers and date fields are Brazilian whatever the
     // system's locale is.
     const gchar* languages[] = {"pt-BR", nullptr};

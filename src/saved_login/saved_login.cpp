@@ -84,7 +84,7 @@ void desktop_login_command(CommandCall& call) {
     constexpr std::string_view kName = "desktop_login";
     auto api = state_argument<ApiClient>(call.state, kName, "api");
     if (!api.ok()) return call.responder.reject(api.error);
-    auto args = parse_arguments(call.args);
+    auto args = parse_arguments(call.args, std::move(call.binary));
     if (!args.ok()) return call.responder.reject(args.error);
     auto username = read_string(*args.value, kName, "username");
     if (!username.ok()) return call.responder.reject(username.error);

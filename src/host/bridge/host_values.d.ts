@@ -5,6 +5,8 @@ declare const HOST_MAX_API_BODY: number;
 declare const HOST_MESSAGE_PART: number;
 declare const HOST_REPLY_NEXT: string;
 declare const HOST_CALL_PART: string;
+declare const HOST_CALL_BYTES: string;
+declare const HOST_BYTES_PATH: string;
 declare const HOST_BODY_TOO_LARGE: string;
 declare const HOST_ARGUMENTS_NOT_SENT: string;
 declare const HOST_INVALID_REPLY: string;

@@ -1,6 +1,7 @@
 // Page world: defines __TARVO_DESKTOP__ and __TARVO_IPC__. Calls and answers
-// cross between the worlds as DOM events whose detail is always a string,
-// the one kind of value both worlds read alike.
+// cross between the worlds as DOM events whose detail is a string, the one
+// kind of value both worlds read alike; only a call's byte arrays go beside
+// its text, as copies the other world receives as its own.
 (() => {
   if (window.__TARVO_IPC__) return;
   /** @type {Map<number, { resolve: (value: unknown) => void, reject: (reason: unknown) => void }>} */
@@ -42,6 +43,36 @@
       chunks.push(toBinary.apply(null, /** @type {number[]} */ (/** @type {unknown} */ (bytes.subarray(at, at + 0x8000)))));
     return encodeBase64(chunks.join(''));
   };
+  // Byte arrays (a document to save) cross as binary beside the text of the
+  // other arguments, as long as that text fits in one part: the isolated
+  // world hands them to the host as they are. Each is copied into a buffer
+  // of its own (a view may be of a larger or shared buffer, and the page may
+  // change it while the call is on its way).
+  const Bytes = Uint8Array;
+  const PART = HOST_MESSAGE_PART;
+  /**
+   * @param {Record<string, unknown>} args
+   * @returns {{ rest: Record<string, unknown>, keys: string[], values: Uint8Array[] } | null}
+   */
+  const splitBytes = (args) => {
+    /** @type {{ rest: Record<string, unknown>, keys: string[], values: Uint8Array[] } | null} */
+    let split = null;
+    for (const key of Object.keys(args)) {
+      if (args[key] instanceof Bytes) split = { rest: Object.create(null), keys: [], values: [] };
+      if (split) break;
+    }
+    if (!split) return null;
+    for (const key of Object.keys(args)) {
+      const value = args[key];
+      if (value instanceof Bytes) {
+        split.keys.push(key);
+        split.values.push(new Bytes(value));
+      } else {
+        split.rest[key] = value;
+      }
+    }
+    return split;
+  };
   // Arguments are one flat object: only its own values need looking at (a
   // replacer function would put JSON.stringify on its slow path).
   /** @param {Record<string, unknown>} args */
@@ -62,13 +93,25 @@
       reject(HOST_BODY_TOO_LARGE);
       return;
     }
+    const given = args === undefined || args === null ? {} : args;
+    /** @type {string | undefined} */
     let text;
-    try { text = JSON.stringify(args === undefined || args === null ? {} : compactBytes(args)); }
-    catch (_) { reject(HOST_ARGUMENTS_NOT_SENT); return; }
+    /** @type {{ keys: string, bytes: Uint8Array[] } | null} */
+    let binary = null;
+    try {
+      const split = typeof given === 'object' ? splitBytes(given) : null;
+      if (split) {
+        text = JSON.stringify(split.rest);
+        if (text.length <= PART) binary = { keys: JSON.stringify(split.keys), bytes: split.values };
+      }
+      if (!binary) text = JSON.stringify(compactBytes(given));
+    } catch (_) { reject(HOST_ARGUMENTS_NOT_SENT); return; }
     if (typeof text !== 'string') text = '{}';
     const id = nextCall++;
     pending.set(id, { resolve, reject });
-    document.dispatchEvent(new CustomEvent('__tarvo_ipc_call', { detail: id + '\n' + String(command) + '\n' + text }));
+    const message = id + '\n' + String(command) + '\n' + text;
+    document.dispatchEvent(new CustomEvent('__tarvo_ipc_call',
+      { detail: binary ? { call: message, keys: binary.keys, bytes: binary.bytes } : message }));
   });
   // A reply is "<id>\n<1 or 0>\n<JSON value or error text>": the answer is
   // parsed once, never wrapped in a second JSON text.

@@ -228,5 +228,45 @@ TEST(Arguments, ReadsEachMemberOnceTheLastOfRepeatedKeys) {
     EXPECT_EQ(read_string(*args.value, "c", "b").error, argument_message("c", "b", "esperado um texto"));
 }
 
+// Byte arrays that came as binary join the text's members under their keys;
+// anything that would give one key two values, or a key no text, is refused.
+TEST(Arguments, BinaryByteArraysJoinTheTextOnce) {
+    const auto with = [](std::string keys, std::size_t count) {
+        BinaryArguments binary;
+        binary.keys = std::move(keys);
+        for (std::size_t i = 0; i < count; ++i) binary.values.push_back({static_cast<std::uint8_t>(i), 37});
+        return binary;
+    };
+    auto args = parse_arguments(R"({"name":"a.pdf"})", with(R"(["bytes","b\u00e7"])", 2));
+    ASSERT_TRUE(args.ok()) << args.error;
+    EXPECT_EQ(*read_string(*args.value, "save_document", "name").value, "a.pdf");
+    EXPECT_EQ(*read_bytes(*args.value, "save_document", "bytes").value, (std::vector<std::uint8_t>{0, 37}));
+    EXPECT_EQ(*read_bytes(*args.value, "save_document", "b\xC3\xA7").value, (std::vector<std::uint8_t>{1, 37}));
+    // A byte array where a text is read is refused as before.
+    auto body = parse_arguments(R"({"path":"/api/state","method":"PUT"})", with(R"(["body"])", 1));
+    ASSERT_TRUE(body.ok()) << body.error;
+    EXPECT_EQ(read_optional_string(*body.value, "api_request", "body").error,
+              argument_message("api_request", "body", "esperado um texto ou null"));
+
+    const struct {
+        const char* text;
+        const char* keys;
+        std::size_t count;
+    } refused[] = {
+        {R"({"bytes":[1]})", R"(["bytes"])", 1},  // the text holds the key already
+        {R"({})", R"(["bytes","bytes"])", 2},     // one key twice
+        {R"({})", R"(["bytes"])", 2},             // more arrays than keys
+        {R"({})", R"(["a","b"])", 1},             // more keys than arrays
+        {R"({})", R"([1])", 1},                   // a key that is no text
+        {R"({})", R"({"bytes":0})", 1},           // keys that are no list
+        {R"({})", R"(["\ud800"])", 1},            // a lone surrogate
+        {R"({})", "[\"bytes\"", 1},               // no JSON
+        {R"({})", "\xEF\xBB\xBF[\"bytes\"]", 1},  // a byte-order mark
+        {R"([])", R"(["bytes"])", 1},             // the text no object
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(parse_arguments(c.text, with(c.keys, c.count)).ok()) << c.text << " " << c.keys;
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -42,6 +42,8 @@ TEST(BridgeScripts, CarryTheHostsValuesAndSentences) {
     EXPECT_NE(relay.find("const MAX_API_BODY = " + std::to_string(kMaxApiBody) + ";"), std::string::npos);
     EXPECT_NE(channel.find("const PART = " + std::to_string(kMessagePart) + ";"), std::string::npos);
     EXPECT_NE(channel.find("\"" + std::string(kCallPart) + "\" + '\\n'"), std::string::npos);
+    EXPECT_NE(channel.find("\"" + std::string(kCallBytes) + "\" + '\\n'"), std::string::npos);
+    EXPECT_NE(channel.find("fetch(\"" + std::string(kBytesPath) + "\" + token"), std::string::npos);
 }
 
 TEST(LongReplies, HandsOutTheWholeTextInPartsUnderOneToken) {
@@ -91,6 +93,24 @@ TEST(BridgeTokens, AreFreshHexadecimal) {
     EXPECT_EQ(a.size(), 32u);
     EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
     EXPECT_NE(a, b);
+}
+
+TEST(ByteUploads, KeepEachTokensFirstUploadForOneTake) {
+    const std::string token = fresh_token(), other = fresh_token();
+    ByteUploads uploads(10);
+    EXPECT_TRUE(uploads.put(token, {1, 2, 3}));
+    EXPECT_FALSE(uploads.put(token, {9})) << "a second upload replaced the first";
+    for (const std::string bad : {std::string(""), token.substr(1), token + "0", std::string(32, 'G'),
+                                  std::string(32, 'A'), "../" + token.substr(3)})
+        EXPECT_FALSE(uploads.put(bad, {1})) << bad;
+    EXPECT_FALSE(uploads.put(other, std::vector<std::uint8_t>(8))) << "the uploads grew past the limit";
+    EXPECT_TRUE(uploads.put(other, std::vector<std::uint8_t>(7)));
+    EXPECT_EQ(uploads.take(token), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(uploads.take(token)) << "an upload was given out twice";
+    EXPECT_EQ(uploads.room(), 3u);
+    uploads.clear();
+    EXPECT_FALSE(uploads.take(other));
+    EXPECT_EQ(uploads.room(), 10u);
 }
 
 TEST(LongCalls, RefusesMalformedParts) {

@@ -304,14 +304,14 @@ TEST_F(WindowTest, LongAnswersArriveWholeAndOversizeRequestsStopInThePage) {
     EXPECT_TRUE(last_body == edge) << "the long call arrived changed (" << last_body.size() << " bytes)";
 }
 
-// A Uint8Array crosses as base64 (several parts long here) and arrives as
-// the same bytes; an array of numbers still arrives as one.
+// A Uint8Array crosses as binary beside the text of the other arguments and
+// arrives as the same bytes; an array of numbers still arrives as text.
 TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
-    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, BinaryArguments>> calls;
     WindowOptions options;
     options.ephemeral = true;
     auto window = MainWindow::open(*context_, state_, tasks_, [&](CommandCall& call) {
-        calls.push_back(call.args);
+        calls.emplace_back(call.args, std::move(call.binary));
         call.responder.resolve("true");
         return true;
     }, options);
@@ -319,33 +319,42 @@ TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
     const json r = run_js(window->view(), R"JS(
         const bytes = new Uint8Array(2 * 1024 * 1024 + 1);
         for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) % 256;
-        const compact = await __TARVO_IPC__.invoke('save_document', { name: 'a.pdf', bytes });
+        const binary = await __TARVO_IPC__.invoke('save_document', { name: 'a.pdf', bytes });
         const numbers = await __TARVO_IPC__.invoke('save_document', { name: 'b.pdf', bytes: [0, 255, 37] });
-        // Several byte arrays among values that need escaping: the text is
-        // the one JSON.stringify writes for the compact form.
-        const head = new Uint8Array([1, 2, 3]), tail = new Uint8Array(0);
+        // Several byte arrays among values that need escaping, one a view
+        // into a larger buffer: the text is the other arguments' JSON.
+        const head = new Uint8Array([9, 1, 2, 3]).subarray(1), tail = new Uint8Array(0);
         const mixed = { head, name: 'a "b" \\ \u2028 ç', tail, more: { $bytes: 'x' }, n: [1] };
-        const expected = JSON.stringify(
-          { head: { $bytes: 'AQID' }, name: mixed.name, tail: { $bytes: '' }, more: { $bytes: 'x' }, n: [1] });
+        const expected = JSON.stringify({ name: mixed.name, more: { $bytes: 'x' }, n: [1] });
         await __TARVO_IPC__.invoke('save_document', mixed);
-        return [compact, numbers, expected];)JS");
+        return [binary, numbers, expected];)JS");
     ASSERT_EQ(r["value"].size(), 3u) << r;
     ASSERT_EQ(r["value"][0], true) << r;
     ASSERT_EQ(r["value"][1], true) << r;
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[2], r["value"][2].get<std::string>());
-    EXPECT_LT(calls[0].size(), (2 * 1024 * 1024 + 1) / 3 * 4 + 64) << "the bytes did not cross as base64";
-    auto compact = parse_arguments(calls[0]);
-    ASSERT_TRUE(compact.ok()) << compact.error;
-    auto bytes = read_bytes(*compact.value, "save_document", "bytes");
+
+    EXPECT_EQ(calls[0].first, R"({"name":"a.pdf"})") << "the bytes crossed as text";
+    auto binary = parse_arguments(calls[0].first, std::move(calls[0].second));
+    ASSERT_TRUE(binary.ok()) << binary.error;
+    auto bytes = read_bytes(*binary.value, "save_document", "bytes");
     ASSERT_TRUE(bytes.ok()) << bytes.error;
     ASSERT_EQ(bytes.value->size(), 2u * 1024 * 1024 + 1);
     bool same = true;
     for (std::size_t i = 0; i < bytes.value->size(); ++i) same = same && (*bytes.value)[i] == (i * 7) % 256;
     EXPECT_TRUE(same);
-    auto numbers = parse_arguments(calls[1]);
+
+    EXPECT_TRUE(calls[1].second.empty());
+    auto numbers = parse_arguments(calls[1].first, std::move(calls[1].second));
     ASSERT_TRUE(numbers.ok()) << numbers.error;
     EXPECT_EQ(*read_bytes(*numbers.value, "save_document", "bytes").value, (std::vector<std::uint8_t>{0, 255, 37}));
+
+    EXPECT_EQ(calls[2].first, r["value"][2].get<std::string>());
+    EXPECT_EQ(calls[2].second.keys, R"(["head","tail"])");
+    auto mixed = parse_arguments(calls[2].first, std::move(calls[2].second));
+    ASSERT_TRUE(mixed.ok()) << mixed.error;
+    EXPECT_EQ(*read_bytes(*mixed.value, "save_document", "head").value, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(read_bytes(*mixed.value, "save_document", "tail").value->empty());
+    EXPECT_FALSE(read_bytes(*mixed.value, "save_document", "more").ok()) << "a look-alike object became bytes";
 }
 
 TEST_F(WindowTest, CommandsAnswerValuesOrPlainStrings) {
