@@ -146,7 +146,8 @@ StaticSite StaticSite::load(const std::string& root) {
         throw std::runtime_error("a pasta " + base.string() + " não tem index.html");
     for (const auto& entry : fs::recursive_directory_iterator(base)) {
         if (!entry.is_regular_file()) continue;
-        const std::string relative = "/" + fs::relative(entry.path(), base).generic_string();
+        std::string relative = "/";
+        relative += fs::relative(entry.path(), base).generic_string();
         if (relative == "/_headers") {
             site.header_rules_ = parse_headers_file(read_file(entry.path()));
         } else if (relative == "/_redirects") {
