@@ -225,6 +225,19 @@ double postgres_ms(const std::string& conninfo, const char* compression, Editabl
     return ms;
 }
 
+// Many workers, so that the saves measured wait on the server's work alone.
+std::vector<std::string> bench_server_flags() {
+    return {"--threads", std::to_string(std::max(32u, 4 * std::thread::hardware_concurrency()))};
+}
+
+// Starts the server and creates its administrator; answers the sign-in.
+tarvo::testing::Reply start_with_admin(ServerProcess& server, const std::string& binary) {
+    if (!server.start()) die("server did not start: " + binary);
+    auto setup = server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})");
+    if (setup.status != 200) die("setup: " + setup.body);
+    return setup;
+}
+
 struct ServerSaves {
     double put_ms = 0, faulted_mib = 0, get_after_ms = 0, get_after_br_ms = 0;
     std::size_t br_bytes = 0;
@@ -237,12 +250,8 @@ struct ServerSaves {
 ServerSaves measure_server(const std::string& binary, const std::string& dir, const std::string& database,
                            EditableText text) {
     ServerSaves out;
-    const std::string threads = std::to_string(std::max(32u, 4 * std::thread::hardware_concurrency()));
-    ServerProcess server(binary, dir + "/data", database, {"--threads", threads});
-    if (!server.start()) die("server did not start: " + binary);
-    const auto setup =
-        server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})");
-    if (setup.status != 200) die("setup: " + setup.body);
+    ServerProcess server(binary, dir + "/data", database, bench_server_flags());
+    const auto setup = start_with_admin(server, binary);
     Client client(server, setup.set_cookie);
     long long revision = 1;
     long edits = 0;
@@ -321,12 +330,8 @@ struct RightsSaves {
 
 RightsSaves measure_rights(const std::string& binary, const std::string& dir, const std::string& database,
                            json doc) {
-    const std::string threads = std::to_string(std::max(32u, 4 * std::thread::hardware_concurrency()));
-    ServerProcess server(binary, dir + "/data", database, {"--threads", threads});
-    if (!server.start()) die("server did not start: " + binary);
-    const auto setup =
-        server.request("POST", "/api/auth/setup", {}, R"({"username":"admin","password":"segredo-forte"})");
-    if (setup.status != 200) die("setup: " + setup.body);
+    ServerProcess server(binary, dir + "/data", database, bench_server_flags());
+    const auto setup = start_with_admin(server, binary);
     const auto made = server.request("POST", "/api/users", setup.set_cookie,
                                      R"({"username":"caixa","fullName":"Caixa","password":"segredo-forte",)"
                                      R"("role":"operator","modules":["finance"],"storeAccess":["Loja Centro"]})");
