@@ -81,4 +81,25 @@ std::optional<std::vector<std::uint8_t>> ByteUploads::take(std::string_view toke
     return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> ByteUploads::take_joined(std::string_view tokens) {
+    std::vector<std::vector<std::uint8_t>> pieces;
+    bool missing = false;
+    for (;;) {
+        const auto plus = tokens.find('+');
+        std::optional<std::vector<std::uint8_t>> piece = take(tokens.substr(0, plus));
+        if (piece) pieces.push_back(std::move(*piece));
+        else missing = true;
+        if (plus == std::string_view::npos) break;
+        tokens.remove_prefix(plus + 1);
+    }
+    if (missing) return std::nullopt;
+    if (pieces.size() == 1) return std::move(pieces.front());
+    std::size_t total = 0;
+    for (const auto& piece : pieces) total += piece.size();
+    std::vector<std::uint8_t> joined;
+    joined.reserve(total);
+    for (const auto& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+    return joined;
+}
+
 }  // namespace tarvo

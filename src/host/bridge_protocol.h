@@ -68,10 +68,11 @@ private:
     std::unordered_map<std::string, std::string> pending_;
 };
 
-// Byte arrays the isolated world posts to the application's own address
-// (kBytesPath + a token of its own) just before the call that names them:
-// binary, where a script message would carry them as text. Each token
-// takes one upload, the first, and is given out once.
+// Byte arrays the page posts to the application's own address (kBytesPath +
+// a token of its own) just before the call that names them: binary, where a
+// script message would carry them as text. A long array goes in pieces, one
+// token each, posted side by side. Each token takes one upload, the first,
+// and is given out once.
 class ByteUploads {
 public:
     explicit ByteUploads(std::size_t max_bytes = kMaxCallText) : max_bytes_(max_bytes) {}
@@ -79,6 +80,9 @@ public:
     // already, and when the uploads waiting would grow past the limit.
     bool put(std::string_view token, std::vector<std::uint8_t> bytes);
     std::optional<std::vector<std::uint8_t>> take(std::string_view token);
+    // The pieces named "<token>+<token>+…", joined in that order. Every named
+    // piece is taken, also when one is missing (then none is answered).
+    std::optional<std::vector<std::uint8_t>> take_joined(std::string_view tokens);
     // Room left for a further upload.
     std::size_t room() const { return max_bytes_ - held_; }
     void clear() {

@@ -39,40 +39,14 @@
       at = end;
     }
   };
-  // A call with byte arrays, {call, keys, bytes}: each array is posted as
-  // binary to the application's own address under a fresh token (a script
-  // message would carry it as text), then the call names the tokens. The
-  // call goes also when an upload failed, so the host drops the others.
-  /** @param {Uint8Array} bytes @returns {Promise<string>} */
-  const upload = async (bytes) => {
-    const token = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
-    try { await fetch(HOST_BYTES_PATH + token, { method: 'POST', body: /** @type {Uint8Array<ArrayBuffer>} */ (bytes), cache: 'no-store' }); }
-    catch (_) { /* the host finds no upload and refuses the call */ }
-    return token;
-  };
-  /** @param {{ call: string, keys: string, bytes: Uint8Array[] }} binary @param {string} call */
-  const postBinary = async (binary, call) => {
-    const tokens = await Promise.all(binary.bytes.map(upload));
-    return channel.postMessage(HOST_CALL_BYTES + '\n' + tokens.join(',') + '\n' + binary.keys + '\n' + call);
-  };
-  /** @param {unknown} detail @returns {{ call: string, keys: string, bytes: Uint8Array[] } | null} */
-  const binaryCall = (detail) => {
-    if (!detail || typeof detail !== 'object') return null;
-    const { call, keys, bytes } = /** @type {{ call?: unknown, keys?: unknown, bytes?: unknown }} */ (detail);
-    if (typeof call !== 'string' || typeof keys !== 'string' || !Array.isArray(bytes)) return null;
-    if (!bytes.every((value) => value instanceof Uint8Array)) return null;
-    return { call, keys, bytes };
-  };
   document.addEventListener('__tarvo_ipc_call', (event) => {
-    const detail = /** @type {CustomEvent} */ (event).detail;
-    const binary = binaryCall(detail);
-    const text = binary ? binary.call : detail;
+    const text = /** @type {CustomEvent} */ (event).detail;
     if (typeof text !== 'string') return;
     const cut = text.indexOf('\n');
     if (cut < 0) return;
     const id = Number(text.slice(0, cut));
     let sent;
-    try { sent = binary ? postBinary(binary, text.slice(cut + 1)) : post(text.slice(cut + 1)); }
+    try { sent = post(text.slice(cut + 1)); }
     catch (_) { reply({ id, ok: false, error: HOST_CHANNEL_UNAVAILABLE }); return; }
     /** @param {any} error */
     const failed = (error) => reply({ id, ok: false,

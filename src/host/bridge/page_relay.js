@@ -1,7 +1,7 @@
 // Page world: defines __TARVO_DESKTOP__ and __TARVO_IPC__. Calls and answers
 // cross between the worlds as DOM events whose detail is a string, the one
-// kind of value both worlds read alike; only a call's byte arrays go beside
-// its text, as copies the other world receives as its own.
+// kind of value both worlds read alike; a call's byte arrays are posted from
+// here to the application's own address, and the call names them.
 (() => {
   if (window.__TARVO_IPC__) return;
   /** @type {Map<number, { resolve: (value: unknown) => void, reject: (reason: unknown) => void }>} */
@@ -44,12 +44,37 @@
     return encodeBase64(chunks.join(''));
   };
   // Byte arrays (a document to save) cross as binary beside the text of the
-  // other arguments, as long as that text fits in one part: the isolated
-  // world hands them to the host as they are. Each is copied into a buffer
-  // of its own (a view may be of a larger or shared buffer, and the page may
-  // change it while the call is on its way).
+  // other arguments, as long as the call fits in one part: each is posted to
+  // the host from here, where it lies (handing it to the other world would
+  // copy it once more), in up to PIECES pieces side by side, which the host
+  // takes in together. fetch copies the bytes as it starts, so the page may
+  // change them at once; a view of a shared buffer, which fetch does not
+  // take, is copied first.
   const Bytes = Uint8Array;
+  const PlainBuffer = ArrayBuffer;
   const PART = HOST_MESSAGE_PART;
+  const PIECES = 4;
+  const MIN_PIECE = 1024 * 1024;
+  const send = window.fetch.bind(window);
+  const settleAll = Promise.allSettled.bind(Promise);
+  const randomFill = crypto.getRandomValues.bind(crypto);
+  const newToken = () => Array.from(randomFill(new Bytes(16)), (b) => b.toString(16).padStart(2, '0')).join('');
+  /** @param {Uint8Array} bytes @param {string[]} tokens @param {Promise<unknown>[]} posts */
+  const postPieces = (bytes, tokens, posts) => {
+    const whole = /** @type {Uint8Array<ArrayBuffer>} */ (bytes.buffer instanceof PlainBuffer ? bytes : new Bytes(bytes));
+    const count = Math.max(1, Math.min(PIECES, Math.floor(whole.length / MIN_PIECE)));
+    const size = Math.ceil(whole.length / count);
+    const group = [];
+    for (let i = 0; i < count; i++) {
+      const token = newToken();
+      group.push(token);
+      // A failed post leaves its token without an upload: the call still
+      // goes, and the host refuses it and drops the other pieces.
+      posts.push(send(HOST_BYTES_PATH + token, { method: 'POST', cache: 'no-store',
+        body: whole.subarray(i * size, Math.min(whole.length, (i + 1) * size)) }));
+    }
+    tokens.push(group.join('+'));
+  };
   /**
    * @param {Record<string, unknown>} args
    * @returns {{ rest: Record<string, unknown>, keys: string[], values: Uint8Array[] } | null}
@@ -66,7 +91,7 @@
       const value = args[key];
       if (value instanceof Bytes) {
         split.keys.push(key);
-        split.values.push(new Bytes(value));
+        split.values.push(value);
       } else {
         split.rest[key] = value;
       }
@@ -96,22 +121,32 @@
     const given = args === undefined || args === null ? {} : args;
     /** @type {string | undefined} */
     let text;
-    /** @type {{ keys: string, bytes: Uint8Array[] } | null} */
-    let binary = null;
+    /** @type {Promise<unknown>[] | null} */
+    let posts = null;
     try {
       const split = typeof given === 'object' ? splitBytes(given) : null;
       if (split) {
-        text = JSON.stringify(split.rest);
-        if (text.length <= PART) binary = { keys: JSON.stringify(split.keys), bytes: split.values };
+        const tail = '\n' + JSON.stringify(split.keys) + '\n' + String(command) + '\n' + JSON.stringify(split.rest);
+        // The call crosses in one message, with room for every piece's token.
+        if (HOST_CALL_BYTES.length + split.values.length * PIECES * 33 + tail.length <= PART) {
+          /** @type {string[]} */
+          const tokens = [];
+          posts = [];
+          for (const bytes of split.values) postPieces(bytes, tokens, posts);
+          text = HOST_CALL_BYTES + '\n' + tokens.join(',') + tail;
+        }
       }
-      if (!binary) text = JSON.stringify(compactBytes(given));
+      if (!posts) {
+        const json = JSON.stringify(compactBytes(given));
+        text = String(command) + '\n' + (typeof json === 'string' ? json : '{}');
+      }
     } catch (_) { reject(HOST_ARGUMENTS_NOT_SENT); return; }
-    if (typeof text !== 'string') text = '{}';
     const id = nextCall++;
     pending.set(id, { resolve, reject });
-    const message = id + '\n' + String(command) + '\n' + text;
-    document.dispatchEvent(new CustomEvent('__tarvo_ipc_call',
-      { detail: binary ? { call: message, keys: binary.keys, bytes: binary.bytes } : message }));
+    const message = id + '\n' + text;
+    const dispatch = () => document.dispatchEvent(new CustomEvent('__tarvo_ipc_call', { detail: message }));
+    if (posts) settleAll(posts).then(dispatch);
+    else dispatch();
   });
   // A reply is "<id>\n<1 or 0>\n<JSON value or error text>": the answer is
   // parsed once, never wrapped in a second JSON text.

@@ -7,6 +7,7 @@
 #include "host/bridge_scripts.h"
 #include "host/command_call.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ TEST(BridgeScripts, CarryTheHostsValuesAndSentences) {
     EXPECT_NE(relay.find("const MAX_API_BODY = " + std::to_string(kMaxApiBody) + ";"), std::string::npos);
     EXPECT_NE(channel.find("const PART = " + std::to_string(kMessagePart) + ";"), std::string::npos);
     EXPECT_NE(channel.find("\"" + std::string(kCallPart) + "\" + '\\n'"), std::string::npos);
-    EXPECT_NE(channel.find("\"" + std::string(kCallBytes) + "\" + '\\n'"), std::string::npos);
-    EXPECT_NE(channel.find("fetch(\"" + std::string(kBytesPath) + "\" + token"), std::string::npos);
+    EXPECT_NE(relay.find("\"" + std::string(kCallBytes) + "\" + '\\n'"), std::string::npos);
+    EXPECT_NE(relay.find("send(\"" + std::string(kBytesPath) + "\" + token"), std::string::npos);
 }
 
 TEST(LongReplies, HandsOutTheWholeTextInPartsUnderOneToken) {
@@ -111,6 +112,36 @@ TEST(ByteUploads, KeepEachTokensFirstUploadForOneTake) {
     uploads.clear();
     EXPECT_FALSE(uploads.take(other));
     EXPECT_EQ(uploads.room(), 10u);
+}
+
+// A long array comes in pieces: they join in the order the call names them,
+// and a call naming a piece that never came takes the others all the same.
+TEST(ByteUploads, JoinPiecesInTheOrderNamed) {
+    struct Case {
+        std::vector<std::vector<std::uint8_t>> pieces;  // uploaded under tokens 0, 1, …
+        std::vector<int> named;                        // every piece at least once; -1: a token never uploaded
+        std::optional<std::vector<std::uint8_t>> joined;
+    };
+    const Case cases[] = {
+        {{{1, 2}}, {0}, std::vector<std::uint8_t>{1, 2}},
+        {{{1, 2}, {3}, {}, {4, 5}}, {0, 1, 2, 3}, std::vector<std::uint8_t>{1, 2, 3, 4, 5}},
+        {{{1}, {2}, {3}}, {2, 0, 1}, std::vector<std::uint8_t>{3, 1, 2}},
+        {{{1}, {2}}, {0, -1, 1}, std::nullopt},
+        {{{1}, {2}}, {0, 1, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ByteUploads uploads(100);
+        std::vector<std::string> tokens;
+        for (const auto& piece : c.pieces) {
+            tokens.push_back(fresh_token());
+            ASSERT_TRUE(uploads.put(tokens.back(), piece));
+        }
+        std::string named;
+        for (const int i : c.named) named += (named.empty() ? "" : "+") + (i < 0 ? fresh_token() : tokens[i]);
+        EXPECT_EQ(uploads.take_joined(named), c.joined) << named;
+        EXPECT_EQ(uploads.size(), 0u) << "a named piece stayed behind: " << named;
+        EXPECT_EQ(uploads.room(), 100u) << named;
+    }
 }
 
 TEST(LongCalls, RefusesMalformedParts) {

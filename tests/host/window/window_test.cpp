@@ -305,7 +305,8 @@ TEST_F(WindowTest, LongAnswersArriveWholeAndOversizeRequestsStopInThePage) {
 }
 
 // A Uint8Array crosses as binary beside the text of the other arguments and
-// arrives as the same bytes; an array of numbers still arrives as text.
+// arrives as the same bytes, as they were when the call was made; an array
+// of numbers still arrives as text.
 TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
     std::vector<std::pair<std::string, BinaryArguments>> calls;
     WindowOptions options;
@@ -317,9 +318,13 @@ TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
     }, options);
     ASSERT_TRUE(wait_loaded(window->view()));
     const json r = run_js(window->view(), R"JS(
-        const bytes = new Uint8Array(2 * 1024 * 1024 + 1);
+        // A view into a larger buffer, long enough to go in pieces, changed
+        // by the page as soon as the call is made.
+        const bytes = new Uint8Array(new ArrayBuffer(5 * 1024 * 1024 + 10), 3, 5 * 1024 * 1024 + 1);
         for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) % 256;
-        const binary = await __TARVO_IPC__.invoke('save_document', { name: 'a.pdf', bytes });
+        const sent = __TARVO_IPC__.invoke('save_document', { name: 'a.pdf', bytes });
+        bytes.fill(1);
+        const binary = await sent;
         const numbers = await __TARVO_IPC__.invoke('save_document', { name: 'b.pdf', bytes: [0, 255, 37] });
         // Several byte arrays among values that need escaping, one a view
         // into a larger buffer: the text is the other arguments' JSON.
@@ -338,7 +343,7 @@ TEST_F(WindowTest, ByteArgumentsArriveWholeInEitherForm) {
     ASSERT_TRUE(binary.ok()) << binary.error;
     auto bytes = read_bytes(*binary.value, "save_document", "bytes");
     ASSERT_TRUE(bytes.ok()) << bytes.error;
-    ASSERT_EQ(bytes.value->size(), 2u * 1024 * 1024 + 1);
+    ASSERT_EQ(bytes.value->size(), 5u * 1024 * 1024 + 1);
     bool same = true;
     for (std::size_t i = 0; i < bytes.value->size(); ++i) same = same && (*bytes.value)[i] == (i * 7) % 256;
     EXPECT_TRUE(same);
