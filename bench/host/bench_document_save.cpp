@@ -1,8 +1,9 @@
 // A 10 MiB PDF (a Uint8Array, as the page sends it) from the page to the chosen
-// file: save_document through the window (page → isolated world → the bytes
-// posted as binary to the app scheme → call → check → dialog stand-in →
-// writer thread → disk), next to writing the same bytes with one write call
-// and an fsync, the least that puts a document on disk.
+// file: save_document through the window (the bytes posted from the page in
+// pieces to the app scheme, each read in place → call through the isolated
+// world → check → dialog stand-in → writer thread → disk), next to writing
+// the same bytes with one write call and an fsync, the least that puts a
+// document on disk.
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/hex.h"
 #include "common/utf8.h"
@@ -62,44 +63,108 @@ CallPart LongCalls::receive(std::string_view part) {
     return whole;
 }
 
-bool ByteUploads::put(std::string_view token, std::vector<std::uint8_t> bytes) {
-    const bool hex_token = token.size() == 32 && std::all_of(token.begin(), token.end(), [](char c) {
+namespace {
+
+bool hex_token(std::string_view token) {
+    return token.size() == 32 && std::all_of(token.begin(), token.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
     });
-    if (!hex_token || bytes.size() > room()) return false;
-    const auto [at, added] = pending_.try_emplace(std::string(token), std::move(bytes));
-    if (added) held_ += at->second.size();
-    return added;
+}
+
+// Plain decimal digits, at most 15 of them (far past any upload's size).
+std::optional<std::size_t> decimal(std::string_view digits) {
+    if (digits.empty() || digits.size() > 15) return std::nullopt;
+    std::size_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<PieceAddress> parse_piece_address(std::string_view text) {
+    const auto first = text.find('/');
+    const auto second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const auto offset = decimal(text.substr(first + 1, second - first - 1));
+    const auto total = decimal(text.substr(second + 1));
+    if (!offset || !total) return std::nullopt;
+    return PieceAddress{text.substr(0, first), *offset, *total};
+}
+
+std::optional<std::uint8_t*> ByteUploads::piece(std::string_view token, std::size_t total, std::size_t offset) {
+    if (!hex_token(token)) return std::nullopt;
+    auto found = pending_.find(std::string(token));
+    // A piece that does not fit spoils its array: only the page's own relay
+    // knows the token, so such a piece means the array is not what it sent.
+    if (offset >= total && !(offset == 0 && total == 0)) {
+        drop(token);
+        return std::nullopt;
+    }
+    if (found == pending_.end()) {
+        if (total > room()) return std::nullopt;
+        found = pending_.try_emplace(std::string(token)).first;
+        // Sized once: every piece is written where it belongs, never moved.
+        found->second.bytes.resize(total);
+        held_ += total;
+    }
+    Pending& array = found->second;
+    if (array.dropped) return std::nullopt;
+    if (array.bytes.size() != total || !array.pieces.try_emplace(offset, 0).second) {
+        drop(token);
+        return std::nullopt;
+    }
+    return array.bytes.data() + offset;
+}
+
+bool ByteUploads::received(std::string_view token, std::size_t offset, std::size_t length) {
+    const auto found = pending_.find(std::string(token));
+    if (found == pending_.end()) return false;
+    Pending& array = found->second;
+    const auto at = array.pieces.find(offset);
+    if (array.dropped || at == array.pieces.end() || length > array.bytes.size() - offset) {
+        drop(token);
+        return false;
+    }
+    at->second = length;
+    // A piece reaching into the next one's start, or a later one reaching
+    // into this one, overlaps.
+    const auto next = std::next(at);
+    const bool into_next = next != array.pieces.end() && offset + length > next->first;
+    const bool from_previous = at != array.pieces.begin() && std::prev(at)->first + std::prev(at)->second > offset;
+    if (into_next || from_previous) {
+        drop(token);
+        return false;
+    }
+    return true;
+}
+
+void ByteUploads::drop(std::string_view token) {
+    const auto found = pending_.find(std::string(token));
+    if (found == pending_.end() || found->second.dropped) return;
+    // Kept, marked, so that a late piece of it is refused too; the bytes go.
+    held_ -= found->second.bytes.size();
+    found->second.bytes = {};
+    found->second.dropped = true;
 }
 
 std::optional<std::vector<std::uint8_t>> ByteUploads::take(std::string_view token) {
     const auto found = pending_.find(std::string(token));
     if (found == pending_.end()) return std::nullopt;
-    std::vector<std::uint8_t> bytes = std::move(found->second);
+    Pending array = std::move(found->second);
     pending_.erase(found);
-    held_ -= bytes.size();
-    return bytes;
-}
-
-std::optional<std::vector<std::uint8_t>> ByteUploads::take_joined(std::string_view tokens) {
-    std::vector<std::vector<std::uint8_t>> pieces;
-    bool missing = false;
-    for (;;) {
-        const auto plus = tokens.find('+');
-        std::optional<std::vector<std::uint8_t>> piece = take(tokens.substr(0, plus));
-        if (piece) pieces.push_back(std::move(*piece));
-        else missing = true;
-        if (plus == std::string_view::npos) break;
-        tokens.remove_prefix(plus + 1);
+    if (array.dropped) return std::nullopt;
+    held_ -= array.bytes.size();
+    // Whole: the pieces follow one another from the start to the end.
+    std::size_t end = 0;
+    for (const auto& [offset, length] : array.pieces) {
+        if (offset != end) return std::nullopt;
+        end = offset + length;
     }
-    if (missing) return std::nullopt;
-    if (pieces.size() == 1) return std::move(pieces.front());
-    std::size_t total = 0;
-    for (const auto& piece : pieces) total += piece.size();
-    std::vector<std::uint8_t> joined;
-    joined.reserve(total);
-    for (const auto& piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
-    return joined;
+    if (end != array.bytes.size()) return std::nullopt;
+    return std::move(array.bytes);
 }
 
 }  // namespace tarvo

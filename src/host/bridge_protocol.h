@@ -5,6 +5,7 @@
 // the results into script values.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,22 +69,39 @@ private:
     std::unordered_map<std::string, std::string> pending_;
 };
 
-// Byte arrays the page posts to the application's own address (kBytesPath +
-// a token of its own) just before the call that names them: binary, where a
-// script message would carry them as text. A long array goes in pieces, one
-// token each, posted side by side. Each token takes one upload, the first,
-// and is given out once.
+// Where one posted piece belongs: the text after kBytesPath,
+// "<token>/<offset>/<total>" with both numbers in plain decimal digits.
+struct PieceAddress {
+    std::string_view token;
+    std::size_t offset = 0;
+    std::size_t total = 0;
+};
+std::optional<PieceAddress> parse_piece_address(std::string_view text);
+
+// Byte arrays the page posts to the application's own address just before
+// the call that names them: binary, where a script message would carry them
+// as text. A long array goes in pieces posted side by side, each to
+// kBytesPath + "<token>/<offset>/<total>", and each lands in place in the
+// one buffer of its array, sized once. The call names the array by its
+// token; it is given out once, and only when every byte came exactly once.
 class ByteUploads {
 public:
     explicit ByteUploads(std::size_t max_bytes = kMaxCallText) : max_bytes_(max_bytes) {}
-    // False for a token that is not 32 hexadecimal digits or is taken
-    // already, and when the uploads waiting would grow past the limit.
-    bool put(std::string_view token, std::vector<std::uint8_t> bytes);
+    // Where the piece starting at `offset` of the array `token` of `total`
+    // bytes is to be written (room for total - offset bytes), or none: a
+    // token that is not 32 hexadecimal digits, an array that would grow the
+    // uploads past the limit or was dropped already, and, dropping the
+    // array, a total other than its first piece gave, an offset at or past
+    // the end (0 of an empty array is fine) or an offset taken already.
+    std::optional<std::uint8_t*> piece(std::string_view token, std::size_t total, std::size_t offset);
+    // The piece at `offset` came whole in `length` bytes; false, and the
+    // array dropped, when it runs into another piece.
+    bool received(std::string_view token, std::size_t offset, std::size_t length);
+    // A piece that failed: its array goes.
+    void drop(std::string_view token);
+    // The array, when every byte came exactly once; it goes either way.
     std::optional<std::vector<std::uint8_t>> take(std::string_view token);
-    // The pieces named "<token>+<token>+…", joined in that order. Every named
-    // piece is taken, also when one is missing (then none is answered).
-    std::optional<std::vector<std::uint8_t>> take_joined(std::string_view tokens);
-    // Room left for a further upload.
+    // Room left for a further array.
     std::size_t room() const { return max_bytes_ - held_; }
     void clear() {
         pending_.clear();
@@ -92,9 +110,14 @@ public:
     std::size_t size() const { return pending_.size(); }
 
 private:
+    struct Pending {
+        std::vector<std::uint8_t> bytes;
+        std::map<std::size_t, std::size_t> pieces;  // offset → length, 0 until received
+        bool dropped = false;
+    };
     std::size_t max_bytes_;
     std::size_t held_ = 0;
-    std::unordered_map<std::string, std::vector<std::uint8_t>> pending_;
+    std::unordered_map<std::string, Pending> pending_;
 };
 
 }  // namespace tarvo

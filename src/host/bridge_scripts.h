@@ -15,10 +15,10 @@ inline constexpr std::string_view kReplyNext = "reply|next";
 // Likewise a long call comes in parts: "call|part\n<token>\n<1 when last>\n<text>".
 inline constexpr std::string_view kCallPart = "call|part";
 // A call whose byte arrays were posted ahead as binary:
-// "call|bytes\n<their tokens>\n<their keys as a JSON array>\n<name>\n<args>", the
-// tokens of one array joined by "+" (its pieces in order), arrays by ",".
+// "call|bytes\n<their tokens, comma-separated>\n<their keys as a JSON array>\n<name>\n<args>".
 inline constexpr std::string_view kCallBytes = "call|bytes";
-// Where the page posts each piece of a byte array, followed by its token.
+// Where the page posts each piece of a byte array, followed by
+// "<token>/<offset>/<total>".
 inline constexpr std::string_view kBytesPath = "/__tarvo_bytes/";
 // The size of one part, in bytes of the host's answer text and in UTF-16
 // units of the page's call text.

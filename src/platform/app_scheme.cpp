@@ -2,7 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -40,49 +39,42 @@ void finish_status(WebKitURISchemeRequest* request, guint status, const char* re
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// The request's Content-Length, 0 when it has none or one that is no number.
-std::size_t content_length(WebKitURISchemeRequest* request) {
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    if (!headers) return 0;
-    const goffset length = soup_message_headers_get_content_length(headers);
-    return length > 0 ? static_cast<std::size_t>(length) : 0;
-}
-
-// A byte array for a call to come, kept under the token its address ends
-// with. The body is the page's own buffer, already in memory.
+// One piece of a byte array for a call to come, read straight into its place
+// in the array's buffer. The body is the page's own buffer, already in memory.
 void receive_upload(WebKitURISchemeRequest* request, const AppContext& context, ByteUploads& uploads,
-                    std::string_view token) {
+                    std::string_view address) {
     // Only a view showing the application's page posts here (the scheme's
     // requests carry no Origin); another page's upload would only hold
     // memory until the next load.
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
     if (!page || origin_of(page) != context.origin) return finish_status(request, 403, "Forbidden");
-    // The announced length sizes the buffer once: reading into a buffer that
-    // doubles as it fills copies and clears the bytes again at every step.
-    const std::size_t announced = content_length(request);
-    if (announced > uploads.room()) return finish_status(request, 413, "Content Too Large");
+    const std::optional<PieceAddress> piece = parse_piece_address(address);
+    if (!piece) return finish_status(request, 400, "Bad Request");
+    const std::optional<std::uint8_t*> place = uploads.piece(piece->token, piece->total, piece->offset);
+    if (!place) return finish_status(request, 400, "Bad Request");
+    const std::size_t room = piece->total - piece->offset;
     GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-    std::vector<std::uint8_t> bytes;
+    std::size_t filled = 0;
+    bool failed = false;
     if (body) {
-        constexpr std::size_t kChunk = 1024 * 1024;
-        std::size_t filled = 0;
-        bytes.resize(announced + 1);  // one byte more finds the end in the same read
-        for (;;) {
-            if (filled == bytes.size()) {
-                if (filled > uploads.room()) return finish_status(request, 413, "Content Too Large");
-                bytes.resize(filled + std::max(kChunk, filled / 2));
+        while (filled < room) {
+            const gssize read = g_input_stream_read(body.get(), *place + filled, room - filled, nullptr, nullptr);
+            if (read <= 0) {
+                failed = read < 0;
+                break;
             }
-            const gssize read =
-                g_input_stream_read(body.get(), bytes.data() + filled, bytes.size() - filled, nullptr, nullptr);
-            if (read < 0) return finish_status(request, 400, "Bad Request");
-            if (read == 0) break;
             filled += static_cast<std::size_t>(read);
         }
-        bytes.resize(filled);
-        if (filled > uploads.room()) return finish_status(request, 413, "Content Too Large");
+        // A body longer than the array's end is no piece of it.
+        std::uint8_t beyond = 0;
+        if (!failed && filled == room) failed = g_input_stream_read(body.get(), &beyond, 1, nullptr, nullptr) != 0;
     }
-    if (!uploads.put(token, std::move(bytes))) return finish_status(request, 400, "Bad Request");
+    if (failed) {
+        uploads.drop(piece->token);
+        return finish_status(request, 400, "Bad Request");
+    }
+    if (!uploads.received(piece->token, piece->offset, filled)) return finish_status(request, 400, "Bad Request");
     finish_status(request, 204, "No Content");
 }
 

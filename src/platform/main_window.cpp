@@ -339,8 +339,7 @@ void receive_call_part(MainWindow::Parts& parts, std::string_view part, WebKitSc
 }
 
 // A call "<tokens>\n<keys>\n<name>\n<args>" whose byte arrays were posted
-// ahead to the scheme: one group of tokens per array, "," between groups and
-// "+" between the pieces of one array. They join it as they came, binary.
+// ahead to the scheme, one token per array: they join it as they came, binary.
 void receive_bytes_call(MainWindow::Parts& parts, std::string_view message, Responder responder) {
     const auto tokens_end = message.find('\n');
     const auto keys_end = tokens_end == std::string_view::npos ? tokens_end : message.find('\n', tokens_end + 1);
@@ -352,7 +351,7 @@ void receive_bytes_call(MainWindow::Parts& parts, std::string_view message, Resp
     std::string_view tokens = message.substr(0, tokens_end);
     while (!tokens.empty()) {
         const auto comma = tokens.find(',');
-        std::optional<std::vector<std::uint8_t>> bytes = parts.uploads->take_joined(tokens.substr(0, comma));
+        std::optional<std::vector<std::uint8_t>> bytes = parts.uploads->take(tokens.substr(0, comma));
         if (bytes) binary.values.push_back(std::move(*bytes));
         else missing = true;
         tokens = comma == std::string_view::npos ? std::string_view() : tokens.substr(comma + 1);

@@ -46,8 +46,8 @@
   // Byte arrays (a document to save) cross as binary beside the text of the
   // other arguments, as long as the call fits in one part: each is posted to
   // the host from here, where it lies (handing it to the other world would
-  // copy it once more), in up to PIECES pieces side by side, which the host
-  // takes in together. fetch copies the bytes as it starts, so the page may
+  // copy it once more), in up to PIECES pieces side by side, each of which
+  // the host writes in place in one buffer. fetch copies the bytes as it starts, so the page may
   // change them at once; a view of a shared buffer, which fetch does not
   // take, is copied first.
   const Bytes = Uint8Array;
@@ -64,16 +64,15 @@
     const whole = /** @type {Uint8Array<ArrayBuffer>} */ (bytes.buffer instanceof PlainBuffer ? bytes : new Bytes(bytes));
     const count = Math.max(1, Math.min(PIECES, Math.floor(whole.length / MIN_PIECE)));
     const size = Math.ceil(whole.length / count);
-    const group = [];
+    const token = newToken();
     for (let i = 0; i < count; i++) {
-      const token = newToken();
-      group.push(token);
-      // A failed post leaves its token without an upload: the call still
-      // goes, and the host refuses it and drops the other pieces.
-      posts.push(send(HOST_BYTES_PATH + token, { method: 'POST', cache: 'no-store',
-        body: whole.subarray(i * size, Math.min(whole.length, (i + 1) * size)) }));
+      const offset = i * size;
+      // A failed post leaves a gap in the array: the call still goes, and
+      // the host refuses it and drops the array.
+      posts.push(send(HOST_BYTES_PATH + token + '/' + offset + '/' + whole.length, { method: 'POST',
+        cache: 'no-store', body: whole.subarray(offset, Math.min(whole.length, offset + size)) }));
     }
-    tokens.push(group.join('+'));
+    tokens.push(token);
   };
   /**
    * @param {Record<string, unknown>} args
@@ -127,8 +126,8 @@
       const split = typeof given === 'object' ? splitBytes(given) : null;
       if (split) {
         const tail = '\n' + JSON.stringify(split.keys) + '\n' + String(command) + '\n' + JSON.stringify(split.rest);
-        // The call crosses in one message, with room for every piece's token.
-        if (HOST_CALL_BYTES.length + split.values.length * PIECES * 33 + tail.length <= PART) {
+        // The call crosses in one message.
+        if (HOST_CALL_BYTES.length + split.values.length * 33 + tail.length <= PART) {
           /** @type {string[]} */
           const tokens = [];
           posts = [];

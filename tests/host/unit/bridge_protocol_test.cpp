@@ -44,7 +44,8 @@ TEST(BridgeScripts, CarryTheHostsValuesAndSentences) {
     EXPECT_NE(channel.find("const PART = " + std::to_string(kMessagePart) + ";"), std::string::npos);
     EXPECT_NE(channel.find("\"" + std::string(kCallPart) + "\" + '\\n'"), std::string::npos);
     EXPECT_NE(relay.find("\"" + std::string(kCallBytes) + "\" + '\\n'"), std::string::npos);
-    EXPECT_NE(relay.find("send(\"" + std::string(kBytesPath) + "\" + token"), std::string::npos);
+    EXPECT_NE(relay.find("send(\"" + std::string(kBytesPath) + "\" + token + '/' + offset + '/' + whole.length"),
+              std::string::npos);
 }
 
 TEST(LongReplies, HandsOutTheWholeTextInPartsUnderOneToken) {
@@ -96,52 +97,109 @@ TEST(BridgeTokens, AreFreshHexadecimal) {
     EXPECT_NE(a, b);
 }
 
-TEST(ByteUploads, KeepEachTokensFirstUploadForOneTake) {
-    const std::string token = fresh_token(), other = fresh_token();
-    ByteUploads uploads(10);
-    EXPECT_TRUE(uploads.put(token, {1, 2, 3}));
-    EXPECT_FALSE(uploads.put(token, {9})) << "a second upload replaced the first";
-    for (const std::string bad : {std::string(""), token.substr(1), token + "0", std::string(32, 'G'),
-                                  std::string(32, 'A'), "../" + token.substr(3)})
-        EXPECT_FALSE(uploads.put(bad, {1})) << bad;
-    EXPECT_FALSE(uploads.put(other, std::vector<std::uint8_t>(8))) << "the uploads grew past the limit";
-    EXPECT_TRUE(uploads.put(other, std::vector<std::uint8_t>(7)));
-    EXPECT_EQ(uploads.take(token), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(uploads.take(token)) << "an upload was given out twice";
-    EXPECT_EQ(uploads.room(), 3u);
-    uploads.clear();
-    EXPECT_FALSE(uploads.take(other));
-    EXPECT_EQ(uploads.room(), 10u);
-}
-
-// A long array comes in pieces: they join in the order the call names them,
-// and a call naming a piece that never came takes the others all the same.
-TEST(ByteUploads, JoinPiecesInTheOrderNamed) {
+TEST(PieceAddresses, ReadTokenOffsetAndTotal) {
+    const std::string token = fresh_token();
     struct Case {
-        std::vector<std::vector<std::uint8_t>> pieces;  // uploaded under tokens 0, 1, …
-        std::vector<int> named;                        // every piece at least once; -1: a token never uploaded
-        std::optional<std::vector<std::uint8_t>> joined;
+        std::string text;
+        bool ok;
+        std::size_t offset, total;
     };
     const Case cases[] = {
-        {{{1, 2}}, {0}, std::vector<std::uint8_t>{1, 2}},
-        {{{1, 2}, {3}, {}, {4, 5}}, {0, 1, 2, 3}, std::vector<std::uint8_t>{1, 2, 3, 4, 5}},
-        {{{1}, {2}, {3}}, {2, 0, 1}, std::vector<std::uint8_t>{3, 1, 2}},
-        {{{1}, {2}}, {0, -1, 1}, std::nullopt},
-        {{{1}, {2}}, {0, 1, 0}, std::nullopt},
+        {token + "/0/10", true, 0, 10},
+        {token + "/2621440/10485760", true, 2621440, 10485760},
+        {token + "/0/0", true, 0, 0},
+        {token + "/0", false, 0, 0},
+        {token, false, 0, 0},
+        {token + "/-1/10", false, 0, 0},
+        {token + "/+1/10", false, 0, 0},
+        {token + "/1/1e3", false, 0, 0},
+        {token + "//10", false, 0, 0},
+        {token + "/0/10/", false, 0, 0},
+        {token + "/0/1234567890123456", false, 0, 0},
     };
     for (const Case& c : cases) {
-        ByteUploads uploads(100);
-        std::vector<std::string> tokens;
-        for (const auto& piece : c.pieces) {
-            tokens.push_back(fresh_token());
-            ASSERT_TRUE(uploads.put(tokens.back(), piece));
-        }
-        std::string named;
-        for (const int i : c.named) named += (named.empty() ? "" : "+") + (i < 0 ? fresh_token() : tokens[i]);
-        EXPECT_EQ(uploads.take_joined(named), c.joined) << named;
-        EXPECT_EQ(uploads.size(), 0u) << "a named piece stayed behind: " << named;
-        EXPECT_EQ(uploads.room(), 100u) << named;
+        const auto address = parse_piece_address(c.text);
+        ASSERT_EQ(address.has_value(), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(address->token, token);
+        EXPECT_EQ(address->offset, c.offset) << c.text;
+        EXPECT_EQ(address->total, c.total) << c.text;
     }
+}
+
+// The pieces of an array land in place in whatever order they come; the
+// array is given out once, and only when every byte came exactly once.
+TEST(ByteUploads, TakeAnArrayWhenEveryPieceCameOnce) {
+    const std::string token = fresh_token();
+    ByteUploads uploads(10);
+    const auto post = [&](std::size_t offset, std::vector<std::uint8_t> bytes) {
+        const auto place = uploads.piece(token, 7, offset);
+        if (!place) return false;
+        std::copy(bytes.begin(), bytes.end(), *place);
+        return uploads.received(token, offset, bytes.size());
+    };
+    EXPECT_TRUE(post(4, {5, 6, 7}));
+    EXPECT_TRUE(post(0, {1, 2}));
+    EXPECT_FALSE(uploads.take(fresh_token())) << "an array no piece came for";
+    EXPECT_FALSE(uploads.piece(fresh_token(), 4, 0)) << "a second array grew the uploads past the limit";
+    EXPECT_TRUE(post(2, {3, 4}));
+    EXPECT_EQ(uploads.room(), 3u);
+    EXPECT_EQ(uploads.take(token), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(uploads.take(token)) << "an array was given out twice";
+    EXPECT_EQ(uploads.room(), 10u);
+
+    const std::string empty = fresh_token();
+    ASSERT_TRUE(uploads.piece(empty, 0, 0));
+    EXPECT_TRUE(uploads.received(empty, 0, 0));
+    EXPECT_EQ(uploads.take(empty), std::vector<std::uint8_t>{});
+}
+
+// Pieces that do not make the array exactly: the array is refused, and the
+// room it held comes back.
+TEST(ByteUploads, RefuseArraysWithGapsOverlapsOrForeignPieces) {
+    struct Piece {
+        std::size_t total, offset, length;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"a gap", {{6, 0, 2}, {6, 4, 2}}},
+        {"the end missing", {{6, 0, 2}, {6, 2, 2}}},
+        {"a piece into the next one", {{6, 2, 4}, {6, 0, 3}}},
+        {"a piece over the previous one's end", {{6, 0, 3}, {6, 2, 4}}},
+        {"the same offset twice", {{6, 0, 6}, {6, 0, 6}}},
+        {"another total", {{6, 0, 3}, {8, 3, 5}}},
+        {"an offset at the end", {{6, 0, 6}, {6, 6, 0}}},
+        {"a piece past the end", {{6, 4, 3}}},
+        {"larger than the limit", {{11, 0, 11}}},
+    };
+    for (const Case& c : cases) {
+        ByteUploads uploads(10);
+        const std::string token = fresh_token();
+        for (const Piece& p : c.pieces) {
+            const auto place = uploads.piece(token, p.total, p.offset);
+            if (place) uploads.received(token, p.offset, p.length);
+        }
+        EXPECT_FALSE(uploads.take(token)) << c.what;
+        EXPECT_EQ(uploads.room(), 10u) << c.what;
+        EXPECT_EQ(uploads.size(), 0u) << c.what;
+    }
+    ByteUploads uploads(10);
+    for (const std::string bad : {std::string(""), fresh_token().substr(1), fresh_token() + "0", std::string(32, 'G'),
+                                  std::string(32, 'A'), "../" + fresh_token().substr(3)})
+        EXPECT_FALSE(uploads.piece(bad, 1, 0)) << bad;
+    // A dropped array refuses its later pieces; clearing frees everything.
+    const std::string token = fresh_token();
+    ASSERT_TRUE(uploads.piece(token, 4, 0));
+    uploads.drop(token);
+    EXPECT_FALSE(uploads.piece(token, 4, 2));
+    EXPECT_EQ(uploads.room(), 10u);
+    ASSERT_TRUE(uploads.piece(fresh_token(), 4, 0));
+    uploads.clear();
+    EXPECT_EQ(uploads.room(), 10u);
+    EXPECT_EQ(uploads.size(), 0u);
 }
 
 TEST(LongCalls, RefusesMalformedParts) {
