@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Host benchmarks (medians and ratios): the byte-array reader on a 10 MiB
-# document (numbers and base64), start-up to the page's load event against a
-# bare WebKitGTK window with resident memory (and the host with the bare
-# window's page), api_request through the window against curl, ApiClient and
-# a bare WebKit message, the main loop's longest gap while a 20 MiB answer
-# reaches the page, and save_document of a 10 MiB PDF against one write call
+# document (numbers and base64), start-up to the page's load event with
+# resident memory against a bare WebKitGTK window showing the same web build
+# (and one showing a one-line page), api_request through the window against
+# curl, ApiClient and a bare WebKit message, the main loop's longest gap
+# while a 20 MiB answer reaches the page, and save_document of a 10 MiB PDF against one write call
 # and an fsync. Arguments pick parts by name (bytes, startup, api, gap, save);
 # none runs them all. TARVO_BUILD_JOBS caps the build's parallel jobs.
 set -euo pipefail
@@ -36,7 +36,7 @@ if picked bytes; then
 fi
 if picked startup; then
     echo "-- start-up and memory"
-    "${xvfb[@]}" "$bench/bench_startup" "$bench/bench_startup_child" "$runs"
+    "${xvfb[@]}" "$bench/bench_startup" "$bench/bench_startup_child" "$runs" "$embed"
 fi
 if picked api; then
     echo "-- api_request round trip"

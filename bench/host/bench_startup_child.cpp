@@ -1,8 +1,10 @@
 // Child of bench_startup: either the host's own start-up path (origin check,
 // HTTPS client, state, context on its 8 MiB thread, window with the embedded
 // page; "blank": the same with the bare window's one-line page) or a bare
-// WebKitGTK window with a one-line page ("bare"). Prints
-// "LOADED <ui-kib> <web-kib> <network-kib>" at the page's load event.
+// WebKitGTK window of the same size and language with a one-line page
+// ("bare") or with the same web build ("page <folder>"), its files read
+// from the folder as they are. Prints "LOADED <ui-kib> <web-kib>
+// <network-kib>" at the page's load event.
 #include <dirent.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -63,6 +65,38 @@ void on_loaded(WebKitWebView*, WebKitLoadEvent event, gpointer) {
     _exit(0);
 }
 
+// The bare window's files: the request's path in the folder, the page for
+// "/", nothing else (no policy, no bridge).
+void serve_from_folder(WebKitURISchemeRequest* request, gpointer data) {
+    const std::string folder = static_cast<const char*>(data);
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path.empty() || path == "/") path = "/index.html";
+    GFile* file = g_file_new_for_path((folder + path).c_str());
+    GError* error = nullptr;
+    GFileInputStream* stream = g_file_read(file, nullptr, &error);
+    g_object_unref(file);
+    if (!stream) {
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    const bool page = path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0;
+    const bool script = path.size() > 3 && path.compare(path.size() - 3, 3, ".js") == 0;
+    const bool style = path.size() > 4 && path.compare(path.size() - 4, 4, ".css") == 0;
+    const char* type = page ? "text/html" : script ? "text/javascript" : style ? "text/css" : nullptr;
+    webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(stream), -1, type);
+    g_object_unref(stream);
+}
+
+// What the product sets too: the window's size and the page's language.
+GtkWidget* bare_window(WebKitWebContext* web) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+    const gchar* languages[] = {"pt-BR", nullptr};
+    webkit_web_context_set_preferred_languages(web, languages);
+    return window;
+}
+
 struct Job {
     std::optional<tarvo::AppContext> context;
 };
@@ -71,11 +105,29 @@ struct Job {
 
 int main(int argc, char** argv) {
     const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+    const bool page = argc > 2 && std::strcmp(argv[1], "page") == 0;
+    if (page) {
+        gtk_init(&argc, &argv);
+        WebKitWebContext* web = webkit_web_context_new_ephemeral();
+        GtkWidget* window = bare_window(web);
+        webkit_web_context_register_uri_scheme(web, "bare", &serve_from_folder, argv[2], nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+        webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
+        GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, nullptr));
+        g_signal_connect(view, "load-changed", G_CALLBACK(on_loaded), nullptr);
+        gtk_container_add(GTK_CONTAINER(window), view);
+        // Not a local host name: the page opens on the sign-in screen, as in
+        // the host's window, not on the local mode's module picker.
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://bench.test/index.html");
+        gtk_widget_show_all(window);
+        gtk_main();
+        return 1;
+    }
     if (bare) {
         gtk_init(&argc, &argv);
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
         WebKitWebContext* web = webkit_web_context_new_ephemeral();
+        GtkWidget* window = bare_window(web);
         GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, nullptr));
         g_signal_connect(view, "load-changed", G_CALLBACK(on_loaded), nullptr);
         gtk_container_add(GTK_CONTAINER(window), view);
