@@ -96,6 +96,14 @@ async function addName(page: Page, placeholder: string, name: string): Promise<v
   await page.getByText(name, { exact: true }).first().waitFor();
 }
 
+/** Marks the recharge of `name` on the transit overview and confirms it. */
+async function markRecharge(page: Page, name: string): Promise<void> {
+  await page.getByRole('row', { name: new RegExp(name) }).getByRole('button', { name: 'Marcar recarga' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Confirmar recarga' });
+  await dialog.getByRole('button', { name: 'Confirmar recarga' }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
 /** The server is out of reach for this browser (every API request fails), or back. */
 async function unreachable(context: BrowserContext, on: boolean): Promise<void> {
   if (on) await context.route('**/api/**', (route) => route.abort('connectionrefused'));
@@ -198,6 +206,43 @@ describe('several computers against the real server', () => {
     await b.page.reload();
     await b.page.getByRole('row', { name: /Ana Souza/ }).waitFor();
     expect(await notice.count()).toBe(0);
+  });
+
+  it('conflict notices of two tabs are both kept, a dismiss reaches the other tab, and a closed tab\'s notice is shown by a tab opened later', async () => {
+    await seed([employee(1, 'Ana Souza'), employee(2, 'Bruno Lima'), employee(3, 'Carla Dias')]);
+    const [a, b] = [await computer('transit', 'Visão geral'), await computer('transit', 'Visão geral')];
+    const second = await a.context.newPage();
+    await second.goto(`${server.url}/`);
+    await second.getByRole('row', { name: /Ana Souza/ }).waitFor();
+    const notice = (page: Page, name: string) => page.getByRole('status').filter({ hasText: `recarga de ${name}` });
+    const ids = { 'Ana Souza': 1, 'Bruno Lima': 2, 'Carla Dias': 3 } as const;
+    // The other computer marks the recharge first; the tab's own mark is refused (409), merged, and told there.
+    const clash = async (tab: Page, name: keyof typeof ids) => {
+      await markRecharge(b.page, name);
+      await until(async () => (await serverState()).events.filter((e: any) => e.employeeId === ids[name]).length).toBe(1);
+      await markRecharge(tab, name);
+      await notice(tab, name).waitFor({ timeout: 20_000 });
+    };
+
+    await clash(a.page, 'Ana Souza');
+    await clash(second, 'Bruno Lima');
+    for (const tab of [a.page, second]) {
+      for (const name of ['Ana Souza', 'Bruno Lima']) await notice(tab, name).waitFor();
+    }
+
+    await notice(second, 'Ana Souza').getByRole('button', { name: 'Fechar aviso' }).click();
+    await until(() => notice(a.page, 'Ana Souza').count()).toBe(0);
+    expect(await notice(a.page, 'Bruno Lima').count()).toBe(1);
+
+    await clash(second, 'Carla Dias');
+    await second.close();
+    const later = await a.context.newPage();
+    await later.goto(`${server.url}/`);
+    await notice(later, 'Carla Dias').waitFor();
+    await notice(later, 'Bruno Lima').waitFor();
+    expect(await notice(later, 'Ana Souza').count()).toBe(0);
+    // Each recharge is on the server once: the notices name every mark that was not applied.
+    expect((await serverState()).events.map((e: any) => e.employeeId).sort()).toEqual([1, 2, 3]);
   });
 
   it('a sign-out without the server stays a sign-out when the server is back', async () => {
