@@ -267,27 +267,57 @@ describe('several computers against the real server', () => {
     expect(await a.page.getByRole('heading', { name: 'O que você deseja acessar?' }).count()).toBe(0);
   });
 
-  it('three computers editing at once: every edit is on the server or named in a notice', async () => {
+  it('three computers editing at once, users taking turns on one of them: every edit is on the server or named in a notice', async () => {
     await seed();
+    const created = await server.call('POST', '/api/users', {
+      fullName: 'Olga Operadora', username: 'turnos', password: 'senha-de-turnos', role: 'operator', active: true, modules: ['transit'], storeAccess: ['*'],
+    }, admin);
+    expect(created.status).toBe(201);
     const computers = [await computer('people', 'Configurações'), await computer('people', 'Configurações'), await computer('people', 'Configurações')];
     const added: string[] = [];
+    const recharged: string[] = [];
     const started = Date.now();
-    await Promise.all(
-      computers.map(async (c, n) => {
-        for (let i = 0; i < 8; i += 1) {
-          const list = i % 2 === 0 ? 'Novo cargo' : 'Novo motivo';
-          const name = `${list === 'Novo cargo' ? 'Cargo' : 'Motivo'} ${n + 1}.${i + 1}`;
-          await addName(c.page, list, name);
-          added.push(name);
-          await c.page.waitForTimeout(150 + ((n * 7 + i * 13) % 6) * 150);
-        }
-      }),
-    );
+    const edit = async (c: Browser, name: string, list: string) => {
+      await addName(c.page, list, name);
+      added.push(name);
+    };
+    // Two computers each used by the administrator alone.
+    const alone = async (c: Browser, n: number) => {
+      for (let i = 0; i < 8; i += 1) {
+        const list = i % 2 === 0 ? 'Novo cargo' : 'Novo motivo';
+        await edit(c, `${list === 'Novo cargo' ? 'Cargo' : 'Motivo'} ${n + 1}.${i + 1}`, list);
+        await c.page.waitForTimeout(150 + ((n * 7 + i * 13) % 6) * 150);
+      }
+    };
+    // The third shared: the administrator edits (the first time without the server) and signs out with
+    // whatever is unsent, the operator signs in and marks a recharge, signs out, the administrator comes back.
+    const shared = async (c: Browser) => {
+      for (const [turn, person] of ['Ana Souza', 'Bruno Lima'].entries()) {
+        const away = turn === 0;
+        if (away) await unreachable(c.context, true);
+        await edit(c, `Cargo 3.${turn + 1}`, 'Novo cargo');
+        await edit(c, `Motivo 3.${turn + 1}`, 'Novo motivo');
+        await signOut(c.page);
+        if (away) await unreachable(c.context, false);
+        await signIn(c.page, 'turnos', 'senha-de-turnos');
+        await openAt(c.page, 'transit', 'Visão geral');
+        await markRecharge(c.page, person);
+        recharged.push(person);
+        await signOut(c.page);
+        await signIn(c.page);
+        await openAt(c.page, 'people', 'Configurações');
+      }
+    };
+    await Promise.all([alone(computers[0], 0), alone(computers[1], 1), shared(computers[2])]);
+
     const noticesOf = async () => (await Promise.all(computers.map((c) => c.page.getByRole('status').allTextContents()))).join('\n');
+    const ids: Record<string, number> = { 'Ana Souza': 1, 'Bruno Lima': 2 };
     const missing = async () => {
       const doc = await serverState();
       const notices = await noticesOf();
-      return added.filter((name) => !doc.positions.includes(name) && !doc.unregisteredReasons.includes(name) && !notices.includes(name));
+      const names = added.filter((name) => !doc.positions.includes(name) && !doc.unregisteredReasons.includes(name) && !notices.includes(name));
+      const marks = recharged.filter((name) => !doc.events.some((e: any) => e.employeeId === ids[name]) && !notices.includes(`recarga de ${name}`));
+      return [...names, ...marks];
     };
     await until(missing, 30_000).toEqual([]);
     expect(Date.now() - started).toBeLessThan(60_000);
