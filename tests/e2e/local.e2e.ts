@@ -78,12 +78,12 @@ const NOT_KEPT =
 
 /**
  * Makes this tab's localStorage refuse while the tab's session flag
- * "refuse" is set (it starts set): `access` throws at `window.localStorage`
- * itself, as a browser that blocks site data does; `write` throws at every
+ * "refuse" is set (it starts set): `'access' throws at `window.localStorage`
+ * itself, as a browser that blocks site data does; 'write' throws at every
  * setItem. The flag lives in sessionStorage, which is never refused, so it
  * outlasts a reload.
  */
-function refuseStorage(how: 'access' | 'write') {
+function refuseStorage(how: string) {
   if (sessionStorage.getItem('refuse') === null) sessionStorage.setItem('refuse', '1');
   const refusing = () => sessionStorage.getItem('refuse') === '1';
   const insecure = () => new DOMException('The operation is insecure.', 'SecurityError');
@@ -124,7 +124,7 @@ async function fillStorage() {
 }
 
 /** How storage refuses, whether from the page's start or once the page is open, and how it takes writes again. */
-const refusals: { name: string; fromStart: boolean; refuse: () => Promise<void>; allow: () => Promise<void> }[] = [
+const refusals: { name: string; fromStart: boolean; refuse: () => Promise<unknown>; allow: () => Promise<unknown> }[] = [
   {
     name: 'site data blocked (SecurityError at localStorage)',
     fromStart: true,
