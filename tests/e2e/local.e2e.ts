@@ -78,7 +78,7 @@ const NOT_KEPT =
 
 /**
  * Makes this tab's localStorage refuse while the tab's session flag
- * "refuse" is set (it starts set): `'access' throws at `window.localStorage`
+ * "refuse" is set (it starts set): 'access' throws at `window.localStorage`
  * itself, as a browser that blocks site data does; 'write' throws at every
  * setItem. The flag lives in sessionStorage, which is never refused, so it
  * outlasts a reload.
