@@ -275,7 +275,10 @@ describe('several computers against the real server', () => {
     expect(created.status).toBe(201);
     const computers = [await computer('people', 'Configurações'), await computer('people', 'Configurações'), await computer('people', 'Configurações')];
     const added: string[] = [];
+    /** The shared computer's administrator's edits: nothing can clash with them, so all must reach the server. */
+    const adminsOwn: string[] = [];
     const recharged: string[] = [];
+    const ids: Record<string, number> = { 'Ana Souza': 1, 'Bruno Lima': 2 };
     const started = Date.now();
     const edit = async (c: Browser, name: string, list: string) => {
       await addName(c.page, list, name);
@@ -295,14 +298,19 @@ describe('several computers against the real server', () => {
       for (const [turn, person] of ['Ana Souza', 'Bruno Lima'].entries()) {
         const away = turn === 0;
         if (away) await unreachable(c.context, true);
-        await edit(c, `Cargo 3.${turn + 1}`, 'Novo cargo');
-        await edit(c, `Motivo 3.${turn + 1}`, 'Novo motivo');
+        for (const [name, list] of [[`Cargo 3.${turn + 1}`, 'Novo cargo'], [`Motivo 3.${turn + 1}`, 'Novo motivo']]) {
+          await edit(c, name, list);
+          adminsOwn.push(name);
+        }
         await signOut(c.page);
         if (away) await unreachable(c.context, false);
         await signIn(c.page, 'turnos', 'senha-de-turnos');
         await openAt(c.page, 'transit', 'Visão geral');
         await markRecharge(c.page, person);
         recharged.push(person);
+        // The operator's work goes out while the operator is signed in, and the administrator's unsent edits wait for her.
+        await until(async () => (await serverState()).events.some((e: any) => e.employeeId === ids[person])).toBe(true);
+        if (away) expect((await serverState()).positions).not.toContain(`Cargo 3.${turn + 1}`);
         await signOut(c.page);
         await signIn(c.page);
         await openAt(c.page, 'people', 'Configurações');
@@ -311,11 +319,11 @@ describe('several computers against the real server', () => {
     await Promise.all([alone(computers[0], 0), alone(computers[1], 1), shared(computers[2])]);
 
     const noticesOf = async () => (await Promise.all(computers.map((c) => c.page.getByRole('status').allTextContents()))).join('\n');
-    const ids: Record<string, number> = { 'Ana Souza': 1, 'Bruno Lima': 2 };
     const missing = async () => {
       const doc = await serverState();
       const notices = await noticesOf();
-      const names = added.filter((name) => !doc.positions.includes(name) && !doc.unregisteredReasons.includes(name) && !notices.includes(name));
+      const onServer = (name: string) => doc.positions.includes(name) || doc.unregisteredReasons.includes(name);
+      const names = added.filter((name) => !onServer(name) && (adminsOwn.includes(name) || !notices.includes(name)));
       const marks = recharged.filter((name) => !doc.events.some((e: any) => e.employeeId === ids[name]) && !notices.includes(`recarga de ${name}`));
       return [...names, ...marks];
     };
