@@ -114,9 +114,8 @@ async function openRegister(context, site) {
   });
   await tab.goto(`${site.url}/`, { waitUntil: 'commit' });
   await tab.getByRole('button', { name: /Marcar crítico|Retirar crítico/ }).first().waitFor({ timeout: 120_000 });
-  // The save that follows every load is over before anything is measured.
-  await tab.waitForResponse((r) => r.url().endsWith('/api/state') && r.request().method() === 'PUT', { timeout: 60_000 }).catch(() => undefined);
-  await tab.waitForTimeout(300);
+  // A save that follows the load (700 ms after it, when the page has anything to send) is over before anything is measured.
+  await tab.waitForTimeout(1_500);
   return tab;
 }
 
@@ -201,8 +200,9 @@ async function journalSizes(context, site, doc) {
 const builds = { before: await serve(resolve(BEFORE), '127.0.0.2'), after: await serve(AFTER, '127.0.0.3') };
 const browser = await launchChromium([builds.before.url, builds.after.url]);
 const results = {};
+const group = groupDocument();
+const docChars = JSON.stringify(group).length;
 let journal;
-let docChars = 0;
 try {
   for (const size of SIZES) {
     const doc = registerDocument(size);
@@ -211,14 +211,14 @@ try {
     for (let run = 0; run < RUNS; run++) {
       const order = run % 2 ? ['after', 'before'] : ['before', 'after'];
       for (const which of order) {
+        process.stderr.write(`  ${size} employees, run ${run + 1}/${RUNS}, ${which}\n`);
         const tab = await measureTab(browser.context, builds[which]);
         for (const [k, v] of Object.entries(tab)) results[size][which][k].push(...v);
       }
     }
   }
-  const group = groupDocument();
-  docChars = JSON.stringify(group).length;
   await Promise.all(Object.values(builds).map((b) => b.put(group)));
+  process.stderr.write(`  ${Math.max(...EDITS)} edits of the 13 MiB document, each build\n`);
   journal = { before: await journalSizes(browser.context, builds.before, group), after: await journalSizes(browser.context, builds.after, group) };
 } finally {
   await browser.close();
