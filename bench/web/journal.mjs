@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Server-mode benchmark of what each edit costs now that it is journaled, and
 // of the journal's size, against another build (e.g. the one before it).
-//   node bench/web/journal.mjs --dist DIR [--runs N] [--sizes 1000,5000] [--edits 1,10,100] [--build]
+//   node bench/web/journal.mjs --dist DIR [--after DIR] [--runs N] [--sizes 1000,5000] [--edits 1,10,100] [--build]
+// (--dist: the build to compare with, e.g. an older one; --after: the build measured against it, this tree's by default)
 // In headless chromium, the page against the API double (a server on its own
 // origin), each build on an origin of its own, the builds taking turns tab by
 // tab so a change of machine load hits both alike:
@@ -32,10 +33,10 @@ const option = (name, fallback) => {
   return at >= 0 ? argv[at + 1] : fallback;
 };
 const RUNS = Number(option('--runs', 5));
-const SIZES = option('--sizes', '1000,5000').split(',').map(Number);
-const EDITS = option('--edits', '1,10,100').split(',').map(Number);
+const SIZES = option('--sizes', '1000,5000').split(',').filter(Boolean).map(Number);
+const EDITS = option('--edits', '1,10,100').split(',').filter(Boolean).map(Number);
 const BEFORE = option('--dist', null);
-const AFTER = join(ROOT, 'dist');
+const AFTER = resolve(option('--after', join(ROOT, 'dist')));
 // The edits must cost no more than before (ratio after/before).
 const LIMIT = 1.0;
 
@@ -43,7 +44,7 @@ if (!BEFORE || !existsSync(join(resolve(BEFORE), 'index.html'))) {
   console.error('usage: node bench/web/journal.mjs --dist DIR_OF_THE_OTHER_BUILD [--runs N] [--sizes 1000,5000] [--edits 1,10,100] [--build]');
   process.exit(2);
 }
-if (argv.includes('--build') || !existsSync(join(AFTER, 'index.html'))) execFileSync('npm', ['run', 'build'], { cwd: ROOT, stdio: 'inherit' });
+if (AFTER === join(ROOT, 'dist') && (argv.includes('--build') || !existsSync(join(AFTER, 'index.html')))) execFileSync('npm', ['run', 'build'], { cwd: ROOT, stdio: 'inherit' });
 
 /** A state document of `size` employees from the register fixture. */
 function registerDocument(size) {
@@ -100,6 +101,34 @@ async function serve(dist, host) {
   };
 }
 
+/**
+ * Waits until the page has sent what it had to send after its load (the
+ * frame's own updates of loaded records are changes too): no save in flight
+ * and none for two seconds.
+ */
+async function settled(tab) {
+  let inFlight = 0;
+  let last = Date.now();
+  const isSave = (r) => r.url().endsWith('/api/state') && r.method() === 'PUT';
+  const started = (r) => {
+    if (!isSave(r)) return;
+    inFlight += 1;
+    last = Date.now();
+  };
+  const ended = (r) => {
+    if (!isSave(r)) return;
+    inFlight -= 1;
+    last = Date.now();
+  };
+  tab.on('request', started);
+  tab.on('requestfinished', ended);
+  tab.on('requestfailed', ended);
+  while (inFlight > 0 || Date.now() - last < 2_000) await tab.waitForTimeout(200);
+  tab.off('request', started);
+  tab.off('requestfinished', ended);
+  tab.off('requestfailed', ended);
+}
+
 async function openRegister(context, site) {
   const [name, value] = site.cookie.split('=');
   await context.addCookies([{ name, value, url: site.url }]);
@@ -114,8 +143,7 @@ async function openRegister(context, site) {
   });
   await tab.goto(`${site.url}/`, { waitUntil: 'commit' });
   await tab.getByRole('button', { name: /Marcar crítico|Retirar crítico/ }).first().waitFor({ timeout: 120_000 });
-  // A save that follows the load (700 ms after it, when the page has anything to send) is over before anything is measured.
-  await tab.waitForTimeout(1_500);
+  await settled(tab);
   return tab;
 }
 
@@ -217,9 +245,11 @@ try {
       }
     }
   }
-  await Promise.all(Object.values(builds).map((b) => b.put(group)));
-  process.stderr.write(`  ${Math.max(...EDITS)} edits of the 13 MiB document, each build\n`);
-  journal = { before: await journalSizes(browser.context, builds.before, group), after: await journalSizes(browser.context, builds.after, group) };
+  if (EDITS.length) await Promise.all(Object.values(builds).map((b) => b.put(group)));
+  if (EDITS.length) process.stderr.write(`  ${Math.max(...EDITS)} edits of the 13 MiB document, each build\n`);
+  journal = EDITS.length
+    ? { before: await journalSizes(browser.context, builds.before, group), after: await journalSizes(browser.context, builds.after, group) }
+    : null;
 } finally {
   await browser.close();
   await Promise.all(Object.values(builds).map((b) => b.close()));
@@ -247,8 +277,8 @@ for (const size of SIZES) {
     );
   }
 }
-console.log(`  pending changes kept in storage, ${(docChars / 1_048_576).toFixed(1)} M characters of document (${docChars} chars), server away`);
-for (const k of EDITS) {
+if (journal) console.log(`  pending changes kept in storage, ${(docChars / 1_048_576).toFixed(1)} M characters of document (${docChars} chars), server away`);
+for (const k of journal ? EDITS : []) {
   const a = journal.after[k];
   const b = journal.before[k];
   console.log(`    after ${String(k).padStart(3)} edits: before ${b} chars · after ${a} chars · after/document ${(a / docChars).toExponential(2)}`);
