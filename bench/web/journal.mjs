@@ -103,8 +103,9 @@ async function serve(dist, host) {
 
 /**
  * Waits until the page has sent what it had to send after its load (the
- * frame's own updates of loaded records are changes too): no save in flight
- * and none for two seconds.
+ * frame's own updates of loaded records are changes too, and on a loaded
+ * machine their save can start seconds later): no pending-change key in
+ * storage, no save in flight and none for two seconds.
  */
 async function settled(tab) {
   let inFlight = 0;
@@ -123,7 +124,9 @@ async function settled(tab) {
   tab.on('request', started);
   tab.on('requestfinished', ended);
   tab.on('requestfailed', ended);
-  while (inFlight > 0 || Date.now() - last < 2_000) await tab.waitForTimeout(200);
+  const pending = () => tab.evaluate(() => Object.keys(localStorage).some((k) => k.startsWith('tarvo_journal_') || k === 'tarvo_state_base'));
+  const until = Date.now() + 120_000;
+  while ((inFlight > 0 || Date.now() - last < 2_000 || (await pending())) && Date.now() < until) await tab.waitForTimeout(200);
   tab.off('request', started);
   tab.off('requestfinished', ended);
   tab.off('requestfailed', ended);
