@@ -83,3 +83,45 @@ export function registerFixture(size, today = iso(new Date())) {
     fendral_positions: JSON.stringify(POSITIONS),
   };
 }
+
+/**
+ * The group's size of data, as the server benchmark builds it: 1,000
+ * employees with 36 months of recharge events and payroll entries, about
+ * 13 MiB of JSON. A state document (revision 1).
+ */
+export function groupDocument() {
+  const stores = ['Loja Centro', 'Loja Norte', 'Loja Sul', 'Loja Varnela', 'Loja Ostrelha'];
+  const employees = [];
+  const events = [];
+  const entries = [];
+  const occurrences = [];
+  for (let e = 0; e < 1000; e++) {
+    const id = 1_700_000_000_000 + e;
+    employees.push({
+      id, employee: `Funcionário Número ${e}`, cpf: `123.456.789-${10 + (e % 90)}`, role: 'Operador de caixa',
+      store: stores[e % 5], hiredAt: '2023-03-15', birthDate: '1990-07-21', gender: e % 2 ? 'Masculino' : 'Feminino',
+      phone: '(47) 99999-0000', formalEmployment: true, receivesTransit: true, receivesCostAssistance: false,
+      costAssistanceAmount: 0, cardType: 'Rodalto', card: '', cardDailyFare: 12.4, cardAmount: 272.8, dailyFare: 12.4,
+      amount: 272.8, rechargeDate: '2026-12-05', creditDate: '2026-12-08', advance: 3, status: 'Pendente',
+      scheduleType: '6x1', scheduleStartDate: '2026-12-01', workDays: [1, 2, 3, 4, 5, 6], active: true,
+      employmentStatus: 'Ativo', experienceDays: 90,
+    });
+    for (let m = 0; m < 36; m++) {
+      const month = `${2024 + Math.floor(m / 12)}-${pad((m % 12) + 1)}`;
+      events.push({
+        id: 1_710_000_000_000 + e * 36 + m, employeeId: id, month, rechargeDate: `${month}-05`, creditDate: `${month}-08`,
+        amount: 272.8, days: 22, status: 'Recarregado',
+      });
+      entries.push({
+        id: `${id}${m}`, employeeId: id, month, salary: 2100.5, advance: 840.2, bonus: 150, overtime: 0,
+        salaryPaidAt: `${month}-05`, advancePaidAt: `${month}-20`,
+      });
+      if (m % 6 === 0) occurrences.push({ id: 1_720_000_000_000 + e * 36 + m, employeeId: id, type: 'Falta', date: `${month}-10`, notes: 'Sem justificativa' });
+    }
+  }
+  return {
+    revision: 1, employees, events, occurrences, stores, positions: ['Operador de caixa', 'Repositor', 'Gerente'],
+    unregisteredReasons: ['Experiência'],
+    settings: { advanceDays: 3, financialEntries: entries, taxEntries: [], taxCompanies: stores, companyCnpjs: {} },
+  };
+}

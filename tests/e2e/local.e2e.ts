@@ -70,3 +70,115 @@ describe('local mode', () => {
     expect(app.site.double.control.log().filter((r) => r.path.startsWith('/api/'))).toEqual([]);
   });
 });
+
+// In local mode the browser is the only place the data live: while it refuses
+// to keep them, the user is told for as long as it lasts.
+const NOT_KEPT =
+  'As alterações não estão sendo guardadas: este navegador não permite gravar os dados (armazenamento cheio ou bloqueado). O que for lançado agora se perde ao fechar ou recarregar a página.';
+
+/**
+ * Makes this tab's localStorage refuse while the tab's session flag
+ * "refuse" is set (it starts set): 'access' throws at `window.localStorage`
+ * itself, as a browser that blocks site data does; 'write' throws at every
+ * setItem. The flag lives in sessionStorage, which is never refused, so it
+ * outlasts a reload.
+ */
+function refuseStorage(how: string) {
+  if (sessionStorage.getItem('refuse') === null) sessionStorage.setItem('refuse', '1');
+  const refusing = () => sessionStorage.getItem('refuse') === '1';
+  const insecure = () => new DOMException('The operation is insecure.', 'SecurityError');
+  const own = Object.getOwnPropertyDescriptor(window, 'localStorage') ?? Object.getOwnPropertyDescriptor(Window.prototype, 'localStorage');
+  const real = own!.get!.call(window) as Storage;
+  if (how === 'access') {
+    Object.defineProperty(window, 'localStorage', {
+      configurable: true,
+      get() {
+        if (refusing()) throw insecure();
+        return real;
+      },
+    });
+    return;
+  }
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (this: Storage, key: string, value: string) {
+    if (this === real && refusing()) throw insecure();
+    return setItem.call(this, key, value);
+  };
+}
+
+/** Fills the origin's storage to the last character it takes. */
+async function fillStorage() {
+  await app.page.evaluate(() => {
+    let filler = '';
+    for (let chunk = 1 << 22; chunk >= 1; chunk >>= 1) {
+      for (;;) {
+        try {
+          localStorage.setItem('filler', filler + 'x'.repeat(chunk));
+          filler += 'x'.repeat(chunk);
+        } catch {
+          break;
+        }
+      }
+    }
+  });
+}
+
+/** How storage refuses, whether from the page's start or once the page is open, and how it takes writes again. */
+const refusals: { name: string; fromStart: boolean; refuse: () => Promise<unknown>; allow: () => Promise<unknown> }[] = [
+  {
+    name: 'site data blocked (SecurityError at localStorage)',
+    fromStart: true,
+    refuse: () => app.page.addInitScript(refuseStorage, 'access'),
+    allow: () => app.page.evaluate(() => sessionStorage.setItem('refuse', '0')),
+  },
+  {
+    name: 'every write refused with a SecurityError',
+    fromStart: true,
+    refuse: () => app.page.addInitScript(refuseStorage, 'write'),
+    allow: () => app.page.evaluate(() => sessionStorage.setItem('refuse', '0')),
+  },
+  {
+    name: 'the quota reached',
+    fromStart: false,
+    refuse: fillStorage,
+    allow: () => app.page.evaluate(() => localStorage.removeItem('filler')),
+  },
+];
+
+describe('local mode with browser storage refusing writes', () => {
+  it.each(refusals)('$name: the application starts, a banner stays while edits are not kept, and goes once a write succeeds', async ({ fromStart, refuse, allow }) => {
+    const errors: string[] = [];
+    app.page.on('pageerror', (e) => errors.push(e.message));
+    if (fromStart) await refuse();
+    await openPicker();
+    await app.page.getByRole('button', { name: /Gestão de Pessoas/ }).click();
+    await sidebar().getByRole('button', { name: 'Configurações' }).click();
+    const banner = app.page.getByRole('alert').filter({ hasText: NOT_KEPT });
+    const add = async (job: string) => {
+      const input = app.page.getByPlaceholder('Novo cargo');
+      await input.fill(job);
+      await input.press('Enter');
+      await app.page.getByText(job, { exact: true }).first().waitFor();
+    };
+    if (!fromStart) await refuse();
+
+    await add('Cargo não guardado');
+    await banner.waitFor();
+    // It lasts: a second refused edit and a change of page leave it on screen.
+    await add('Outro cargo não guardado');
+    await sidebar().getByRole('button', { name: 'Funcionários' }).click();
+    await sidebar().getByRole('button', { name: 'Configurações' }).click();
+    expect(await banner.count()).toBe(1);
+
+    await allow();
+    await add('Cargo guardado');
+    await expect.poll(() => banner.count()).toBe(0);
+    // Everything the page held is stored now, the edits made while storage refused them too.
+    await app.page.reload();
+    for (const job of ['Cargo não guardado', 'Outro cargo não guardado', 'Cargo guardado']) {
+      await app.page.getByText(job, { exact: true }).first().waitFor();
+    }
+    expect(await banner.count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+});

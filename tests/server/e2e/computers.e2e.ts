@@ -96,6 +96,14 @@ async function addName(page: Page, placeholder: string, name: string): Promise<v
   await page.getByText(name, { exact: true }).first().waitFor();
 }
 
+/** Marks the recharge of `name` on the transit overview and confirms it. */
+async function markRecharge(page: Page, name: string): Promise<void> {
+  await page.getByRole('row', { name: new RegExp(name) }).getByRole('button', { name: 'Marcar recarga' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Confirmar recarga' });
+  await dialog.getByRole('button', { name: 'Confirmar recarga' }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
 /** The server is out of reach for this browser (every API request fails), or back. */
 async function unreachable(context: BrowserContext, on: boolean): Promise<void> {
   if (on) await context.route('**/api/**', (route) => route.abort('connectionrefused'));
@@ -200,6 +208,43 @@ describe('several computers against the real server', () => {
     expect(await notice.count()).toBe(0);
   });
 
+  it('conflict notices of two tabs are both kept, a dismiss reaches the other tab, and a closed tab\'s notice is shown by a tab opened later', async () => {
+    await seed([employee(1, 'Ana Souza'), employee(2, 'Bruno Lima'), employee(3, 'Carla Dias')]);
+    const [a, b] = [await computer('transit', 'Visão geral'), await computer('transit', 'Visão geral')];
+    const second = await a.context.newPage();
+    await second.goto(`${server.url}/`);
+    await second.getByRole('row', { name: /Ana Souza/ }).waitFor();
+    const notice = (page: Page, name: string) => page.getByRole('status').filter({ hasText: `recarga de ${name}` });
+    const ids = { 'Ana Souza': 1, 'Bruno Lima': 2, 'Carla Dias': 3 } as const;
+    // The other computer marks the recharge first; the tab's own mark is refused (409), merged, and told there.
+    const clash = async (tab: Page, name: keyof typeof ids) => {
+      await markRecharge(b.page, name);
+      await until(async () => (await serverState()).events.filter((e: any) => e.employeeId === ids[name]).length).toBe(1);
+      await markRecharge(tab, name);
+      await notice(tab, name).waitFor({ timeout: 20_000 });
+    };
+
+    await clash(a.page, 'Ana Souza');
+    await clash(second, 'Bruno Lima');
+    for (const tab of [a.page, second]) {
+      for (const name of ['Ana Souza', 'Bruno Lima']) await notice(tab, name).waitFor();
+    }
+
+    await notice(second, 'Ana Souza').getByRole('button', { name: 'Fechar aviso' }).click();
+    await until(() => notice(a.page, 'Ana Souza').count()).toBe(0);
+    expect(await notice(a.page, 'Bruno Lima').count()).toBe(1);
+
+    await clash(second, 'Carla Dias');
+    await second.close();
+    const later = await a.context.newPage();
+    await later.goto(`${server.url}/`);
+    await notice(later, 'Carla Dias').waitFor();
+    await notice(later, 'Bruno Lima').waitFor();
+    expect(await notice(later, 'Ana Souza').count()).toBe(0);
+    // Each recharge is on the server once: the notices name every mark that was not applied.
+    expect((await serverState()).events.map((e: any) => e.employeeId).sort()).toEqual([1, 2, 3]);
+  });
+
   it('a sign-out without the server stays a sign-out when the server is back', async () => {
     await seed();
     const a = await computer(null); // on the module picker
@@ -222,27 +267,65 @@ describe('several computers against the real server', () => {
     expect(await a.page.getByRole('heading', { name: 'O que você deseja acessar?' }).count()).toBe(0);
   });
 
-  it('three computers editing at once: every edit is on the server or named in a notice', async () => {
+  it('three computers editing at once, users taking turns on one of them: every edit is on the server or named in a notice', async () => {
     await seed();
+    const created = await server.call('POST', '/api/users', {
+      fullName: 'Olga Operadora', username: 'turnos', password: 'senha-de-turnos', role: 'operator', active: true, modules: ['transit'], storeAccess: ['*'],
+    }, admin);
+    expect(created.status).toBe(201);
     const computers = [await computer('people', 'Configurações'), await computer('people', 'Configurações'), await computer('people', 'Configurações')];
     const added: string[] = [];
+    /** The shared computer's administrator's edits: nothing can clash with them, so all must reach the server. */
+    const adminsOwn: string[] = [];
+    const recharged: string[] = [];
+    const ids: Record<string, number> = { 'Ana Souza': 1, 'Bruno Lima': 2 };
     const started = Date.now();
-    await Promise.all(
-      computers.map(async (c, n) => {
-        for (let i = 0; i < 8; i += 1) {
-          const list = i % 2 === 0 ? 'Novo cargo' : 'Novo motivo';
-          const name = `${list === 'Novo cargo' ? 'Cargo' : 'Motivo'} ${n + 1}.${i + 1}`;
-          await addName(c.page, list, name);
-          added.push(name);
-          await c.page.waitForTimeout(150 + ((n * 7 + i * 13) % 6) * 150);
+    const edit = async (c: Browser, name: string, list: string) => {
+      await addName(c.page, list, name);
+      added.push(name);
+    };
+    // Two computers each used by the administrator alone.
+    const alone = async (c: Browser, n: number) => {
+      for (let i = 0; i < 8; i += 1) {
+        const list = i % 2 === 0 ? 'Novo cargo' : 'Novo motivo';
+        await edit(c, `${list === 'Novo cargo' ? 'Cargo' : 'Motivo'} ${n + 1}.${i + 1}`, list);
+        await c.page.waitForTimeout(150 + ((n * 7 + i * 13) % 6) * 150);
+      }
+    };
+    // The third shared: the administrator edits (the first time without the server) and signs out with
+    // whatever is unsent, the operator signs in and marks a recharge, signs out, the administrator comes back.
+    const shared = async (c: Browser) => {
+      for (const [turn, person] of ['Ana Souza', 'Bruno Lima'].entries()) {
+        const away = turn === 0;
+        if (away) await unreachable(c.context, true);
+        for (const [name, list] of [[`Cargo 3.${turn + 1}`, 'Novo cargo'], [`Motivo 3.${turn + 1}`, 'Novo motivo']]) {
+          await edit(c, name, list);
+          adminsOwn.push(name);
         }
-      }),
-    );
+        await signOut(c.page);
+        if (away) await unreachable(c.context, false);
+        await signIn(c.page, 'turnos', 'senha-de-turnos');
+        await openAt(c.page, 'transit', 'Visão geral');
+        await markRecharge(c.page, person);
+        recharged.push(person);
+        // The operator's work goes out while the operator is signed in, and the administrator's unsent edits wait for her.
+        await until(async () => (await serverState()).events.some((e: any) => e.employeeId === ids[person])).toBe(true);
+        if (away) expect((await serverState()).positions).not.toContain(`Cargo 3.${turn + 1}`);
+        await signOut(c.page);
+        await signIn(c.page);
+        await openAt(c.page, 'people', 'Configurações');
+      }
+    };
+    await Promise.all([alone(computers[0], 0), alone(computers[1], 1), shared(computers[2])]);
+
     const noticesOf = async () => (await Promise.all(computers.map((c) => c.page.getByRole('status').allTextContents()))).join('\n');
     const missing = async () => {
       const doc = await serverState();
       const notices = await noticesOf();
-      return added.filter((name) => !doc.positions.includes(name) && !doc.unregisteredReasons.includes(name) && !notices.includes(name));
+      const onServer = (name: string) => doc.positions.includes(name) || doc.unregisteredReasons.includes(name);
+      const names = added.filter((name) => !onServer(name) && (adminsOwn.includes(name) || !notices.includes(name)));
+      const marks = recharged.filter((name) => !doc.events.some((e: any) => e.employeeId === ids[name]) && !notices.includes(`recarga de ${name}`));
+      return [...names, ...marks];
     };
     await until(missing, 30_000).toEqual([]);
     expect(Date.now() - started).toBeLessThan(60_000);
