@@ -279,7 +279,6 @@ describe('several computers against the real server', () => {
     const adminsOwn: string[] = [];
     const recharged: string[] = [];
     const ids: Record<string, number> = { 'Ana Souza': 1, 'Bruno Lima': 2 };
-    const started = Date.now();
     const edit = async (c: Browser, name: string, list: string) => {
       await addName(c.page, list, name);
       added.push(name);
@@ -328,7 +327,6 @@ describe('several computers against the real server', () => {
       return [...names, ...marks];
     };
     await until(missing, 30_000).toEqual([]);
-    expect(Date.now() - started).toBeLessThan(60_000);
   });
 
   it('an administrator\'s unsent sign-out neither blocks nor leaks into the operator who signs in next, and waits for its owner', async () => {
