@@ -341,22 +341,30 @@ struct HttpServer::Impl {
     // read buffer and grows the body piece by piece, which costs several
     // times the decryption on a body of many MiB. Bytes already in the read
     // buffer are the body's first (anything past its length stays there for
-    // the next request).
+    // the next request). The body grows a step at a time ahead of what has
+    // arrived, so a client that announces a large body and sends little
+    // holds little memory.
     static asio::awaitable<void> read_rest_of_body(Connection& c, beast::flat_buffer& buffer, std::string& body,
                                                    std::size_t length, beast::error_code& ec) {
-        std::size_t have = body.size();
-        if (length < have) {
+        constexpr std::size_t kStep = 1024 * 1024;
+        if (length < body.size()) {
             ec = http::error::bad_content_length;
             co_return;
         }
-        body.resize(length);
-        const std::size_t buffered = asio::buffer_copy(asio::buffer(body.data() + have, length - have), buffer.data());
+        body.reserve(length);
+        const std::size_t buffered = std::min(buffer.size(), length - body.size());
+        const auto from = static_cast<const char*>(buffer.data().data());
+        body.append(from, buffered);
         buffer.consume(buffered);
-        have += buffered;
-        const std::size_t got = co_await asio::async_read(c.stream, asio::buffer(body.data() + have, length - have),
-                                                          asio::redirect_error(asio::use_awaitable, ec));
+        while (!ec && body.size() < length) {
+            const std::size_t have = body.size();
+            body.resize(have + std::min(kStep, length - have));
+            const auto room = asio::buffer(body.data() + have, body.size() - have);
+            const std::size_t got =
+                co_await asio::async_read(c.stream, room, asio::redirect_error(asio::use_awaitable, ec));
+            body.resize(have + got);
+        }
         if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) ec = http::error::partial_message;
-        if (ec) body.resize(have + got);
     }
 
     // Counts a request with a large body until it is done; a moment after

@@ -110,7 +110,8 @@ TEST_F(Transport, PipelinedRequestsAreAllAnsweredInOrder) {
 // right behind it must still be read as the next one.
 TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestAfterIt) {
     const std::string cookie = admin_cookie();
-    const std::string h = host() + "Cookie: " + cookie + "\r\nOrigin: https://127.0.0.1:" + std::to_string(port()) + "\r\n";
+    const std::string h =
+        host() + "Cookie: " + cookie + "\r\nOrigin: https://127.0.0.1:" + std::to_string(port()) + "\r\n";
     struct Case {
         const char* what;
         std::size_t with_head;  // body bytes sent in the same write as the head
@@ -158,6 +159,20 @@ TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestA
                                std::to_string(revision) + ",\"employees\":[" + std::string(200'000, ' ')));
     }
     EXPECT_EQ(server_->request("GET", "/api/state", cookie).json()["revision"], revision);
+    // Large bodies announced and barely begun hold memory for what came,
+    // not for what was announced.
+    {
+        const long before = server_memory_kib(server_->pid(), "VmRSS:");
+        std::vector<std::unique_ptr<TlsClient>> slow;
+        for (int i = 0; i < 20; ++i) {
+            slow.push_back(client());
+            ASSERT_TRUE(slow.back()->send("PUT /api/state HTTP/1.1\r\n" + h + "Content-Length: 19000000\r\n\r\n" +
+                                          "{\"revision\":" + std::to_string(revision) + ",\"employees\":[" +
+                                          std::string(100'000, ' ')));
+        }
+        std::this_thread::sleep_for(500ms);
+        EXPECT_LT(server_memory_kib(server_->pid(), "VmRSS:") - before, 64 * 1024);
+    }
     EXPECT_TRUE(healthy());
 }
 
