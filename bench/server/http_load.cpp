@@ -5,7 +5,8 @@
 // answered, on SQLite and PostgreSQL; throughput, median and 99th
 // percentile, and the server's memory at rest and at its peak. A 20-byte
 // static file from nginx over the same TLS certificate is the reference for
-// the small answer.
+// the small answer, nginx serving the server's own br answer as a file the
+// reference for the compressed document.
 //   http_load [SERVER_BINARY]   (default: the one built with it; TARVO_SERVER_BIN also works)
 //   TARVO_LOAD_SECONDS: seconds per measurement (default 3)
 #include <curl/curl.h>
@@ -166,12 +167,14 @@ struct Nginx {
     }
 };
 
-bool start_nginx(Nginx& nginx, const std::string& dir, const std::string& cert, const std::string& key) {
+bool start_nginx(Nginx& nginx, const std::string& dir, const std::string& cert, const std::string& key,
+                 const std::string& brotli_state) {
     const char* binary = "/usr/sbin/nginx";
     if (access(binary, X_OK) != 0) return false;
     std::filesystem::create_directories(dir + "/www");
     std::filesystem::create_directories(dir + "/tmp");
     std::ofstream(dir + "/www/small.json") << "{\"needsSetup\":false}";  // 20 bytes
+    std::ofstream(dir + "/www/state.br", std::ios::binary) << brotli_state;
     const int port = free_port();
     std::ofstream(dir + "/nginx.conf")
         << (getuid() == 0 ? "user root;\n" : "") << "worker_processes auto;\ndaemon off;\npid " << dir
@@ -214,13 +217,24 @@ void run_backend(const std::string& binary, const std::string& name, const std::
     const auto saved = server.request("PUT", "/api/state", cookie, document);
     if (saved.status != 200) std::printf("   first PUT answered %ld\n", saved.status);
     (void)server.request("GET", "/api/state", cookie);
+    // The bytes the server answers with br, for nginx to serve as a file.
+    const auto brotli = server.request("GET", "/api/state", cookie, std::nullopt, "self", "application/json",
+                                       {"Accept-Encoding: br"});
+    if (brotli.headers.count("content-encoding") == 0 || brotli.headers.at("content-encoding") != "br")
+        std::printf("   GET /api/state with br came without Content-Encoding: br\n");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     std::printf("\n== %s (%s): document %.1f MiB; server memory at rest %.1f MiB\n", name.c_str(), binary.c_str(),
                 document.size() / 1048576.0, memory_kib(server.pid(), "VmRSS:") / 1024.0);
 
     Nginx nginx;
     const bool reference = name == "SQLite" && start_nginx(nginx, dir + "/nginx", dir + "/data/tls/server.crt",
-                                                           dir + "/data/tls/server.key");
+                                                           dir + "/data/tls/server.key", brotli.body);
+    // Each measurement of the server is followed by its reference's, so a
+    // change of the machine's load hits both alike.
+    const auto versus = [](const char* what, int clients, const Result& ours, const Result& file, double limit) {
+        std::printf("   %-22s %4d clients: %.2f× nginx's req/s (limit ≥ %.2f)\n", what, clients,
+                    file.per_second > 0 ? ours.per_second / file.per_second : 0.0, limit);
+    };
     double small_p50 = 0, file_p50 = 0;
     for (const int clients : {1, 20, 200}) {
         const Result status = load(server.base() + "/api/auth/status", server.ca_file(), {}, clients);
@@ -228,14 +242,23 @@ void run_backend(const std::string& binary, const std::string& name, const std::
         if (reference) {
             const Result file = load(nginx.url, server.ca_file(), {}, clients);
             print("nginx 20-byte file", clients, file);
+            versus("GET /api/auth/status", clients, status, file, 0.7);
             if (clients == 1) small_p50 = status.p50, file_p50 = file.p50;
         }
     }
     for (const int clients : {1, 20, 200})
         print("GET /api/state", clients, load(server.base() + "/api/state", server.ca_file(), cookie, clients));
-    for (const int clients : {1, 20, 200})
-        print("GET /api/state (br)", clients,
-              load(server.base() + "/api/state", server.ca_file(), cookie, clients, "gzip, deflate, br"));
+    const std::string brotli_file = nginx.url.substr(0, nginx.url.rfind('/')) + "/state.br";
+    for (const int clients : {1, 20, 200}) {
+        const Result ours =
+            load(server.base() + "/api/state", server.ca_file(), cookie, clients, "gzip, deflate, br");
+        print("GET /api/state (br)", clients, ours);
+        if (reference) {
+            const Result file = load(brotli_file, server.ca_file(), {}, clients, "gzip, deflate, br");
+            print("nginx, the same .br file", clients, file);
+            if (clients == 200) versus("GET /api/state (br)", clients, ours, file, 0.8);
+        }
+    }
     std::printf("   server memory: peak %.1f MiB (VmHWM), now %.1f MiB\n", memory_kib(server.pid(), "VmHWM:") / 1024.0,
                 memory_kib(server.pid(), "VmRSS:") / 1024.0);
     if (reference && file_p50 > 0)

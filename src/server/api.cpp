@@ -320,8 +320,14 @@ HttpReply Api::health(Context&) const {
 }
 
 HttpReply Api::auth_status(Context&) const {
-    const std::int64_t users = db_.read([](Connection& c) { return count_users(c); });
-    return json_reply(200, {{"needsSetup", users == 0}});
+    if (!set_up_ && db_.read([](Connection& c) { return count_users(c); }) != 0) set_up_ = true;
+    return json_reply(200, {{"needsSetup", !set_up_}});
+}
+
+std::optional<HttpReply> Api::answer_at_once(const HttpRequest& request) const {
+    if (set_up_ && request.method == "GET" && request.path == "/api/auth/status")
+        return json_reply(200, {{"needsSetup", false}});
+    return std::nullopt;
 }
 
 HttpReply Api::auth_session(Context& ctx) const {
@@ -358,6 +364,7 @@ HttpReply Api::setup(Context& ctx) const {
     if (!hash) return error_reply(500, kInternal);
     UserRecord admin = first_admin_record(*body.value, *hash);
     const bool created = insert_first_admin(db_, admin, ctx.now);
+    set_up_ = true;  // by this request or an earlier one
     if (!created) return error_reply(409, "O sistema já foi configurado: entre com um usuário existente.");
     log_event(settings_.log, "configuração inicial: administrador " + quote_for_log(admin.username) + " (id " +
                                  std::to_string(admin.id) + ") criado a partir de " +

@@ -1,6 +1,7 @@
 #pragma once
 // The "/api/" endpoints, free of the HTTP library: a request record in, a
 // reply record out. Every reply is JSON; every failure carries {error}.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,9 @@ public:
     std::optional<HttpReply> refuse_without_session(const HttpRequest& request) const;
     // 409 for a save whose body opens with another revision than the current.
     std::optional<HttpReply> refuse_stale_start(std::string_view start) const;
+    // The answer of a request that needs neither the database nor a worker,
+    // without blocking: GET "/api/auth/status" once the system is set up.
+    std::optional<HttpReply> answer_at_once(const HttpRequest& request) const;
 
 private:
     struct Context;
@@ -99,6 +103,8 @@ private:
 
     Database& db_;
     ApiSettings settings_;
+    // A user once seen, the system stays set up: no route removes users.
+    mutable std::atomic<bool> set_up_{false};
     // Saves run one at a time: two saves of one revision cannot both win, so
     // the second waits and is then refused on its revision before its
     // document is read. One reader keeps its buffers for the next save.

@@ -140,6 +140,7 @@ struct HttpServer::Impl {
     asio::thread_pool sign_ins;
     std::atomic<std::size_t> sign_ins_admitted{0};
     std::atomic<std::size_t> large_bodies{0};
+    asio::steady_timer trim_timer{io};  // only touched on `io`
 
     static std::vector<std::unique_ptr<asio::io_context>> make_loops(int count) {
         std::vector<std::unique_ptr<asio::io_context>> out;
@@ -335,14 +336,57 @@ struct HttpServer::Impl {
         lowest.close(ec);
     }
 
-    // Counts a request with a large body until it is done; the last one to
-    // end hands the freed memory back to the system.
+    // The rest of a body of known length, straight from the TLS stream into
+    // its final place: the parser's path copies each record through the
+    // read buffer and grows the body piece by piece, which costs several
+    // times the decryption on a body of many MiB. Bytes already in the read
+    // buffer are the body's first (anything past its length stays there for
+    // the next request). The body grows a step at a time ahead of what has
+    // arrived, so a client that announces a large body and sends little
+    // holds little memory.
+    static asio::awaitable<void> read_rest_of_body(Connection& c, beast::flat_buffer& buffer, std::string& body,
+                                                   std::size_t length, beast::error_code& ec) {
+        constexpr std::size_t kStep = 1024 * 1024;
+        if (length < body.size()) {
+            ec = http::error::bad_content_length;
+            co_return;
+        }
+        body.reserve(length);
+        const std::size_t buffered = std::min(buffer.size(), length - body.size());
+        const auto from = static_cast<const char*>(buffer.data().data());
+        body.append(from, buffered);
+        buffer.consume(buffered);
+        while (!ec && body.size() < length) {
+            const std::size_t have = body.size();
+            body.resize(have + std::min(kStep, length - have));
+            const auto room = asio::buffer(body.data() + have, body.size() - have);
+            const std::size_t got =
+                co_await asio::async_read(c.stream, room, asio::redirect_error(asio::use_awaitable, ec));
+            body.resize(have + got);
+        }
+        if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) ec = http::error::partial_message;
+    }
+
+    // Counts a request with a large body until it is done; a moment after
+    // the last one ends with no other begun, the freed memory goes back to
+    // the system. Not at once: a client saving again and again would fault
+    // the same pages in anew for every body.
     struct LargeBody {
         Impl* impl = nullptr;
         ~LargeBody() {
-            if (impl && --impl->large_bodies == 0) asio::post(impl->workers, [] { malloc_trim(0); });
+            if (impl && --impl->large_bodies == 0) impl->trim_later();
         }
     };
+    void trim_later() {
+        asio::post(io, [this] {
+            // A new deadline cancels the wait of the one before.
+            trim_timer.expires_after(settings.trim_delay);
+            trim_timer.async_wait([this](beast::error_code e) {
+                if (e || large_bodies != 0) return;
+                asio::post(workers, [] { malloc_trim(0); });
+            });
+        });
+    }
 
     asio::awaitable<void> serve(std::shared_ptr<Connection> self) {
         struct Leave {
@@ -497,8 +541,14 @@ struct HttpServer::Impl {
                     }
                 }
                 if (refused) break;
-                if (!ec && !parser.is_done())
-                    co_await http::async_read(c.stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+                if (!ec && !parser.is_done()) {
+                    if (request.content_length && *request.content_length > settings.small_body)
+                        co_await read_rest_of_body(c, buffer, parser.get().body(),
+                                                   static_cast<std::size_t>(*request.content_length), ec);
+                    else
+                        co_await http::async_read(c.stream, buffer, parser,
+                                                  asio::redirect_error(asio::use_awaitable, ec));
+                }
                 co_await deadline.end();
                 if (ec || deadline.late) {
                     if (ec == http::error::body_limit)

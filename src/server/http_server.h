@@ -85,8 +85,9 @@ struct HttpSettings {
     std::size_t small_body = 64 * 1024;
     std::chrono::milliseconds small_body_timeout{10'000};
     // After a body this large the freed memory goes back to the system once
-    // no other such request is in flight.
+    // no other such request has been in flight for `trim_delay`.
     std::size_t trim_after_body = 1024 * 1024;
+    std::chrono::milliseconds trim_delay{1'000};
     std::chrono::milliseconds write_timeout{60'000};
     std::chrono::milliseconds stop_grace{3'000};  // requests still running after a stop are cut then
 };

@@ -95,6 +95,12 @@ Admission admit(const Api& api, const StaticSite* site, const IncomingRequest& r
             admission.answer = outgoing(*refused, api_headers(site, req.path, storage));
             return admission;
         }
+        // Without a body only: an answer given here leaves a body unread.
+        if (!req.content_length || *req.content_length == 0)
+            if (auto now = api.answer_at_once(api_request(req))) {
+                admission.answer = outgoing(*now, api_headers(site, req.path, storage));
+                return admission;
+            }
         const Endpoint* endpoint = find_endpoint(req.method, req.path);
         admission.body_limit = endpoint->body_limit;
         admission.check_head = endpoint->caller == Caller::SignedIn && req.method != "GET" && req.method != "HEAD";

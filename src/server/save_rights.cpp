@@ -83,35 +83,57 @@ std::string record_id(const json& record) {
 }
 
 // The records of one list that the save adds or removes (a changed record
-// is both), matched by value whatever their order.
-std::vector<const json*> changed_records(const json& before, const json& after) {
-    std::vector<const json*> changed;
-    std::vector<bool> kept(before.size(), false);
-    std::map<std::string, std::vector<std::size_t>> unmatched;  // id → positions in `before`
+// is both), matched by value whatever their order: place by place first,
+// then each of the rest among the unmatched records of its id. `Lists`
+// reads the two lists' records: as trees, or as their places in the texts.
+template <class Lists>
+std::vector<typename Lists::Record> changed_records(const Lists& lists) {
+    std::vector<typename Lists::Record> changed;
+    const std::size_t before = lists.before_size(), after = lists.after_size();
+    std::vector<bool> kept(before, false);
+    typename Lists::Groups unmatched;  // id → positions in the list before
     std::vector<std::size_t> later;
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i < before.size() && before[i] == after[i])
+    for (std::size_t i = 0; i < after; ++i) {
+        if (i < before && lists.same(i, i))
             kept[i] = true;
         else
             later.push_back(i);
     }
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (!kept[i]) unmatched[record_id(before[i])].push_back(i);
+    for (std::size_t i = 0; i < before; ++i)
+        if (!kept[i]) unmatched[lists.before_group(i)].push_back(i);
     for (const std::size_t i : later) {
-        auto& candidates = unmatched[record_id(after[i])];
-        const auto match =
-            std::find_if(candidates.begin(), candidates.end(), [&](std::size_t j) { return before[j] == after[i]; });
-        if (match == candidates.end()) {
-            changed.push_back(&after[i]);
-            continue;
+        if (const auto found = unmatched.find(lists.after_group(i)); found != unmatched.end()) {
+            auto& candidates = found->second;
+            const auto match =
+                std::find_if(candidates.begin(), candidates.end(), [&](std::size_t j) { return lists.same(j, i); });
+            if (match != candidates.end()) {
+                kept[*match] = true;
+                candidates.erase(match);
+                continue;
+            }
         }
-        kept[*match] = true;
-        candidates.erase(match);
+        changed.push_back(lists.after(i));
     }
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (!kept[i]) changed.push_back(&before[i]);
+    for (std::size_t i = 0; i < before; ++i)
+        if (!kept[i]) changed.push_back(lists.before(i));
     return changed;
 }
+
+// Two record lists as trees.
+struct TreeLists {
+    using Record = const json*;
+    using Groups = std::map<std::string, std::vector<std::size_t>>;
+    const json& before_list;
+    const json& after_list;
+
+    std::size_t before_size() const { return before_list.size(); }
+    std::size_t after_size() const { return after_list.size(); }
+    bool same(std::size_t b, std::size_t a) const { return before_list[b] == after_list[a]; }
+    std::string before_group(std::size_t b) const { return record_id(before_list[b]); }
+    std::string after_group(std::size_t a) const { return record_id(after_list[a]); }
+    Record before(std::size_t b) const { return &before_list[b]; }
+    Record after(std::size_t a) const { return &after_list[a]; }
+};
 
 struct Access {
     const UserRecord& user;
@@ -243,42 +265,23 @@ struct GroupHash {
     }
 };
 
-// changed_records over the records' places in both texts: the same matching,
-// in the same order.
-std::vector<Spotted> changed_spots(const DocumentIndex& stored, const std::vector<RecordSpot>& before,
-                                   const DocumentIndex& sent, const std::vector<RecordSpot>& after) {
-    std::vector<Spotted> changed;
-    std::vector<bool> kept(before.size(), false);
-    std::unordered_map<std::pair<int, std::uint64_t>, std::vector<std::size_t>, GroupHash> unmatched;
-    std::vector<std::size_t> later;
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i < before.size() && same_record({stored, before[i]}, {sent, after[i]}))
-            kept[i] = true;
-        else
-            later.push_back(i);
-    }
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (!kept[i]) unmatched[group_of(before[i])].push_back(i);
-    for (const std::size_t i : later) {
-        const auto found = unmatched.find(group_of(after[i]));
-        if (found == unmatched.end()) {
-            changed.push_back({sent, after[i]});
-            continue;
-        }
-        auto& candidates = found->second;
-        const auto match = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](std::size_t j) { return same_record({stored, before[j]}, {sent, after[i]}); });
-        if (match == candidates.end()) {
-            changed.push_back({sent, after[i]});
-            continue;
-        }
-        kept[*match] = true;
-        candidates.erase(match);
-    }
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (!kept[i]) changed.push_back({stored, before[i]});
-    return changed;
-}
+// Two record lists as the records' places in the stored and the sent text.
+struct SpotLists {
+    using Record = Spotted;
+    using Groups = std::unordered_map<std::pair<int, std::uint64_t>, std::vector<std::size_t>, GroupHash>;
+    const DocumentIndex& stored;
+    const std::vector<RecordSpot>& before_list;
+    const DocumentIndex& sent;
+    const std::vector<RecordSpot>& after_list;
+
+    std::size_t before_size() const { return before_list.size(); }
+    std::size_t after_size() const { return after_list.size(); }
+    bool same(std::size_t b, std::size_t a) const { return same_record(before(b), after(a)); }
+    std::pair<int, std::uint64_t> before_group(std::size_t b) const { return group_of(before_list[b]); }
+    std::pair<int, std::uint64_t> after_group(std::size_t a) const { return group_of(after_list[a]); }
+    Record before(std::size_t b) const { return {stored, before_list[b]}; }
+    Record after(std::size_t a) const { return {sent, after_list[a]}; }
+};
 
 // The stores of the employees of `id_key` in both documents, read only for
 // the employees whose id may be it.
@@ -326,7 +329,8 @@ std::optional<std::string> save_refusal(const DocumentIndex& stored, const Docum
         const StateList& list = kStateLists[i];
         if (list.items != Items::Records) continue;
         // Every list of an indexed document reads as a list.
-        const std::vector<Spotted> changed = changed_spots(stored, stored.records[i], sent, sent.records[i]);
+        const std::vector<Spotted> changed =
+            changed_records(SpotLists{stored, stored.records[i], sent, sent.records[i]});
         if (changed.empty()) continue;
         if (!access.has_module(list.module)) return cannot_change(list.label);
         if (access.all_stores) continue;
@@ -354,7 +358,7 @@ std::optional<std::string> save_refusal(const json& stored, const json& sent, co
             if (before != after) return cannot_change(list.label);
             continue;
         }
-        const std::vector<const json*> changed = changed_records(before, after);
+        const std::vector<const json*> changed = changed_records(TreeLists{before, after});
         if (changed.empty()) continue;
         if (!access.has_module(list.module)) return cannot_change(list.label);
         for (const json* record : changed)

@@ -105,6 +105,77 @@ TEST_F(Transport, PipelinedRequestsAreAllAnsweredInOrder) {
     EXPECT_EQ(answers[3].status, 404);
 }
 
+// A large body is read past the parser, straight from the stream: its first
+// bytes may have come with the head, the rest in pieces, and a request sent
+// right behind it must still be read as the next one.
+TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestAfterIt) {
+    const std::string cookie = admin_cookie();
+    const std::string h =
+        host() + "Cookie: " + cookie + "\r\nOrigin: https://127.0.0.1:" + std::to_string(port()) + "\r\n";
+    struct Case {
+        const char* what;
+        std::size_t with_head;  // body bytes sent in the same write as the head
+        std::size_t piece;      // then the rest in writes of this size
+    };
+    const std::vector<Case> cases = {
+        {"all of it with the head", SIZE_MAX, 0},
+        {"none with the head, then in small pieces", 0, 1000},
+        {"a part with the head, then the rest at once", 70'000, SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long revision = server_->request("GET", "/api/state", cookie).json()["revision"];
+        // Escapes and a text long enough to span many TLS records.
+        const std::string name = std::string(300'000, 'a') + "\\u00e9\\\"" + c.what;
+        const std::string body = "{\"revision\":" + std::to_string(revision) + R"(,"employees":[{"id":1,"name":")" +
+                                 name + R"("}],"events":[],"occurrences":[],"stores":[],"positions":[],)" +
+                                 R"("unregisteredReasons":[]})";
+        const std::string head = "PUT /api/state HTTP/1.1\r\n" + h +
+                                 "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                 "\r\n\r\n";
+        const std::string next = "GET /api/state HTTP/1.1\r\n" + h + "\r\n";
+        auto conn = client();
+        ASSERT_TRUE(conn->ok());
+        const std::size_t first = std::min(c.with_head, body.size());
+        ASSERT_TRUE(conn->send(head + body.substr(0, first) + (first == body.size() ? next : "")));
+        for (std::size_t at = first, n = 0; at < body.size(); at += n) {
+            n = std::min(c.piece, body.size() - at);
+            ASSERT_TRUE(conn->send(body.substr(at, n) + (at + n == body.size() ? next : "")));
+        }
+        const auto answers = conn->answers(2);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+        EXPECT_EQ(answers[1].status, 200);
+        const json stored = json::parse(answers[1].body, nullptr, false);
+        ASSERT_TRUE(stored.is_object());
+        EXPECT_EQ(stored["revision"], revision + 1);
+        EXPECT_EQ(stored["employees"][0]["name"], std::string(300'000, 'a') + "\u00e9\"" + c.what);
+    }
+    // A large body cut short: nothing is saved and the server serves on.
+    const long long revision = server_->request("GET", "/api/state", cookie).json()["revision"];
+    {
+        auto conn = client();
+        ASSERT_TRUE(conn->send("PUT /api/state HTTP/1.1\r\n" + h + "Content-Length: 500000\r\n\r\n{\"revision\":" +
+                               std::to_string(revision) + ",\"employees\":[" + std::string(200'000, ' ')));
+    }
+    EXPECT_EQ(server_->request("GET", "/api/state", cookie).json()["revision"], revision);
+    // Large bodies announced and barely begun hold memory for what came,
+    // not for what was announced.
+    {
+        const long before = server_memory_kib(server_->pid(), "VmRSS:");
+        std::vector<std::unique_ptr<TlsClient>> slow;
+        for (int i = 0; i < 20; ++i) {
+            slow.push_back(client());
+            ASSERT_TRUE(slow.back()->send("PUT /api/state HTTP/1.1\r\n" + h + "Content-Length: 19000000\r\n\r\n" +
+                                          "{\"revision\":" + std::to_string(revision) + ",\"employees\":[" +
+                                          std::string(100'000, ' ')));
+        }
+        std::this_thread::sleep_for(500ms);
+        EXPECT_LT(server_memory_kib(server_->pid(), "VmRSS:") - before, 64 * 1024);
+    }
+    EXPECT_TRUE(healthy());
+}
+
 // Sends `head`, then `piece` over and over until the server answers; the
 // answer must come long before everything was sent, and the server's memory
 // must not grow with what the client sends.
