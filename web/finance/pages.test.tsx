@@ -7,8 +7,10 @@ import { FinancialRegistrationsPage } from './FinancialRegistrationsPage';
 import { FinancialReportsPage } from './FinancialReportsPage';
 import { TaxGuidesPage } from './TaxGuidesPage';
 import { FinanceDashboardPage } from './FinanceDashboardPage';
+import { AttendanceBonusPage } from './AttendanceBonusPage';
 import { employee, entry, guide } from './testRecords';
 import { buildAndSaveWorkbook } from './saving';
+import { formatCurrency } from '../shared/domain/format';
 
 vi.mock('./saving', async (actual) => ({ ...(await actual<typeof import('./saving')>()), buildAndSaveWorkbook: vi.fn(async () => true) }));
 
@@ -170,6 +172,36 @@ function Taxes({ initial = [], companies = ['Loja Sul'], storeAccess }: { initia
   );
 }
 const storedGuides = () => JSON.parse(screen.getByTestId('guides').textContent ?? '[]') as TaxGuide[];
+
+describe('bonus page of a large register', () => {
+  it('renders the first stores\' rows only, in store order, while the cards and each store\'s total count every employee', () => {
+    class StillObserver {
+      observe() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', StillObserver);
+    try {
+      // Listed B, A, C: the page shows A first, then B, then C.
+      const staff = ['Loja B', 'Loja A', 'Loja C'].flatMap((store, s) =>
+        Array.from({ length: 30 }, (_, i) => employee(s * 100 + i + 1, { store, employee: `${store} ${i + 1}` })));
+      render(<AttendanceBonusPage employees={staff} occurrences={[]} period="2025-03" setPeriod={vi.fn()} />);
+      expect(screen.getByText('Funcionários avaliados').parentElement?.nextElementSibling?.textContent).toBe('90');
+      expect(screen.getByText('Total da bonificação').parentElement?.nextElementSibling?.textContent).toBe(formatCurrency(7200));
+      const blocks = screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent);
+      expect(blocks).toEqual(['Loja A', 'Loja B']);
+      const [a, b] = screen.getAllByRole('table');
+      const names = (table: HTMLElement) => within(table).queryAllByText(/^Loja [ABC] \d+$/).map((n) => n.textContent);
+      expect(names(a)).toEqual(Array.from({ length: 30 }, (_, i) => `Loja A ${i + 1}`));
+      expect(names(b).length).toBeGreaterThan(0);
+      expect(names(b).length).toBeLessThan(30);
+      expect(names(b)).toEqual(Array.from({ length: names(b).length }, (_, i) => `Loja B ${i + 1}`));
+      // The store's total is its whole staff's, not only the rows laid out so far.
+      expect(within(b).getByText('TOTAL DA LOJA').nextElementSibling?.textContent).toBe(formatCurrency(2400));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
 
 describe('tax guide page', () => {
   it('deleting the guide being edited ends the editing, so the next save adds a guide', () => {

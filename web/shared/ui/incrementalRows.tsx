@@ -47,6 +47,31 @@ export function useIncrementalRows<T>(rows: readonly T[], resetKey: unknown = nu
   return { shown, remaining: rows.length - shown.length, step: count, sentinel };
 }
 
+export interface LeadingGroup<G, T> {
+  group: G;
+  shown: readonly T[];
+  /** Items of this group not rendered yet; only the last group listed can have any. */
+  remaining: number;
+}
+
+/**
+ * The first `count` items of groups laid end to end (stores with their
+ * employees): the whole groups before, the start of the group where the count
+ * ends, and none of the groups after it.
+ */
+export function leadingGroups<G, T>(groups: readonly G[], itemsOf: (group: G) => readonly T[], count: number): LeadingGroup<G, T>[] {
+  const out: LeadingGroup<G, T>[] = [];
+  let left = count;
+  for (const group of groups) {
+    if (left <= 0 && out.length > 0) break;
+    const items = itemsOf(group);
+    const shown = items.length > left ? items.slice(0, Math.max(0, left)) : items;
+    out.push({ group, shown, remaining: items.length - shown.length });
+    left -= shown.length;
+  }
+  return out;
+}
+
 /** The table row after the shown rows that asks for more when it comes into view. */
 export function MoreRows({ rows, colSpan }: { rows: IncrementalRows<unknown>; colSpan: number }) {
   if (rows.remaining <= 0) return null;
