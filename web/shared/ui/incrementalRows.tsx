@@ -17,16 +17,17 @@ export interface IncrementalRows<T> {
 }
 
 /**
+ * `first` is how many rows the first paint holds (fewer for cards below the fold).
  * `resetKey` changes when the list is a different one (a new search text, another
  * filter): the list starts again from its first rows. A change of the rows
  * themselves (a flag set on one employee) keeps what has been rendered.
  */
-export function useIncrementalRows<T>(rows: readonly T[], resetKey: unknown = null): IncrementalRows<T> {
-  const [count, setCount] = useState(FIRST_ROWS);
+export function useIncrementalRows<T>(rows: readonly T[], resetKey: unknown = null, first = FIRST_ROWS): IncrementalRows<T> {
+  const [count, setCount] = useState(first);
   const [key, setKey] = useState(resetKey);
   if (!Object.is(key, resetKey)) {
     setKey(resetKey);
-    setCount(FIRST_ROWS);
+    setCount(first);
   }
   const observer = useRef<IntersectionObserver | null>(null);
   useEffect(() => () => observer.current?.disconnect(), []);
