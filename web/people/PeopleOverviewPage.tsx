@@ -8,8 +8,8 @@ import { CARD } from '../shared/ui/styles';
 import { MoreItems, useIncrementalRows } from '../shared/ui/incrementalRows';
 import { experienceDeadlines } from '../shared/domain/experience';
 import {
-  activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
-  staffPerStore, upcomingBirthdays, withoutFormalEmployment, type EmployeeExperience, type RankingLine,
+  activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, noticeBoard, onVacation, pendingSettlements, servingNotice,
+  staffPerStore, upcomingBirthdays, withoutFormalEmployment, type RankingLine,
 } from './overview';
 import { StaffControlTable } from './StaffControlTable';
 import { StatCardButton } from './StatCardButton';
@@ -21,8 +21,6 @@ export interface PeopleOverviewPageProps {
   onEdit?: (employee: Employee) => void;
   onSettlementChange?: (employeeId: number, paidAt: IsoDate) => void;
 }
-
-type BoardCard = { critical: Employee } | { experience: EmployeeExperience };
 
 // The panels below the cards hold one card per employee concerned: a large register lays
 // out a screenful at first and the rest as the panel scrolls into view.
@@ -77,15 +75,10 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
     const active = activeEmployees(rows, today);
     const experiences = experiencesEnding(active, today);
     const critical = criticalEmployees(active);
-    // Critical employees first, then the experiences of the others.
-    const board: BoardCard[] = [
-      ...critical.map((e) => ({ critical: e })),
-      ...experiences.filter((x) => x.employee.experienceCritical !== true).map((x) => ({ experience: x })),
-    ];
     return {
       active,
       experiences,
-      board,
+      board: noticeBoard(critical, experiences),
       notice: servingNotice(rows, occurrences, today),
       pending: pendingSettlements(rows, financialEntries, today),
       unregistered: withoutFormalEmployment(active),

@@ -59,6 +59,16 @@ export function pendingSettlements(rows: Employee[], entries: FinancialEntry[], 
 export const withoutFormalEmployment = (active: Employee[]) => active.filter((e) => !isFormallyEmployed(e));
 export const criticalEmployees = (active: Employee[]) => active.filter(isExperienceCritical);
 
+export type BoardCard = { critical: Employee } | { experience: EmployeeExperience };
+
+/** "Mural de avisos": every critical employee first, then the experiences ending this month of the others. */
+export function noticeBoard(critical: Employee[], experiences: EmployeeExperience[]): BoardCard[] {
+  return [
+    ...critical.map((employee) => ({ critical: employee })),
+    ...experiences.filter((x) => x.employee.experienceCritical !== true).map((experience) => ({ experience })),
+  ];
+}
+
 export function onVacation(active: Employee[], occurrences: Occurrence[], today: IsoDate): Employee[] {
   const ids = new Set(occurrences.filter((o) => o.type === 'Férias' && covers(o.date, o.endDate, today)).map((o) => o.employeeId));
   return active.filter((e) => ids.has(e.id));
