@@ -1,7 +1,7 @@
 // Which employees and occurrences one month of the occurrences page shows, and
 // the per-employee counts that the monthly documents print. Pure functions.
 import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../shared/domain/dates';
-import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
+import { occurrencesByEmployee, sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
 import { employedDuring } from '../../shared/domain/employment';
 
 export const ALL_STORES = 'Todas';
@@ -71,13 +71,7 @@ const whole = (value: unknown) => (typeof value === 'number' && Number.isFinite(
 
 /** One summary per employee, in the given order, employees without occurrences included. */
 export function summarize(employees: Employee[], monthOccurrences: Occurrence[]): EmployeeMonthSummary[] {
-  // Grouped once: a register of thousands must not scan the month's occurrences per employee.
-  const byEmployee = new Map<unknown, Occurrence[]>();
-  for (const o of monthOccurrences) {
-    const own = byEmployee.get(o.employeeId);
-    if (own) own.push(o);
-    else byEmployee.set(o.employeeId, [o]);
-  }
+  const byEmployee = occurrencesByEmployee(monthOccurrences);
   return employees.map((employee) => {
     const own = byEmployee.get(employee.id) ?? [];
     const summary: EmployeeMonthSummary = {
