@@ -5,6 +5,8 @@ import { EXTENSION_LAST_DAY, experienceEndingInMonth, type ExperienceEnding } fr
 import { isSettlementPending } from './settlement';
 import { isTerminated } from '../shared/domain/termination';
 
+const byName = new Intl.Collator('pt-BR');
+
 export const activeEmployees = (rows: Employee[], today: IsoDate) => rows.filter((e) => !isTerminated(e, today));
 
 export interface EmployeeExperience extends ExperienceEnding {
@@ -91,7 +93,7 @@ export function frequencyRanking(rows: Employee[], occurrences: Occurrence[], ty
     const count = counts.get(employee.id);
     if (count && !isTerminated(employee, today)) lines.push({ employee, count });
   }
-  lines.sort((a, b) => b.count - a.count || a.employee.employee.localeCompare(b.employee.employee, 'pt-BR'));
+  lines.sort((a, b) => b.count - a.count || byName.compare(a.employee.employee, b.employee.employee));
   return lines.slice(0, 5);
 }
 
