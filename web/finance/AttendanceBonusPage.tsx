@@ -74,7 +74,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
       {groups.length === 0 ? (
         <p className="rounded-2xl border border-dashed border-slate-200 p-8 text-center text-sm text-slate-500">Nenhum funcionário para os filtros selecionados.</p>
       ) : (
-        visible.map(({ group, shown: items, remaining }) => (
+        visible.map(({ group, shown: items }, index) => (
           <StoreBlock
             key={group.store}
             store={storeTitle(group.store)}
@@ -100,7 +100,8 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
                 <td className="px-4 py-3 text-right font-semibold text-slate-900">{formatCurrency(ev.amount)}</td>
               </tr>
             ))}
-            {remaining > 0 ? <MoreRows rows={incremental} colSpan={5} /> : null}
+            {/* After the last store laid out, also when the count ends with it. */}
+            {index === visible.length - 1 ? <MoreRows rows={incremental} colSpan={5} /> : null}
           </StoreBlock>
         ))
       )}

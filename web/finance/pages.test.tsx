@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import type { Employee, FinancialEntry, TaxGuide } from '../shared/domain/records';
 import { FinancialRegistrationsPage } from './FinancialRegistrationsPage';
@@ -197,6 +197,34 @@ describe('bonus page of a large register', () => {
       expect(names(b)).toEqual(Array.from({ length: names(b).length }, (_, i) => `Loja B ${i + 1}`));
       // The store's total is its whole staff's, not only the rows laid out so far.
       expect(within(b).getByText('TOTAL DA LOJA').nextElementSibling?.textContent).toBe(formatCurrency(2400));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
+describe('bonus page scrolled down', () => {
+  it('lays out the next store when the first rows end exactly with a store', () => {
+    let reveal: (() => void) | undefined;
+    class ScrollObserver {
+      constructor(private callback: IntersectionObserverCallback) {}
+      observe(target: Element) {
+        reveal = () => this.callback([{ isIntersecting: true, target } as IntersectionObserverEntry], this as unknown as IntersectionObserver);
+      }
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', ScrollObserver);
+    try {
+      const staff = [
+        ...Array.from({ length: 40 }, (_, i) => employee(i + 1, { store: 'Loja A' })),
+        ...Array.from({ length: 5 }, (_, i) => employee(100 + i, { store: 'Loja B' })),
+      ];
+      render(<AttendanceBonusPage employees={staff} occurrences={[]} period="2025-03" setPeriod={vi.fn()} />);
+      const stores = () => screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent);
+      expect(stores()).toEqual(['Loja A']);
+      act(() => reveal?.());
+      expect(stores()).toEqual(['Loja A', 'Loja B']);
+      expect(within(screen.getAllByRole('table')[1]).getAllByText(/^Funcionário 10\d$/)).toHaveLength(5);
     } finally {
       vi.unstubAllGlobals();
     }
