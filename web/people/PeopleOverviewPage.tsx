@@ -24,7 +24,7 @@ export interface PeopleOverviewPageProps {
 
 // The panels below the cards hold one card per employee concerned: a large register lays
 // out a screenful at first and the rest as the panel scrolls into view.
-const FIRST_PANEL_CARDS = 12;
+const FIRST_PANEL_CARDS = 6;
 
 interface OpenList {
   title: string;
