@@ -18,11 +18,14 @@ export interface PersonChoice {
 }
 
 /** The people offered for selection: active employees by name, in Portuguese order. */
+// One collator for the whole sort: localeCompare with a locale builds one per comparison.
+const byName = new Intl.Collator('pt-BR');
+
 export function selectablePeople(employees: Employee[]): Employee[] {
   return employees
     .filter(isActiveFlag)
     .slice()
-    .sort((a, b) => String(a.employee ?? '').localeCompare(String(b.employee ?? ''), 'pt-BR'));
+    .sort((a, b) => byName.compare(String(a.employee ?? ''), String(b.employee ?? '')));
 }
 
 export function resolvePerson(choice: PersonChoice, employees: Employee[]): DocumentPerson | null {

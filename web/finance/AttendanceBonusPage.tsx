@@ -3,6 +3,7 @@ import { FileSpreadsheet, FileText } from 'lucide-react';
 import { formatDateBR, type IsoMonth } from '../shared/domain/dates';
 import { formatCurrency } from '../shared/domain/format';
 import { SearchInput } from '../shared/ui/SearchInput';
+import { leadingGroups, MoreRows, useIncrementalRows } from '../shared/ui/incrementalRows';
 import { fileNames } from '../documents/fileNames';
 import { CheckDropdown, FigureCard, MonthHeader, StoreBlock } from './controls';
 import { drawBonusPdf, fillBonusWorkbook } from './documents';
@@ -30,7 +31,11 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
   const evaluations = useMemo(() => evaluateBonus(employees, occurrences, period), [employees, occurrences, period]);
   const shown = useMemo(() => filterEvaluations(evaluations, statuses, search), [evaluations, statuses, search]);
   const groups = useMemo(() => groupByStore(shown), [shown]);
-  const eligible = evaluations.filter((ev) => ev.status === 'Elegível').length;
+  const eligible = useMemo(() => evaluations.filter((ev) => ev.status === 'Elegível').length, [evaluations]);
+  // A register of thousands: the stores' rows are laid out as they come near the screen, in store order.
+  const ordered = useMemo(() => groups.flatMap((g) => g.items), [groups]);
+  const incremental = useIncrementalRows(ordered, `${search}\u0000${statuses.join()}\u0000${period}`);
+  const visible = leadingGroups(groups, (g) => g.items, incremental.shown.length);
 
   const pdf = () => buildAndSavePdf(fileNames.bonusPdf(period), (kit) => drawBonusPdf(kit, period, shown));
   const xlsx = () => buildAndSaveWorkbook(fileNames.bonusXlsx(period), (workbook) => fillBonusWorkbook(workbook, period, shown));
@@ -69,7 +74,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
       {groups.length === 0 ? (
         <p className="rounded-2xl border border-dashed border-slate-200 p-8 text-center text-sm text-slate-500">Nenhum funcionário para os filtros selecionados.</p>
       ) : (
-        groups.map((group) => (
+        visible.map(({ group, shown: items }, index) => (
           <StoreBlock
             key={group.store}
             store={storeTitle(group.store)}
@@ -82,7 +87,7 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
               </>
             }
           >
-            {group.items.map((ev) => (
+            {items.map((ev) => (
               <tr key={ev.employee.id}>
                 <td className="px-4 py-3 font-semibold text-slate-900">{ev.employee.employee}</td>
                 <td className="px-4 py-3 text-slate-700">{ev.employee.role}</td>
@@ -95,6 +100,8 @@ export function AttendanceBonusPage({ employees, occurrences, period, setPeriod 
                 <td className="px-4 py-3 text-right font-semibold text-slate-900">{formatCurrency(ev.amount)}</td>
               </tr>
             ))}
+            {/* After the last store laid out, also when the count ends with it. */}
+            {index === visible.length - 1 ? <MoreRows rows={incremental} colSpan={5} /> : null}
           </StoreBlock>
         ))
       )}

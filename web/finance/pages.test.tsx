@@ -1,14 +1,16 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import type { Employee, FinancialEntry, TaxGuide } from '../shared/domain/records';
 import { FinancialRegistrationsPage } from './FinancialRegistrationsPage';
 import { FinancialReportsPage } from './FinancialReportsPage';
 import { TaxGuidesPage } from './TaxGuidesPage';
 import { FinanceDashboardPage } from './FinanceDashboardPage';
+import { AttendanceBonusPage } from './AttendanceBonusPage';
 import { employee, entry, guide } from './testRecords';
 import { buildAndSaveWorkbook } from './saving';
+import { formatCurrency } from '../shared/domain/format';
 
 vi.mock('./saving', async (actual) => ({ ...(await actual<typeof import('./saving')>()), buildAndSaveWorkbook: vi.fn(async () => true) }));
 
@@ -170,6 +172,64 @@ function Taxes({ initial = [], companies = ['Loja Sul'], storeAccess }: { initia
   );
 }
 const storedGuides = () => JSON.parse(screen.getByTestId('guides').textContent ?? '[]') as TaxGuide[];
+
+describe('bonus page of a large register', () => {
+  it('renders the first stores\' rows only, in store order, while the cards and each store\'s total count every employee', () => {
+    class StillObserver {
+      observe() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', StillObserver);
+    try {
+      // Listed B, A, C: the page shows A first, then B, then C.
+      const staff = ['Loja B', 'Loja A', 'Loja C'].flatMap((store, s) =>
+        Array.from({ length: 30 }, (_, i) => employee(s * 100 + i + 1, { store, employee: `${store} ${i + 1}` })));
+      render(<AttendanceBonusPage employees={staff} occurrences={[]} period="2025-03" setPeriod={vi.fn()} />);
+      expect(screen.getByText('Funcionários avaliados').parentElement?.nextElementSibling?.textContent).toBe('90');
+      expect(screen.getByText('Total da bonificação').parentElement?.nextElementSibling?.textContent).toBe(formatCurrency(7200));
+      const blocks = screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent);
+      expect(blocks).toEqual(['Loja A', 'Loja B']);
+      const [a, b] = screen.getAllByRole('table');
+      const names = (table: HTMLElement) => within(table).queryAllByText(/^Loja [ABC] \d+$/).map((n) => n.textContent);
+      expect(names(a)).toEqual(Array.from({ length: 30 }, (_, i) => `Loja A ${i + 1}`));
+      expect(names(b).length).toBeGreaterThan(0);
+      expect(names(b).length).toBeLessThan(30);
+      expect(names(b)).toEqual(Array.from({ length: names(b).length }, (_, i) => `Loja B ${i + 1}`));
+      // The store's total is its whole staff's, not only the rows laid out so far.
+      expect(within(b).getByText('TOTAL DA LOJA').nextElementSibling?.textContent).toBe(formatCurrency(2400));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
+describe('bonus page scrolled down', () => {
+  it('lays out the next store when the first rows end exactly with a store', () => {
+    let reveal: (() => void) | undefined;
+    class ScrollObserver {
+      constructor(private callback: IntersectionObserverCallback) {}
+      observe(target: Element) {
+        reveal = () => this.callback([{ isIntersecting: true, target } as IntersectionObserverEntry], this as unknown as IntersectionObserver);
+      }
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', ScrollObserver);
+    try {
+      const staff = [
+        ...Array.from({ length: 40 }, (_, i) => employee(i + 1, { store: 'Loja A' })),
+        ...Array.from({ length: 5 }, (_, i) => employee(100 + i, { store: 'Loja B' })),
+      ];
+      render(<AttendanceBonusPage employees={staff} occurrences={[]} period="2025-03" setPeriod={vi.fn()} />);
+      const stores = () => screen.getAllByRole('heading', { level: 3 }).map((h) => h.textContent);
+      expect(stores()).toEqual(['Loja A']);
+      act(() => reveal?.());
+      expect(stores()).toEqual(['Loja A', 'Loja B']);
+      expect(within(screen.getAllByRole('table')[1]).getAllByText(/^Funcionário 10\d$/)).toHaveLength(5);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
 
 describe('tax guide page', () => {
   it('deleting the guide being edited ends the editing, so the next save adds a guide', () => {

@@ -42,6 +42,29 @@ describe('HR reports page', () => {
     expect(screen.getByRole('button', { name: /Lojas: Todas/ })).toBeTruthy();
   });
 
+  it('lays out the first rows of a long section, in recorded order, while its count and the export go by every row', () => {
+    // A browser: rows further down are laid out when the section scrolls to them.
+    class StillObserver {
+      observe() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', StillObserver);
+    try {
+      const many = Array.from({ length: 150 }, (_, i) => occurrence(1, 'Falta', `2026-04-${String(1 + (i % 28)).padStart(2, '0')}`, { id: 1000 + i }));
+      render(<HrReportsPage employees={[ana]} occurrences={many} />);
+      expect(screen.getByText('150 registro(s) de 01/04/2026 a 30/04/2026')).toBeTruthy();
+      const rows = within(screen.getByRole('region', { name: 'Completo' })).getAllByRole('row').slice(1);
+      const dates = rows.map((r) => r.querySelector('td')?.textContent).filter(Boolean);
+      expect(dates.length).toBeGreaterThan(0);
+      expect(dates.length).toBeLessThan(150);
+      expect(dates).toEqual(many.slice(0, dates.length).map((o) => `${o.date.slice(8)}/04/2026`));
+      fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
+      expect(documents.generateHrReportsPdf.mock.calls[0][0].sections[0].rows).toHaveLength(150);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('shows the types in the order they were ticked, and "Todos" restores the menu order', () => {
     render(<HrReportsPage employees={[ana, bruno]} occurrences={items} />);
     openList(/Tipos:/);

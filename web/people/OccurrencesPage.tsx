@@ -10,7 +10,7 @@ import { OccurrenceFilters } from './occurrences/OccurrenceFilters';
 import { OccurrenceRecordForm } from './occurrences/OccurrenceRecordForm';
 import { OccurrenceTable } from './occurrences/OccurrenceTable';
 import { generateMonthlyPdf, generateMonthlyXlsx, type OccurrenceReportKind } from './occurrences/monthlyDocuments';
-import { ALL_STORES, countOfType, employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './occurrences/monthView';
+import { ALL_STORES, countOfType, employedInMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './occurrences/monthView';
 import { buildOccurrence, initialForm, keepForNext, type OccurrenceForm } from './occurrences/recordForm';
 import type { Setter } from '../shared/module';
 
@@ -31,7 +31,7 @@ export function OccurrencesPage({ employees, items, setItems, readOnly, filtered
   const [openType, setOpenType] = useState<OccurrenceType | null>(null);
   const [form, setForm] = useState<OccurrenceForm>(() => initialForm(todayIso()));
 
-  const monthStaff = useMemo(() => (filteredEmployees ?? employees).filter((e) => employedDuringMonth(e, month)), [filteredEmployees, employees, month]);
+  const monthStaff = useMemo(() => employedInMonth(filteredEmployees ?? employees, month), [filteredEmployees, employees, month]);
   // A store whose only staff of the month have left still has to be selectable.
   const stores = useMemo(() => storeOptions([...employees, ...monthStaff]), [employees, monthStaff]);
   const inView = useMemo(() => inStore(monthStaff, store), [monthStaff, store]);

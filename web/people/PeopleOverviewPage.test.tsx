@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { todayIso } from '../shared/domain/dates';
+import { addDays, todayIso } from '../shared/domain/dates';
 import type { Employee } from '../shared/domain/records';
 import { PeopleOverviewPage } from './PeopleOverviewPage';
 
@@ -33,5 +33,31 @@ describe('pending settlements', () => {
     fireEvent.click(screen.getByText('Acertos pendentes'));
     expect(screen.getByText('Rui Souza')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Dar baixa' })).toBeNull();
+  });
+});
+
+describe('a large register on the overview', () => {
+  it('lays out the first board cards, critical ones first, while the cards above count everyone', () => {
+    class StillObserver {
+      observe() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', StillObserver);
+    try {
+      const critical = Array.from({ length: 30 }, (_, i): Employee => ({
+        id: 100 + i, employee: `Crítico ${i + 1}`, role: 'Caixa', store: 'Centro', hiredAt: '2020-01-01', experienceCritical: true,
+      }));
+      // Its first 30 days end today: listed on the board after every critical employee.
+      const ending: Employee = { id: 1, employee: 'Ana Lima', role: 'Caixa', store: 'Centro', hiredAt: addDays(today, -29) };
+      render(<PeopleOverviewPage rows={[ending, ...critical]} occurrences={[]} financialEntries={[]} />);
+      const card = screen.getByText('Funcionários críticos').closest('button') as HTMLElement;
+      expect(within(card).getByText('30')).toBeTruthy();
+      const board = screen.getByRole('heading', { name: 'Mural de avisos' }).closest('section') as HTMLElement;
+      const names = within(board).getAllByText(/^(Crítico \d+|Ana Lima)$/).map((n) => n.textContent);
+      expect(names.length).toBeLessThan(31);
+      expect(names).toEqual(critical.slice(0, names.length).map((e) => e.employee));
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -5,9 +5,10 @@ import { isFormallyEmployed, type Employee, type FinancialEntry, type Occurrence
 import { PageHeader } from '../shared/ui/PageHeader';
 import { CategoryListModal } from '../shared/ui/CategoryListModal';
 import { CARD } from '../shared/ui/styles';
+import { MoreItems, useIncrementalRows } from '../shared/ui/incrementalRows';
 import { experienceDeadlines } from '../shared/domain/experience';
 import {
-  activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, onVacation, pendingSettlements, servingNotice,
+  activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, noticeBoard, onVacation, pendingSettlements, servingNotice,
   staffPerStore, upcomingBirthdays, withoutFormalEmployment, type RankingLine,
 } from './overview';
 import { StaffControlTable } from './StaffControlTable';
@@ -20,6 +21,10 @@ export interface PeopleOverviewPageProps {
   onEdit?: (employee: Employee) => void;
   onSettlementChange?: (employeeId: number, paidAt: IsoDate) => void;
 }
+
+// The panels below the cards hold one card per employee concerned: a large register lays
+// out a screenful at first and the rest as the panel scrolls into view.
+const FIRST_PANEL_CARDS = 6;
 
 interface OpenList {
   title: string;
@@ -68,13 +73,16 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
   // Recomputed only when the data or the day change, not when a list opens or closes.
   const figures = useMemo(() => {
     const active = activeEmployees(rows, today);
+    const experiences = experiencesEnding(active, today);
+    const critical = criticalEmployees(active);
     return {
       active,
-      experiences: experiencesEnding(active, today),
+      experiences,
+      board: noticeBoard(critical, experiences),
       notice: servingNotice(rows, occurrences, today),
       pending: pendingSettlements(rows, financialEntries, today),
       unregistered: withoutFormalEmployment(active),
-      critical: criticalEmployees(active),
+      critical,
       vacation: onVacation(active, occurrences, today),
       staff: staffPerStore(active),
       birthdays: upcomingBirthdays(active, today),
@@ -82,7 +90,9 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
       certificates: frequencyRanking(rows, occurrences, 'Atestado', today),
     };
   }, [rows, occurrences, financialEntries, today]);
-  const { active, experiences, notice, pending, unregistered, critical, vacation, staff, birthdays } = figures;
+  const { active, experiences, notice, pending, unregistered, critical, vacation, staff, birthdays, board } = figures;
+  const boardCards = useIncrementalRows(board, null, FIRST_PANEL_CARDS);
+  const birthdayCards = useIncrementalRows(birthdays, null, FIRST_PANEL_CARDS);
 
   const cards: Array<{ title: string; rows: Employee[]; sub: string; modal: string; icon: LucideIcon }> = [
     { title: 'Funcionários ativos', rows: active, sub: `${staff.length} lojas`, modal: 'Funcionários ativos', icon: Users },
@@ -93,8 +103,6 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
     { title: 'Funcionários críticos', rows: critical, sub: 'Acompanhamento prioritário', modal: 'Funcionários críticos', icon: Bell },
     { title: 'Funcionários de férias', rows: vacation, sub: 'Férias em andamento', modal: 'Funcionários de férias', icon: Umbrella },
   ];
-
-  const boardExperiences = experiences.filter((x) => x.employee.experienceCritical !== true);
 
   return (
     <div className="fade-in space-y-6">
@@ -117,37 +125,42 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
       <div className="grid gap-6 lg:grid-cols-2">
         <section className={CARD}>
           <PanelHead title="Mural de avisos" sub="Críticos e experiências que encerram neste mês" />
-          {critical.length === 0 && boardExperiences.length === 0 ? (
+          {board.length === 0 ? (
             <p className="text-sm text-slate-500">Nenhum aviso prioritário no momento.</p>
           ) : (
             <div className="space-y-3">
-              {critical.map((e) => {
-                const d = experienceDeadlines(e);
-                return (
-                  <div key={`c${e.id}`} className="rounded-2xl border border-red-200 bg-red-50 p-4 dark:border-red-500/30 dark:bg-red-500/10">
-                    <div className="flex items-center justify-between gap-2">
-                      <p className="font-bold text-red-900 dark:text-red-200">{e.employee}</p>
-                      <span className="rounded-full bg-red-600 px-2.5 py-0.5 text-xs font-bold text-white">Crítico</span>
+              {boardCards.shown.map((card) => {
+                if ('critical' in card) {
+                  const e = card.critical;
+                  const d = experienceDeadlines(e);
+                  return (
+                    <div key={`c${e.id}`} className="rounded-2xl border border-red-200 bg-red-50 p-4 dark:border-red-500/30 dark:bg-red-500/10">
+                      <div className="flex items-center justify-between gap-2">
+                        <p className="font-bold text-red-900 dark:text-red-200">{e.employee}</p>
+                        <span className="rounded-full bg-red-600 px-2.5 py-0.5 text-xs font-bold text-white">Crítico</span>
+                      </div>
+                      <p className="text-sm text-red-800 dark:text-red-300">{e.store}</p>
+                      {!isFormallyEmployed(e) ? (
+                        <p className="mt-1 text-sm text-red-800 dark:text-red-300">Sem carteira assinada</p>
+                      ) : (
+                        <p className="mt-1 text-sm text-red-800 dark:text-red-300">
+                          30 dias: {d ? formatDateBR(d.first) : '-'} · Final 60 dias: {d ? formatDateBR(d.extension) : '-'}
+                        </p>
+                      )}
                     </div>
-                    <p className="text-sm text-red-800 dark:text-red-300">{e.store}</p>
-                    {!isFormallyEmployed(e) ? (
-                      <p className="mt-1 text-sm text-red-800 dark:text-red-300">Sem carteira assinada</p>
-                    ) : (
-                      <p className="mt-1 text-sm text-red-800 dark:text-red-300">
-                        30 dias: {d ? formatDateBR(d.first) : '-'} · Final 60 dias: {d ? formatDateBR(d.extension) : '-'}
-                      </p>
-                    )}
+                  );
+                }
+                const x = card.experience;
+                return (
+                  <div key={`x${x.employee.id}`} className="rounded-2xl border border-amber-200 bg-amber-50 p-4 dark:border-amber-500/30 dark:bg-amber-500/10">
+                    <p className="font-bold text-amber-900 dark:text-amber-200">{x.employee.employee}</p>
+                    <p className="text-sm text-amber-800 dark:text-amber-300">
+                      {x.employee.store} · {x.stage}: {formatDateBR(x.deadline)}
+                    </p>
                   </div>
                 );
               })}
-              {boardExperiences.map((x) => (
-                <div key={`x${x.employee.id}`} className="rounded-2xl border border-amber-200 bg-amber-50 p-4 dark:border-amber-500/30 dark:bg-amber-500/10">
-                  <p className="font-bold text-amber-900 dark:text-amber-200">{x.employee.employee}</p>
-                  <p className="text-sm text-amber-800 dark:text-amber-300">
-                    {x.employee.store} · {x.stage}: {formatDateBR(x.deadline)}
-                  </p>
-                </div>
-              ))}
+              <MoreItems rows={boardCards} />
             </div>
           )}
         </section>
@@ -180,7 +193,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
           <p className="text-sm text-slate-500">Nenhum aniversário próximo cadastrado.</p>
         ) : (
           <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
-            {birthdays.map((b) => (
+            {birthdayCards.shown.map((b) => (
               <div key={b.employee.id} className="flex items-center gap-3 rounded-2xl border border-slate-200 p-3">
                 <span className="grid h-11 w-11 shrink-0 place-items-center rounded-xl bg-forest-100 text-lg font-bold text-forest-800">{b.date.slice(8, 10)}</span>
                 <div className="min-w-0">
@@ -191,6 +204,7 @@ export function PeopleOverviewPage({ rows, occurrences, financialEntries, onEdit
             ))}
           </div>
         )}
+        <MoreItems rows={birthdayCards} />
       </section>
 
       <section className={CARD}>

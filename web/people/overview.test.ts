@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Employee, FinancialEntry, Occurrence } from '../shared/domain/records';
 import {
-  activeEmployees, experiencesEnding, frequencyRanking, nextBirthday, pendingSettlements, servingNotice, staffPerStore, upcomingBirthdays,
+  activeEmployees, criticalEmployees, experiencesEnding, frequencyRanking, nextBirthday, noticeBoard, pendingSettlements, servingNotice, staffPerStore, upcomingBirthdays,
 } from './overview';
 
 const e = (id: number, fields: Partial<Employee> = {}): Employee => ({ id, employee: `P${id}`, role: 'Caixa', store: 'Centro', hiredAt: '2020-01-01', ...fields });
@@ -24,6 +24,18 @@ describe('experiences ending this month', () => {
 
   it('never for an employee without formal employment', () => {
     expect(experiencesEnding([{ ...hired, formalEmployment: false }], '2025-04-08')).toEqual([]);
+  });
+});
+
+describe('notice board', () => {
+  it('lists every critical employee first, then the experiences of the others, each once', () => {
+    const today = '2025-04-08';
+    const hired = '2025-03-10'; // first 30 days end today
+    const staff = [e(1, { hiredAt: hired }), e(2, { hiredAt: hired, experienceCritical: true }), e(3), e(4, { experienceCritical: true })];
+    const board = noticeBoard(criticalEmployees(staff), experiencesEnding(staff, today));
+    expect(board.map((c) => ('critical' in c ? `crítico ${c.critical.id}` : `experiência ${c.experience.employee.id}`))).toEqual([
+      'crítico 2', 'crítico 4', 'experiência 1',
+    ]);
   });
 });
 

@@ -5,6 +5,8 @@ import { EXTENSION_LAST_DAY, experienceEndingInMonth, type ExperienceEnding } fr
 import { isSettlementPending } from './settlement';
 import { isTerminated } from '../shared/domain/termination';
 
+const byName = new Intl.Collator('pt-BR');
+
 export const activeEmployees = (rows: Employee[], today: IsoDate) => rows.filter((e) => !isTerminated(e, today));
 
 export interface EmployeeExperience extends ExperienceEnding {
@@ -59,6 +61,16 @@ export function pendingSettlements(rows: Employee[], entries: FinancialEntry[], 
 export const withoutFormalEmployment = (active: Employee[]) => active.filter((e) => !isFormallyEmployed(e));
 export const criticalEmployees = (active: Employee[]) => active.filter(isExperienceCritical);
 
+export type BoardCard = { critical: Employee } | { experience: EmployeeExperience };
+
+/** "Mural de avisos": every critical employee first, then the experiences ending this month of the others. */
+export function noticeBoard(critical: Employee[], experiences: EmployeeExperience[]): BoardCard[] {
+  return [
+    ...critical.map((employee) => ({ critical: employee })),
+    ...experiences.filter((x) => x.employee.experienceCritical !== true).map((experience) => ({ experience })),
+  ];
+}
+
 export function onVacation(active: Employee[], occurrences: Occurrence[], today: IsoDate): Employee[] {
   const ids = new Set(occurrences.filter((o) => o.type === 'Férias' && covers(o.date, o.endDate, today)).map((o) => o.employeeId));
   return active.filter((e) => ids.has(e.id));
@@ -81,7 +93,7 @@ export function frequencyRanking(rows: Employee[], occurrences: Occurrence[], ty
     const count = counts.get(employee.id);
     if (count && !isTerminated(employee, today)) lines.push({ employee, count });
   }
-  lines.sort((a, b) => b.count - a.count || a.employee.employee.localeCompare(b.employee.employee, 'pt-BR'));
+  lines.sort((a, b) => b.count - a.count || byName.compare(a.employee.employee, b.employee.employee));
   return lines.slice(0, 5);
 }
 

@@ -3,7 +3,7 @@
 // the PDF and the workbook all print what these return.
 import { addDays, daysBetween, formatDateBR, type IsoDate } from '../../shared/domain/dates';
 import {
-  isFormallyEmployed, receivesCostAssistance, receivesTransit, receivesTransitBenefit, sickNoteDays, type Employee, type Occurrence, type OccurrenceType,
+  isFormallyEmployed, occurrencesByEmployee, receivesCostAssistance, receivesTransit, receivesTransitBenefit, sickNoteDays, type Employee, type Occurrence, type OccurrenceType,
 } from '../../shared/domain/records';
 import { formatCurrency } from '../../shared/domain/format';
 import { settlementDeadline } from '../../shared/domain/categoryDetails';
@@ -191,11 +191,12 @@ const ACCOUNTING_LINES: Partial<Record<OccurrenceType, { group: AccountingGroup;
 const byName = new Intl.Collator('pt-BR');
 
 function accountingSection(ctx: Context): ReportSection {
+  const byEmployee = occurrencesByEmployee(ctx.inRangeOccurrences);
   const formal = ctx.staff
     .filter(isFormallyEmployed)
     .map((employee) => ({
       employee,
-      items: ctx.inRangeOccurrences.filter((o) => o.employeeId === employee.id && ACCOUNTING_LINES[o.type]),
+      items: (byEmployee.get(employee.id) ?? []).filter((o) => ACCOUNTING_LINES[o.type]),
       transit: receivesTransitBenefit(employee),
     }))
     .filter((x) => x.items.length > 0 || x.transit)

@@ -2,7 +2,7 @@
 // change the payroll (absences, sick notes, holidays worked, advances) and the
 // transit deduction.
 import { formatDateBR, type IsoMonth } from '../../shared/domain/dates';
-import { isFormallyEmployed, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
+import { isFormallyEmployed, occurrencesByEmployee, receivesTransitBenefit, sickNoteDays, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
 import { formatCurrency } from '../../shared/domain/format';
 import type { PdfDocument, PdfKit } from '../../documents/pdfKit';
 import { DARK_SLATE, LANDSCAPE_WIDTH, NEW_PAGE_Y, PAGE_MARGIN, SLATE, WHITE } from '../../documents/conventions';
@@ -34,12 +34,13 @@ function periodOf(o: Occurrence): string {
  * benefit (listed every month, for the "DESCONTAR PASSAGEM" line).
  */
 export function accountingBlocks(summaries: EmployeeMonthSummary[], monthOccurrences: Occurrence[]): AccountingBlock[] {
+  const byEmployee = occurrencesByEmployee(monthOccurrences);
   return summaries
     .filter((s) => isFormallyEmployed(s.employee))
     .filter((s) => s.faults + s.certificates + s.holidays + s.vouchers > 0 || receivesTransitBenefit(s.employee))
     .map(({ employee }) => {
-      const lines = monthOccurrences
-        .filter((o) => o.employeeId === employee.id && LINE_TEXT[o.type])
+      const lines = (byEmployee.get(employee.id) ?? [])
+        .filter((o) => LINE_TEXT[o.type])
         .map((o): [string, string, string] => [LINE_TEXT[o.type] as string, formatDateBR(o.date), periodOf(o)]);
       if (receivesTransitBenefit(employee)) lines.push(['DESCONTAR PASSAGEM', '', '']);
       return { name: String(employee.employee ?? ''), store: employee.store ?? '', role: employee.role ?? '', lines };

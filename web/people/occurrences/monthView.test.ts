@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { employedDuringMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './monthView';
+import { employedInMonth, inStore, occurrencesOfMonth, pickableForMonth, storeOptions, summarize } from './monthView';
 import { employee, occurrence } from './testRecords';
 
-describe('employedDuringMonth', () => {
+describe('employed during the month', () => {
   it.each([
     ['admitted before the month, still employed', {}, true],
     ['admitted on the last day of the month', { hiredAt: '2026-03-31' }, true],
@@ -14,7 +14,7 @@ describe('employedDuringMonth', () => {
     ['flagged as terminated without a date', { active: false }, false],
     ['without an admission date', { hiredAt: '' }, true],
   ])('%s', (_case, fields, expected) => {
-    expect(employedDuringMonth(employee(1, fields), '2026-03')).toBe(expected);
+    expect(employedInMonth([employee(1, fields)], '2026-03')).toHaveLength(expected ? 1 : 0);
   });
 });
 
@@ -30,7 +30,7 @@ describe('whom the recording form offers', () => {
     expect(pickableForMonth(staff, 'Todas', '2026-03').map((e) => e.id)).toEqual([1, 3, 4]);
     expect(pickableForMonth(staff, 'Loja Centro', '2026-03').map((e) => e.id)).toEqual([1, 3]);
     expect(pickableForMonth(staff, 'Todas', '2026-04').map((e) => e.id)).toEqual([1, 2, 3, 4]);
-    for (const e of pickableForMonth(staff, 'Todas', '2026-03')) expect(employedDuringMonth(e, '2026-03')).toBe(true);
+    expect(employedInMonth(staff, '2026-03').map((e) => e.id)).toEqual([1, 3, 4]);
   });
 });
 
@@ -88,5 +88,17 @@ describe('summarize', () => {
     expect(second).toEqual({
       employee: staff[1], faults: 0, certificates: 0, delays: 0, warnings: 0, vacations: 0, holidays: 0, vouchers: 0, certificateDays: 0, minutes: 0,
     });
+  });
+
+  it('counts each employee\'s own occurrences however they are interleaved, and none of someone outside the list', () => {
+    const staff = [employee(2), employee(1)];
+    const month = [
+      occurrence(1, 'Falta', '2026-03-02'),
+      occurrence(2, 'Falta', '2026-03-03'),
+      occurrence(9, 'Falta', '2026-03-03'),
+      occurrence(1, 'Falta', '2026-03-04'),
+      occurrence(2, 'Vale', '2026-03-05', { amount: 10 }),
+    ];
+    expect(summarize(staff, month).map((s) => [s.employee.id, s.faults, s.vouchers])).toEqual([[2, 1, 1], [1, 2, 0]]);
   });
 });

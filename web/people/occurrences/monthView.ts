@@ -1,18 +1,21 @@
 // Which employees and occurrences one month of the occurrences page shows, and
 // the per-employee counts that the monthly documents print. Pure functions.
 import { firstDayOfMonth, lastDayOfMonth, type IsoMonth } from '../../shared/domain/dates';
-import { sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
+import { occurrencesByEmployee, sickNoteDays, type Employee, type Occurrence, type OccurrenceType } from '../../shared/domain/records';
 import { employedDuring } from '../../shared/domain/employment';
 
 export const ALL_STORES = 'Todas';
 
 /**
- * Employed on at least one day of the month: admitted on or before its last
- * day and not terminated before its first day. A document for March built in
- * April still holds whoever left on 31 March, and nobody hired in April.
+ * The employees employed on at least one day of the month, in the given
+ * order: admitted on or before its last day and not terminated before its
+ * first day. A document for March built in April still holds whoever left on
+ * 31 March, and nobody hired in April.
  */
-export function employedDuringMonth(employee: Employee, month: IsoMonth): boolean {
-  return employedDuring(employee, firstDayOfMonth(month), lastDayOfMonth(month));
+export function employedInMonth(employees: Employee[], month: IsoMonth): Employee[] {
+  const first = firstDayOfMonth(month);
+  const last = lastDayOfMonth(month);
+  return employees.filter((e) => employedDuring(e, first, last));
 }
 
 /** "Todas" and the distinct stores, in plain code-unit order. */
@@ -32,7 +35,7 @@ export function inStore(employees: Employee[], store: string): Employee[] {
  * list (someone admitted after the month has no place in it).
  */
 export function pickableForMonth(employees: Employee[], store: string, month: IsoMonth): Employee[] {
-  return inStore(employees, store).filter((e) => employedDuringMonth(e, month));
+  return employedInMonth(inStore(employees, store), month);
 }
 
 /**
@@ -68,8 +71,9 @@ const whole = (value: unknown) => (typeof value === 'number' && Number.isFinite(
 
 /** One summary per employee, in the given order, employees without occurrences included. */
 export function summarize(employees: Employee[], monthOccurrences: Occurrence[]): EmployeeMonthSummary[] {
+  const byEmployee = occurrencesByEmployee(monthOccurrences);
   return employees.map((employee) => {
-    const own = monthOccurrences.filter((o) => o.employeeId === employee.id);
+    const own = byEmployee.get(employee.id) ?? [];
     const summary: EmployeeMonthSummary = {
       employee,
       faults: 0, certificates: 0, delays: 0, warnings: 0, vacations: 0, holidays: 0, vouchers: 0,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addDays, addMonths, clampedDayOfMonth, daysBetween, daysOfMonth, formatDateBR, monthLabel, todayIso, weekday, addMonthsToMonth, isValidIsoDate, isValidMonth } from './dates';
+import { addDays, addMonths, clampedDayOfMonth, daysBetween, daysInMonth, daysOfMonth, formatDateBR, monthLabel, todayIso, weekday, addMonthsToMonth, isValidIsoDate, isValidMonth } from './dates';
 import { formatShortDate } from './format';
 import { isTerminated, isTerminationPending } from './termination';
 import { employedDuring } from './employment';
@@ -14,6 +14,10 @@ describe('calendar arithmetic', () => {
     ['2026-12-10', 1, '2027-01-10'],
     ['2026-03-31', -1, '2026-03-03'],
   ])('addMonths(%s, %i) = %s', (d, n, out) => expect(addMonths(d, n)).toBe(out));
+
+  it.each([
+    [2024, 2, 29], [2023, 2, 28], [1900, 2, 28], [2000, 2, 29], [2026, 4, 30], [2026, 12, 31], [2026, 1, 31],
+  ])('daysInMonth(%i, %i) = %i', (year, month, days) => expect(daysInMonth(year, month)).toBe(days));
 
   it('counts calendar days across daylight-saving changes', () => {
     expect(daysBetween('2026-03-28', '2026-03-30')).toBe(2); // Europe, spring forward

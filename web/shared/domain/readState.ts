@@ -30,8 +30,21 @@ const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 const BR_DATE = /^(\d{2})\/(\d{2})\/(\d{4})$/;
 const ISO_MONTH = /^(\d{4})-(\d{2})$/;
 
-const daysIn = (year: number, month: number) => [31, year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const daysIn = (year: number, month: number) => (month === 2 && year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : MONTH_DAYS[month - 1]);
 const isDay = (year: number, month: number, day: number) => month >= 1 && month <= 12 && day >= 1 && day <= daysIn(year, month);
+
+const DASH = 45;
+/** The number written by `length` ASCII digits from `start`, or -1 when one is not a digit. */
+function digitsAt(text: string, start: number, length: number): number {
+  let n = 0;
+  for (let i = start; i < start + length; i++) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    n = n * 10 + c;
+  }
+  return n;
+}
 
 function readMoney(text: string): number | undefined {
   const t = text.trim().replace(/^R\$\s*/, '');
@@ -63,6 +76,13 @@ function readField(value: unknown, kind: Kind): Read {
     case 'date': {
       if (typeof value !== 'string') return ABSENT;
       if (value === '') return value;
+      if (value.length === 10 && value.charCodeAt(4) === DASH && value.charCodeAt(7) === DASH) {
+        // The stored form, read without a match object: thousands of dates per start.
+        const year = digitsAt(value, 0, 4);
+        const month = digitsAt(value, 5, 2);
+        const day = digitsAt(value, 8, 2);
+        if (year >= 0 && month >= 0 && day >= 0) return isDay(year, month, day) ? value : ABSENT;
+      }
       const iso = ISO_DATE.exec(value);
       if (iso) return isDay(+iso[1], +iso[2], +iso[3]) ? value : ABSENT;
       const br = BR_DATE.exec(value.trim());
@@ -163,10 +183,12 @@ const isRecord = (value: unknown): value is Record<string, unknown> => !!value &
 const recordReads = new WeakMap<Shape, WeakMap<object, RecordRead>>();
 const storedOfView = new WeakMap<object, Record<string, unknown>>();
 
-const fieldLists = new WeakMap<Shape, [string, Kind][]>();
-function fieldList(shape: Shape): [string, Kind][] {
+/** A field as read: its name, its kind and whether the pages take it as filled. */
+type FieldRead = [string, Kind, boolean];
+const fieldLists = new WeakMap<Shape, FieldRead[]>();
+function fieldList(shape: Shape): FieldRead[] {
   let list = fieldLists.get(shape);
-  if (!list) fieldLists.set(shape, (list = Object.entries(shape.fields)));
+  if (!list) fieldLists.set(shape, (list = Object.entries(shape.fields).map(([name, kind]): FieldRead => [name, kind, shape.filled.includes(name)])));
   return list;
 }
 
@@ -177,11 +199,13 @@ function readRecordOnce(record: Record<string, unknown>, shape: Shape): RecordRe
   if (known) return known;
   let view: Record<string, unknown> | null = null;
   const changed: string[] = [];
-  for (const [name, kind] of fieldList(shape)) {
+  for (const [name, kind, filled] of fieldList(shape)) {
     const stored = record[name];
+    // Most fields of most records are absent or read as stored.
+    if (stored === undefined && !filled) continue;
     let value = readField(stored, kind);
-    if (value === ABSENT && shape.filled.includes(name)) value = '';
-    if (value === stored || (value === ABSENT && stored === undefined)) continue;
+    if (value === ABSENT && filled) value = '';
+    if (value === stored) continue;
     view ??= { ...record };
     if (value === ABSENT) delete view[name];
     else view[name] = value;

@@ -176,6 +176,17 @@ export const employmentStatusOf = (e: Employee): EmploymentStatus =>
 /** A sick note without a number of days counts as one day. */
 export const sickNoteDays = (o: Occurrence) => (o.days ? o.days : 1);
 
+/** The occurrences of each employee, in the order given: one pass, for pages that list thousands of employees. */
+export function occurrencesByEmployee(occurrences: readonly Occurrence[]): ReadonlyMap<unknown, Occurrence[]> {
+  const byEmployee = new Map<unknown, Occurrence[]>();
+  for (const o of occurrences) {
+    const own = byEmployee.get(o.employeeId);
+    if (own) own.push(o);
+    else byEmployee.set(o.employeeId, [o]);
+  }
+  return byEmployee;
+}
+
 function num(value: unknown): number {
   const n = typeof value === 'number' ? value : Number(value ?? 0);
   return Number.isFinite(n) ? n : 0;

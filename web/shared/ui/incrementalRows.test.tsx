@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FIRST_ROWS, MORE_ROWS, MoreRows, useIncrementalRows } from './incrementalRows';
+import { FIRST_ROWS, leadingGroups, MORE_ROWS, MoreRows, useIncrementalRows } from './incrementalRows';
 
 // A stand-in observer that lets the test say when the sentinel comes into view.
 const observers: Array<{ callback: IntersectionObserverCallback; target?: Element }> = [];
@@ -79,5 +79,32 @@ describe('incremental rows', () => {
     render(<Table rows={list(150)} />);
     expect(screen.getAllByTestId('row')).toHaveLength(150);
     vi.stubGlobal('IntersectionObserver', saved);
+  });
+});
+
+describe('leading groups', () => {
+  const groups = [
+    { name: 'A', items: [1, 2, 3] },
+    { name: 'B', items: [4, 5] },
+    { name: 'C', items: [6, 7, 8, 9] },
+  ];
+  const cut = (count: number) =>
+    leadingGroups(groups, (g) => g.items, count).map((g) => `${g.group.name}:${g.shown.join('')}${g.remaining ? `+${g.remaining}` : ''}`).join(' ');
+
+  it.each([
+    [2, 'A:12+1'],
+    [3, 'A:123'],
+    [4, 'A:123 B:4+1'],
+    [5, 'A:123 B:45'],
+    [6, 'A:123 B:45 C:6+3'],
+    [9, 'A:123 B:45 C:6789'],
+    [50, 'A:123 B:45 C:6789'],
+  ])('the first %i items laid end to end: %s', (count, expected) => {
+    expect(cut(count)).toBe(expected);
+  });
+
+  it('keeps the groups and their items in order and passes empty groups before the cut', () => {
+    const withEmpty = [{ name: 'A', items: [] as number[] }, { name: 'B', items: [1, 2] }];
+    expect(leadingGroups(withEmpty, (g) => g.items, 1).map((g) => [g.group.name, g.shown.length, g.remaining])).toEqual([['A', 0, 0], ['B', 1, 1]]);
   });
 });

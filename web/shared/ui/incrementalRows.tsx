@@ -17,16 +17,17 @@ export interface IncrementalRows<T> {
 }
 
 /**
+ * `first` is how many rows the first paint holds (fewer for cards below the fold).
  * `resetKey` changes when the list is a different one (a new search text, another
  * filter): the list starts again from its first rows. A change of the rows
  * themselves (a flag set on one employee) keeps what has been rendered.
  */
-export function useIncrementalRows<T>(rows: readonly T[], resetKey: unknown = null): IncrementalRows<T> {
-  const [count, setCount] = useState(FIRST_ROWS);
+export function useIncrementalRows<T>(rows: readonly T[], resetKey: unknown = null, first = FIRST_ROWS): IncrementalRows<T> {
+  const [count, setCount] = useState(first);
   const [key, setKey] = useState(resetKey);
   if (!Object.is(key, resetKey)) {
     setKey(resetKey);
-    setCount(FIRST_ROWS);
+    setCount(first);
   }
   const observer = useRef<IntersectionObserver | null>(null);
   useEffect(() => () => observer.current?.disconnect(), []);
@@ -45,6 +46,31 @@ export function useIncrementalRows<T>(rows: readonly T[], resetKey: unknown = nu
   const limit = typeof IntersectionObserver === 'undefined' ? rows.length : count;
   const shown = rows.length > limit ? rows.slice(0, limit) : rows;
   return { shown, remaining: rows.length - shown.length, step: count, sentinel };
+}
+
+export interface LeadingGroup<G, T> {
+  group: G;
+  shown: readonly T[];
+  /** Items of this group not rendered yet; only the last group listed can have any. */
+  remaining: number;
+}
+
+/**
+ * The first `count` items of groups laid end to end (stores with their
+ * employees): the whole groups before, the start of the group where the count
+ * ends, and none of the groups after it.
+ */
+export function leadingGroups<G, T>(groups: readonly G[], itemsOf: (group: G) => readonly T[], count: number): LeadingGroup<G, T>[] {
+  const out: LeadingGroup<G, T>[] = [];
+  let left = count;
+  for (const group of groups) {
+    if (left <= 0 && out.length > 0) break;
+    const items = itemsOf(group);
+    const shown = items.length > left ? items.slice(0, Math.max(0, left)) : items;
+    out.push({ group, shown, remaining: items.length - shown.length });
+    left -= shown.length;
+  }
+  return out;
 }
 
 /** The table row after the shown rows that asks for more when it comes into view. */
