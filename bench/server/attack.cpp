@@ -3,11 +3,14 @@
 // session and small-save latencies (median, 99th percentile) against the
 // 200 ms bound, the server's memory at rest, at its peak and 10 s after
 // against rest + 256 MiB, and whether the administrator still signs in.
-//   bench_attack [RUNS]   (PostgreSQL when TARVO_TEST_POSTGRES is set)
+//   bench_attack [RUNS [ATTACK]]   (ATTACK: a row's number from 1, all when
+//   absent; PostgreSQL too when TARVO_TEST_POSTGRES is set;
+//   TARVO_BENCH_SERVER runs another tarvo-server binary, an older build)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -27,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using namespace tarvo::testing;
 
-const std::string kBinary = TARVO_SERVER_BINARY;
+const std::string kBinary = std::getenv("TARVO_BENCH_SERVER") ? std::getenv("TARVO_BENCH_SERVER") : TARVO_SERVER_BINARY;
 const std::string kPassword = "segredo-forte";
 constexpr double kLatencyBound = 200;  // ms, the signed-in client's p99
 constexpr long kMemoryBound = 256;     // MiB above rest, while it runs
@@ -307,6 +310,7 @@ void print_row(const std::string& attack, const std::string& backend, const Figu
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::size_t only = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 0;
     std::vector<std::string> backends{"sqlite"};
     if (PostgresDatabase::base()) backends.push_back("postgres");
     else std::fprintf(stderr, "%s: only SQLite\n", kNoTestPostgres);
@@ -316,6 +320,7 @@ int main(int argc, char** argv) {
     print_header();
     for (int run = 0; run < runs; ++run) {
         for (std::size_t a = 0; a < attacks().size(); ++a) {
+            if (only && a + 1 != only) continue;
             // Backends interleaved, so that load from elsewhere hits both alike.
             for (const std::string& backend : backends) {
                 std::unique_ptr<PostgresDatabase> pg;
@@ -333,6 +338,7 @@ int main(int argc, char** argv) {
     print_header();
     bool within = true;
     for (std::size_t a = 0; a < attacks().size(); ++a) {
+        if (only && a + 1 != only) continue;
         for (const std::string& backend : backends) {
             const auto& list = all[{a, backend}];
             const auto pick = [&](double Figures::*field) {

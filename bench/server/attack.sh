@@ -3,7 +3,8 @@
 # PostgreSQL, and runs the attacks without an account at full size on SQLite
 # and PostgreSQL, each beside a signed-in client; prints every run and the
 # medians against the bounds. Not part of the tests.
-#   bash bench/server/attack.sh [RUNS]   (default 3)
+#   bash bench/server/attack.sh [RUNS [ATTACK]]   (default 3 runs of all)
+# The servers' own log lines are left out.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TARVO_SERVER_BENCH_BUILD_DIR:-$repo/build-server-bench}"
@@ -18,4 +19,4 @@ work="$(mktemp -d)"
 source "$repo/scripts/lib-postgres.sh"
 trap 'stop_temp_postgres "$work"; rm -rf "$work"' EXIT
 start_temp_postgres "$work"
-"$build/bench/server/bench_attack" "${1:-3}"
+"$build/bench/server/bench_attack" "${1:-3}" ${2:+"$2"} 2> >(grep -v '^tarvo-server:' >&2)
