@@ -6,6 +6,9 @@
 //   bench_attack [RUNS [ATTACK]]   (ATTACK: a row's number from 1, all when
 //   absent; PostgreSQL too when TARVO_TEST_POSTGRES is set;
 //   TARVO_BENCH_SERVER runs another tarvo-server binary, an older build)
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -250,7 +253,13 @@ Outcome run_attack(const Attack& attack, const std::string& database) {
             }
         });
         Tally tally;
-        attack.run(Scene{server}, tally);
+        // The attackers would be other machines: here their work (TLS, the
+        // bodies) runs at the lowest priority, in threads of its own, so that
+        // the signed-in client measures the server rather than them.
+        std::thread([&] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+            attack.run(Scene{server}, tally);
+        }).join();
         done = true;
         beside.join();
         sampler.join();
