@@ -18,3 +18,5 @@ echo "== host: argument reader, start-up, memory, api_request round trip"
 bash scripts/bench-host.sh
 echo "== server: state latencies on SQLite and PostgreSQL, static ratio, sign-in cost, memory"
 bash bench/server/run.sh
+echo "== server: attacks without an account at full size beside a signed-in client"
+bash bench/server/attack.sh

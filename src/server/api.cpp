@@ -120,7 +120,7 @@ namespace {
 
 std::ptrdiff_t password_slots(unsigned wanted) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<std::ptrdiff_t>(std::clamp(wanted == 0 ? cores : wanted, 1u, 1024u));
+    return static_cast<std::ptrdiff_t>(std::clamp(wanted == 0 ? password_checks_at_once(cores) : wanted, 1u, 1024u));
 }
 
 std::string role_label(const std::string& role) { return role == "admin" ? "administrador" : "operador"; }

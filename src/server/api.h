@@ -33,8 +33,8 @@ struct ApiSettings {
     ThrottleLimits throttle;
     std::vector<std::string> trusted_proxies;  // remote addresses whose X-Forwarded-For is believed
     LogSink log;                               // stderr when empty
-    // Argon2id checks running at once (64 MiB each): about one per core.
-    unsigned password_checks = 0;  // 0: the number of cores
+    // Argon2id checks running at once (64 MiB each).
+    unsigned password_checks = 0;  // 0: password_checks_at_once of the cores
 };
 
 struct HttpRequest {

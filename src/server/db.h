@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "server/write_turns.h"
+
 namespace tarvo::server {
 
 // A text bound without copying it: the view must end where its std::string
@@ -68,6 +70,10 @@ public:
     // the work runs again on another, as long as nothing was committed.
     template <class Work>
     auto transaction(Work&& work) {
+        // One writer at a time in SQLite anyway: they queue here, in order,
+        // before they take a connection.
+        std::unique_lock<WriteTurns> turn(write_turns_, std::defer_lock);
+        if (dialect_ == Dialect::Sqlite) turn.lock();
         for (;;) {
             Lease lease(*this);
             Connection& c = lease.get();
@@ -133,6 +139,7 @@ private:
     std::vector<std::unique_ptr<Connection>> idle_;
     std::mutex mutex_;
     std::condition_variable released_;
+    WriteTurns write_turns_;
 };
 
 // "sqlite:PATH", a PostgreSQL URI ("postgresql://…", "postgres://…") or a

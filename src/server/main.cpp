@@ -204,7 +204,7 @@ int run(const ServerConfig& config) {
     http.max_connections = std::min<std::size_t>(config.max_connections, raise_descriptor_limit() - 64);
     http.max_connections_per_address = config.max_connections_per_address;
     http.unlimited_addresses = config.trusted_proxies;
-    http.sign_in_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    http.sign_in_threads = static_cast<int>(password_checks_at_once(std::thread::hardware_concurrency()));
     http.sign_in_queue = 8 * static_cast<std::size_t>(http.sign_in_threads);
     http.largest_body = std::max({kMaxStateBody, kMaxPeopleBody, kMaxSmallBody});
     HttpRoutes routes;

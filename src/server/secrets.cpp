@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace tarvo::server {
@@ -9,6 +10,8 @@ namespace tarvo::server {
 PasswordCost password_cost() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
+
+unsigned password_checks_at_once(unsigned cores) { return std::clamp(cores, 1u, 3u); }
 
 bool init_secrets() { return sodium_init() >= 0; }
 

@@ -14,6 +14,11 @@ struct PasswordCost {
 };
 PasswordCost password_cost();
 
+// How many password checks may run at once: three (192 MiB) at most, so
+// that a flood of sign-ins stays well inside a 256 MiB memory budget and
+// leaves cores to every other route; one per core on smaller machines.
+unsigned password_checks_at_once(unsigned cores);
+
 bool init_secrets();  // sodium_init; false when no secure random source exists
 
 std::optional<std::string> hash_password(std::string_view password);

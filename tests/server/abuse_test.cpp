@@ -124,8 +124,9 @@ const std::vector<Attack>& attacks() {
          }},
         {"parallel sign-ins with new names from one address",
          {},
-         // Each password check holds 64 MiB while it runs, one per core.
-         64 * static_cast<long>(std::max(1u, std::thread::hardware_concurrency())) + 64,
+         // Each password check holds 64 MiB while it runs: however many
+         // cores the machine has, a flood stays inside the server's budget.
+         256,
          [](const Scene& s, Faults& faults) {
              in_parallel(64, [&](int i) {
                  const long status = s.server

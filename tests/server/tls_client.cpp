@@ -14,9 +14,18 @@
 namespace tarvo::testing {
 namespace {
 
-int connect_to(int port) {
+int connect_to(int port, const std::string& source = {}) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -32,10 +41,10 @@ int connect_to(int port) {
 
 }  // namespace
 
-TlsClient::TlsClient(int port, const std::string& ca_file) {
+TlsClient::TlsClient(int port, const std::string& ca_file, const std::string& source) {
     // A write to a connection the server has closed is an error, not the end of the test.
     signal(SIGPIPE, SIG_IGN);
-    fd_ = connect_to(port);
+    fd_ = connect_to(port, source);
     if (fd_ < 0) return;
     ctx_ = SSL_CTX_new(TLS_client_method());
     SSL_CTX_load_verify_locations(ctx_, ca_file.c_str(), nullptr);

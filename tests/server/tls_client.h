@@ -18,7 +18,9 @@ struct RawAnswer {
 
 class TlsClient {
 public:
-    TlsClient(int port, const std::string& ca_file);  // connects and shakes hands
+    // Connects and shakes hands; from `source` (another loopback address,
+    // "127.0.0.2", to look like another client) when it is given.
+    TlsClient(int port, const std::string& ca_file, const std::string& source = {});
     ~TlsClient();
     TlsClient(const TlsClient&) = delete;
     TlsClient& operator=(const TlsClient&) = delete;

@@ -1,8 +1,10 @@
 // Rules of the server that need no process: the text services, the static
-// host's rule files, and the session's idle expiry under a test clock.
+// host's rule files, the session's idle expiry under a test clock, and the
+// order in which writers get the database.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "server/api.h"
 #include "server/bodies.h"
@@ -10,6 +12,7 @@
 #include "server/secrets.h"
 #include "server/static_site.h"
 #include "server/text_services.h"
+#include "server/write_turns.h"
 #include "server_process.h"
 
 namespace tarvo::server {
@@ -109,6 +112,33 @@ TEST(StaticRules, SiteServesFilesDeepLinksAndTheirPolicy) {
     EXPECT_EQ(site.answer("/app.js").file->content_type, "text/javascript; charset=utf-8");
     EXPECT_FALSE(site.answer("/_headers").file && *site.answer("/_headers").file->bytes != "<div id=root></div>");
     testing::remove_tree(dir);
+}
+
+// A writer that waits gets in before every writer that came after it, and
+// the one that came first, without the polling lottery that let a stream of
+// short writes keep a save out for seconds.
+TEST(WriteTurns, WritersGetInInTheOrderTheyCame) {
+    WriteTurns turns;
+    std::mutex order_mutex;
+    std::vector<int> order;
+    turns.lock();  // a writer inside
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 6; ++i) {
+        waiting.emplace_back([&, i] {
+            turns.lock();
+            {
+                std::lock_guard guard(order_mutex);
+                order.push_back(i);
+            }
+            turns.unlock();
+        });
+        // The next one starts only when this one is queued.
+        while (turns.queued() < static_cast<std::uint64_t>(i) + 2) std::this_thread::yield();
+    }
+    turns.unlock();
+    for (auto& t : waiting) t.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(turns.queued(), 0u);
 }
 
 TEST(Sessions, EndAfterTheIdleTimeAndLiveOnWhileUsed) {
