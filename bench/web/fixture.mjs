@@ -95,11 +95,14 @@ export function groupDocument() {
   const events = [];
   const entries = [];
   const occurrences = [];
+  const positions = ['Operador de caixa', 'Repositor', 'Gerente'];
   for (let e = 0; e < 1000; e++) {
     const id = 1_700_000_000_000 + e;
+    const role = positions[e % positions.length];
     employees.push({
-      id, employee: `Funcionário Número ${e}`, cpf: `123.456.789-${10 + (e % 90)}`, role: 'Operador de caixa',
-      store: stores[e % 5], hiredAt: '2023-03-15', birthDate: '1990-07-21', gender: e % 2 ? 'Masculino' : 'Feminino',
+      id, employee: `Funcionário Número ${e}`, cpf: `123.456.789-${10 + (e % 90)}`, role,
+      // Consistent with the job title, so the frame's gender rule changes nothing on load.
+      store: stores[e % 5], hiredAt: '2023-03-15', birthDate: '1990-07-21', gender: ROLE_GENDER[role] ?? (e % 2 ? 'Masculino' : 'Feminino'),
       phone: '(47) 99999-0000', formalEmployment: true, receivesTransit: true, receivesCostAssistance: false,
       costAssistanceAmount: 0, cardType: 'Rodalto', card: '', cardDailyFare: 12.4, cardAmount: 272.8, dailyFare: 12.4,
       amount: 272.8, rechargeDate: '2026-12-05', creditDate: '2026-12-08', advance: 3, status: 'Pendente',
@@ -109,18 +112,18 @@ export function groupDocument() {
     for (let m = 0; m < 36; m++) {
       const month = `${2024 + Math.floor(m / 12)}-${pad((m % 12) + 1)}`;
       events.push({
-        id: 1_710_000_000_000 + e * 36 + m, employeeId: id, month, rechargeDate: `${month}-05`, creditDate: `${month}-08`,
-        amount: 272.8, days: 22, status: 'Recarregado',
+        id: 1_710_000_000_000 + e * 36 + m, employeeId: id, period: month, scheduledDate: `${month}-05`, completedDate: `${month}-05`,
+        chargedDays: 22, cardAmount: 272.8, totalAmount: 272.8,
       });
       entries.push({
-        id: `${id}${m}`, employeeId: id, month, salary: 2100.5, advance: 840.2, bonus: 150, overtime: 0,
+        id: 1_730_000_000_000 + e * 36 + m, employeeId: id, period: month, salary: 2100.5, advance: 840.2, vacation: 0, severance: 0,
         salaryPaidAt: `${month}-05`, advancePaidAt: `${month}-20`,
       });
-      if (m % 6 === 0) occurrences.push({ id: 1_720_000_000_000 + e * 36 + m, employeeId: id, type: 'Falta', date: `${month}-10`, notes: 'Sem justificativa' });
+      if (m % 6 === 0) occurrences.push({ id: 1_720_000_000_000 + e * 36 + m, employeeId: id, type: 'Falta', date: `${month}-10`, note: 'Sem justificativa' });
     }
   }
   return {
-    revision: 1, employees, events, occurrences, stores, positions: ['Operador de caixa', 'Repositor', 'Gerente'],
+    revision: 1, employees, events, occurrences, stores, positions,
     unregisteredReasons: ['Experiência'],
     settings: { advanceDays: 3, financialEntries: entries, taxEntries: [], taxCompanies: stores, companyCnpjs: {} },
   };
