@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 #include <condition_variable>
 #include <list>
+#include <sstream>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -300,7 +301,41 @@ struct HttpServer::Impl {
         return on_pool(workers, std::move(job));
     }
 
+    // A large answer held in memory (the state document, a site file) goes
+    // out without the message serializer: its head and the body's first
+    // bytes fill one TLS record, the rest is encrypted straight from the
+    // shared buffer. Record by record, the serializer's buffer views and the
+    // coalescing layer beneath it cost more than the encryption itself.
+    static constexpr std::size_t kRecord = 16 * 1024;
+
+    asio::awaitable<bool> write_direct(Connection& c, const OutgoingReply& reply, unsigned version, bool keep_alive) {
+        const std::string& body = *reply.shared_body;
+        http::response<http::empty_body> head;
+        head.version(version);
+        head.result(static_cast<unsigned>(reply.status));
+        for (const auto& [name, value] : reply.headers) head.insert(name, value);
+        head.content_length(body.size());
+        head.keep_alive(keep_alive);
+        std::ostringstream text;
+        text << head.base();
+        std::string first = std::move(text).str();
+        const std::size_t lead = first.size() < kRecord ? std::min(body.size(), kRecord - first.size()) : 0;
+        first.append(body, 0, lead);
+        // One buffer per write: the stream passes a single buffer through
+        // as it is, where it would copy several into one.
+        Deadline deadline(c, settings.write_timeout);
+        beast::error_code ec;
+        co_await asio::async_write(c.stream, asio::buffer(first), asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec && lead < body.size())
+            co_await asio::async_write(c.stream, asio::buffer(body.data() + lead, body.size() - lead),
+                                       asio::redirect_error(asio::use_awaitable, ec));
+        co_await deadline.end();
+        co_return !ec && !deadline.late;
+    }
+
     asio::awaitable<bool> write(Connection& c, OutgoingReply reply, bool head_only, unsigned version, bool keep_alive) {
+        if (reply.shared_body && !head_only && reply.shared_body->size() > kRecord)
+            co_return co_await write_direct(c, reply, version, keep_alive);
         http::response<http::span_body<const char>> res;
         res.version(version);
         res.result(static_cast<unsigned>(reply.status));

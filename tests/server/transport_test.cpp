@@ -176,6 +176,63 @@ TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestA
     EXPECT_TRUE(healthy());
 }
 
+// A large answer leaves in records of its own making: each must arrive whole
+// and exact, framed by its length, with the connection kept or closed as
+// the request's version asks.
+TEST_F(Transport, LargeAnswersArriveWholeOnKeptAndClosingConnections) {
+    const std::string cookie = admin_cookie();
+    const std::string h =
+        host() + "Cookie: " + cookie + "\r\nOrigin: https://127.0.0.1:" + std::to_string(port()) + "\r\n";
+    const long long revision = server_->request("GET", "/api/state", cookie).json()["revision"];
+    // Not a multiple of a record, nor of anything else.
+    const std::string name = std::string(250'001, 'b') + "fim";
+    const auto saved = server_->request(
+        "PUT", "/api/state", cookie,
+        "{\"revision\":" + std::to_string(revision) + R"(,"employees":[{"id":1,"name":")" + name +
+            R"("}],"events":[],"occurrences":[],"stores":[],"positions":[],"unregisteredReasons":[]})");
+    ASSERT_EQ(saved.status, 200);
+    const std::string expected = server_->request("GET", "/api/state", cookie).body;
+    ASSERT_GT(expected.size(), 250'000u);
+
+    struct Case {
+        const char* what;
+        std::string requests;
+        std::size_t answers;
+        bool closes;
+    };
+    const std::string get = "GET /api/state HTTP/1.1\r\n" + h + "\r\n";
+    const std::vector<Case> cases = {
+        {"one kept-alive request", get, 1, false},
+        {"three pipelined behind each other", get + get + get, 3, false},
+        {"a large answer and a small one behind it", get + "GET /api/health HTTP/1.1\r\n" + h + "\r\n", 2, false},
+        {"HTTP/1.0 without keep-alive", "GET /api/state HTTP/1.0\r\n" + h + "\r\n", 1, true},
+        {"HTTP/1.1 asking to close", "GET /api/state HTTP/1.1\r\n" + h + "Connection: close\r\n\r\n", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto conn = client();
+        ASSERT_TRUE(conn->ok());
+        ASSERT_TRUE(conn->send(c.requests));
+        const auto answers = conn->answers(c.answers);
+        ASSERT_EQ(answers.size(), c.answers);
+        for (const auto& answer : answers) {
+            EXPECT_EQ(answer.status, 200);
+            if (answer.body.size() > 1000) {
+                EXPECT_EQ(answer.body, expected);
+                EXPECT_NE(answer.head.find("Content-Length: " + std::to_string(expected.size())), std::string::npos);
+                EXPECT_NE(answer.head.find("Cache-Control: no-store"), std::string::npos);
+            }
+        }
+        if (c.closes) {
+            EXPECT_TRUE(conn->readable(5s));
+            EXPECT_TRUE(conn->answers(1, 1s).empty());
+        } else {
+            ASSERT_TRUE(conn->send("GET /api/health HTTP/1.1\r\n" + h + "\r\n"));
+            ASSERT_EQ(conn->answers(1).size(), 1u);
+        }
+    }
+}
+
 // Sends `head`, then `piece` over and over until the server answers; the
 // answer must come long before everything was sent, and the server's memory
 // must not grow with what the client sends.
