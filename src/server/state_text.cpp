@@ -103,7 +103,10 @@ struct Member {
 // visited; the rules of the state document are checked on the way.
 class Walk {
 public:
-    Walk(const char* base, od::document& doc, DocumentIndex* index) : base_(base), doc_(doc), index_(index) {}
+    // `sizes`: how many records each list had last time, reserved ahead so
+    // that a list of many thousands is not moved as it grows.
+    Walk(const char* base, od::document& doc, DocumentIndex* index, const std::size_t* sizes = nullptr)
+        : base_(base), doc_(doc), index_(index), sizes_(sizes) {}
 
     simdjson::error_code error = simdjson::SUCCESS;
     bool too_deep = false;
@@ -230,7 +233,10 @@ private:
         is_list = type == od::json_type::array;
         bad = false;
         std::vector<RecordSpot>* spots = index_ && rule.items == Items::Records ? &index_->records[rule.table_at] : nullptr;
-        if (spots) spots->clear();
+        if (spots) {
+            spots->clear();
+            if (sizes_) spots->reserve(sizes_[rule.table_at]);
+        }
         if (!is_list) return visit(value, depth);
         od::array array;
         if (fail(value.get_array().get(array))) return false;
@@ -429,6 +435,7 @@ private:
     const char* base_;
     od::document& doc_;
     DocumentIndex* index_;
+    const std::size_t* sizes_;
     bool top_seen_[std::size(kTopLists)] = {};
     bool top_bad_[std::size(kTopLists)] = {};
     bool settings_not_object_ = false;
@@ -488,6 +495,7 @@ std::string StateText::into_answer(std::int64_t revision) && {
 
 struct StateReader::Parser {
     od::parser parser;
+    std::size_t sizes[std::size(kStateLists)] = {};
 };
 
 StateReader::StateReader() : parser_(std::make_unique<Parser>()) {}
@@ -553,7 +561,7 @@ Result<StateText> StateReader::read(std::string&& whole) {
         buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
         od::document doc;
         DocumentIndex index;
-        Walk walk(buffer.data() + at, doc, skip > 0 ? &index : nullptr);
+        Walk walk(buffer.data() + at, doc, skip > 0 ? &index : nullptr, parser_->sizes);
         simdjson::error_code error =
             parser_->parser.iterate(buffer.data() + at, length, length + simdjson::SIMDJSON_PADDING).get(doc);
         od::object root;
@@ -586,6 +594,7 @@ Result<StateText> StateReader::read(std::string&& whole) {
             out.revision_ = *leading;
             if (const std::string why = walk.refusal(); !why.empty()) return Out::failure(why);
             index.text = out.document();
+            for (std::size_t i = 0; i < std::size(kStateLists); ++i) parser_->sizes[i] = index.records[i].size();
             out.index_ = std::move(index);
             return Out::success(std::move(out));
         }
