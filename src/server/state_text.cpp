@@ -349,17 +349,18 @@ private:
             return;
         }
         if (type == od::json_type::string) {
-            std::string text;
-            if (token.find('\\') == std::string_view::npos) {
-                text.assign(token.substr(1, token.size() - 2));
-            } else {
+            // Hashed where it stands unless escapes must be read first.
+            std::string unescaped;
+            std::string_view text = token.substr(1, token.size() - 2);
+            if (text.find('\\') != std::string_view::npos) {
                 const nlohmann::json value = nlohmann::json::parse(token, nullptr, false);
                 if (!value.is_string()) {
                     spot.id_kind = RecordSpot::Id::Other;
                     spot.same_known = false;
                     return;
                 }
-                text = value.get<std::string>();
+                unescaped = value.get<std::string>();
+                text = unescaped;
             }
             spot.id_kind = RecordSpot::Id::Text;
             spot.group = std::hash<std::string_view>{}(text);
