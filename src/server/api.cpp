@@ -212,7 +212,11 @@ HttpReply Api::save_state_answer(const HttpRequest& request, const UserRecord& u
     if (sent && *sent != current()) return error_reply(409, kConflict);
     std::lock_guard slot(save_mutex_);
     if (sent && *sent != current()) return error_reply(409, kConflict);
-    auto text = state_reader_.read(request.body);
+    // The body is read in its own string when it has one: no copy.
+    auto text = request.body_owner && request.body_owner->data() == request.body.data() &&
+                        request.body_owner->size() == request.body.size()
+                    ? state_reader_.read(std::move(*request.body_owner))
+                    : state_reader_.read(request.body);
     if (!text.ok()) return error_reply(400, text.error);
     if (auto refused = refuse_operator_save(db_, user, text.value->revision(), *text.value, stored_index_))
         return error_reply(403, *refused);

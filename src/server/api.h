@@ -47,6 +47,9 @@ struct HttpRequest {
     std::string remote_addr;
     std::string accept_encoding;  // Accept-Encoding header, "" when absent
     std::string forwarded_for;  // X-Forwarded-For header, "" when absent
+    // The string that holds `body`, when the handler may take it over
+    // (`body` is not read after that).
+    std::string* body_owner = nullptr;
 };
 
 struct HttpReply {

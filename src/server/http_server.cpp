@@ -386,7 +386,10 @@ struct HttpServer::Impl {
             ec = http::error::bad_content_length;
             co_return;
         }
-        body.reserve(length);
+        // Room past the end for the padding a JSON parser reads there, so
+        // that a reader taking the body needs no copy of it.
+        constexpr std::size_t kParserSlack = 64;
+        body.reserve(length + kParserSlack);
         const std::size_t buffered = std::min(buffer.size(), length - body.size());
         const auto from = static_cast<const char*>(buffer.data().data());
         body.append(from, buffered);

@@ -24,7 +24,9 @@ struct IncomingRequest {
     std::string forwarded_for;  // X-Forwarded-For, believed only from a configured proxy
     std::string remote_addr;
     std::optional<std::uint64_t> content_length;  // none for a chunked body or none at all
-    std::string body;                              // empty until the body is read
+    // Empty until the body is read. The handler may take it (a large
+    // document is then read where it arrived, not copied).
+    mutable std::string body;
 };
 
 struct OutgoingReply {

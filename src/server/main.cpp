@@ -74,7 +74,7 @@ const HeaderList& api_headers(const StaticSite* site, const std::string& path, H
 
 HttpRequest api_request(const IncomingRequest& req) {
     return HttpRequest{req.method,      req.path,          req.body,           req.origin,       req.host,
-                       req.cookie,      req.remote_addr,   req.accept_encoding, req.forwarded_for};
+                       req.cookie,      req.remote_addr,   req.accept_encoding, req.forwarded_for, &req.body};
 }
 
 // Decided from the head alone: the API's requests go to a worker with their

@@ -103,7 +103,10 @@ struct Member {
 // visited; the rules of the state document are checked on the way.
 class Walk {
 public:
-    Walk(const char* base, od::document& doc, DocumentIndex* index) : base_(base), doc_(doc), index_(index) {}
+    // `sizes`: how many records each list had last time, reserved ahead so
+    // that a list of many thousands is not moved as it grows.
+    Walk(const char* base, od::document& doc, DocumentIndex* index, const std::size_t* sizes = nullptr)
+        : base_(base), doc_(doc), index_(index), sizes_(sizes) {}
 
     simdjson::error_code error = simdjson::SUCCESS;
     bool too_deep = false;
@@ -230,7 +233,10 @@ private:
         is_list = type == od::json_type::array;
         bad = false;
         std::vector<RecordSpot>* spots = index_ && rule.items == Items::Records ? &index_->records[rule.table_at] : nullptr;
-        if (spots) spots->clear();
+        if (spots) {
+            spots->clear();
+            if (sizes_) spots->reserve(sizes_[rule.table_at]);
+        }
         if (!is_list) return visit(value, depth);
         od::array array;
         if (fail(value.get_array().get(array))) return false;
@@ -343,17 +349,18 @@ private:
             return;
         }
         if (type == od::json_type::string) {
-            std::string text;
-            if (token.find('\\') == std::string_view::npos) {
-                text.assign(token.substr(1, token.size() - 2));
-            } else {
+            // Hashed where it stands unless escapes must be read first.
+            std::string unescaped;
+            std::string_view text = token.substr(1, token.size() - 2);
+            if (text.find('\\') != std::string_view::npos) {
                 const nlohmann::json value = nlohmann::json::parse(token, nullptr, false);
                 if (!value.is_string()) {
                     spot.id_kind = RecordSpot::Id::Other;
                     spot.same_known = false;
                     return;
                 }
-                text = value.get<std::string>();
+                unescaped = value.get<std::string>();
+                text = unescaped;
             }
             spot.id_kind = RecordSpot::Id::Text;
             spot.group = std::hash<std::string_view>{}(text);
@@ -429,6 +436,7 @@ private:
     const char* base_;
     od::document& doc_;
     DocumentIndex* index_;
+    const std::size_t* sizes_;
     bool top_seen_[std::size(kTopLists)] = {};
     bool top_bad_[std::size(kTopLists)] = {};
     bool settings_not_object_ = false;
@@ -475,6 +483,11 @@ std::string StateText::into_answer(std::int64_t revision) && {
     if (document().size() <= 2) return prefix;
     // The prefix ends where the document's `{` was, with the comma that
     // joins it to the first member.
+    if (prefix.size() > start_ + 1) {
+        // A revision with more digits than the one the body came with.
+        buffer_.replace(0, start_ + 1, prefix);
+        return std::move(buffer_);
+    }
     const std::size_t from = start_ + 1 - prefix.size();
     std::memcpy(buffer_.data() + from, prefix.data(), prefix.size());
     buffer_.erase(0, from);
@@ -483,13 +496,22 @@ std::string StateText::into_answer(std::int64_t revision) && {
 
 struct StateReader::Parser {
     od::parser parser;
+    std::size_t sizes[std::size(kStateLists)] = {};
 };
 
 StateReader::StateReader() : parser_(std::make_unique<Parser>()) {}
 StateReader::~StateReader() = default;
 
 Result<StateText> StateReader::read(std::string_view body) {
+    std::string copy;
+    copy.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+    copy.assign(body);
+    return read(std::move(copy));
+}
+
+Result<StateText> StateReader::read(std::string&& whole) {
     using Out = Result<StateText>;
+    std::string_view body(whole);
     if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
     while (!body.empty() && is_blank(body.front())) body.remove_prefix(1);
     while (!body.empty() && is_blank(body.back())) body.remove_suffix(1);
@@ -497,11 +519,14 @@ Result<StateText> StateReader::read(std::string_view body) {
     if (std::memchr(body.data(), '\0', body.size())) return Out::failure(std::string(kNotJson));
 
     // The page writes `revision` first: the rest is the document as it is
-    // stored. Anything else is read whole and its revision taken out below.
-    std::size_t skip = 0;
-    if (leading_revision(body)) skip = body.find(',') + 1;
+    // stored, read where it arrived, its comma turned into the opening brace;
+    // the bytes before it are the room for the answer's prefix. Anything else
+    // is copied and read whole, its revision taken out below.
+    const std::optional<std::int64_t> leading = leading_revision(body);
+    std::size_t skip = leading ? body.find(',') + 1 : 0;
 
     StateText out;
+    std::string arrived;  // the body, when it has to be read whole after all
     std::string& buffer = out.buffer_;
     const auto fill = [&](std::string_view text, bool open) {
         buffer.clear();
@@ -511,11 +536,23 @@ Result<StateText> StateReader::read(std::string_view body) {
         buffer.append(text);
         out.start_ = kRoom;
     };
-    fill(body.substr(skip), skip > 0);
+    if (skip > 0) {
+        const std::size_t begin = static_cast<std::size_t>(body.data() - whole.data());
+        const std::size_t end = begin + body.size();
+        buffer = std::move(whole);
+        buffer.resize(end);
+        buffer.reserve(end + simdjson::SIMDJSON_PADDING);  // `body` below stays valid
+        out.start_ = begin + skip - 1;
+        buffer[out.start_] = '{';
+        body = std::string_view(buffer).substr(begin);
+    } else {
+        fill(body, false);
+    }
 
     for (;;) {
-        const std::size_t length = buffer.size() - kRoom;
-        switch (mend_escapes(buffer.data() + kRoom, buffer.data() + buffer.size())) {
+        const std::size_t at = out.start_;
+        const std::size_t length = buffer.size() - at;
+        switch (mend_escapes(buffer.data() + at, buffer.data() + buffer.size())) {
             case Escapes::Nul: return Out::failure(std::string(kNul));
             case Escapes::Invalid: return Out::failure(std::string(kNotJson));
             case Escapes::Valid: break;
@@ -525,14 +562,14 @@ Result<StateText> StateReader::read(std::string_view body) {
         buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
         od::document doc;
         DocumentIndex index;
-        Walk walk(buffer.data() + kRoom, doc, skip > 0 ? &index : nullptr);
+        Walk walk(buffer.data() + at, doc, skip > 0 ? &index : nullptr, parser_->sizes);
         simdjson::error_code error =
-            parser_->parser.iterate(buffer.data() + kRoom, length, length + simdjson::SIMDJSON_PADDING).get(doc);
+            parser_->parser.iterate(buffer.data() + at, length, length + simdjson::SIMDJSON_PADDING).get(doc);
         od::object root;
         od::json_type type = od::json_type::null;
         if (!error) error = doc.type().get(type);
         if (!error && type != od::json_type::object) {
-            buffer.resize(kRoom + length);
+            buffer.resize(at + length);
             // Not an object: the general reader says what else it is.
             return Out::failure(read_json_object(body).error);
         }
@@ -540,20 +577,25 @@ Result<StateText> StateReader::read(std::string_view body) {
         if (!error && !walk.root(root)) error = walk.error;
         // Past the root object only blanks may follow.
         if (!error && doc.current_location().error() != simdjson::OUT_OF_BOUNDS) error = simdjson::TRAILING_CONTENT;
-        buffer.resize(kRoom + length);
+        buffer.resize(at + length);
         if (walk.too_deep) return Out::failure(std::string(kTooDeep));
         if (error) return Out::failure(std::string(kNotJson));
 
         if (skip > 0 && walk.revision_seen) {
             // `revision` more than once: read the body whole instead.
             skip = 0;
+            buffer[at] = ',';
+            const std::size_t begin = static_cast<std::size_t>(body.data() - buffer.data());
+            arrived = std::move(buffer);
+            body = std::string_view(arrived).substr(begin, body.size());
             fill(body, false);
             continue;
         }
         if (skip > 0) {
-            out.revision_ = *leading_revision(body);
+            out.revision_ = *leading;
             if (const std::string why = walk.refusal(); !why.empty()) return Out::failure(why);
             index.text = out.document();
+            for (std::size_t i = 0; i < std::size(kStateLists); ++i) parser_->sizes[i] = index.records[i].size();
             out.index_ = std::move(index);
             return Out::success(std::move(out));
         }
@@ -563,7 +605,7 @@ Result<StateText> StateReader::read(std::string_view body) {
 
         // Rebuilt without the revision members; every other member keeps its
         // bytes. A member runs from its key to the comma before the next one.
-        const std::string_view text(buffer.data() + kRoom, length);
+        const std::string_view text(buffer.data() + at, length);
         std::size_t close = text.size();
         while (close > 0 && text[close - 1] != '}') --close;
         --close;
@@ -585,6 +627,7 @@ Result<StateText> StateReader::read(std::string_view body) {
         }
         rebuilt += '}';
         buffer = std::move(rebuilt);
+        out.start_ = kRoom;
         return Out::success(std::move(out));
     }
 }

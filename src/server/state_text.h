@@ -91,6 +91,10 @@ public:
     StateReader& operator=(const StateReader&) = delete;
 
     Result<StateText> read(std::string_view body);
+    // The same, reading the body in its own string where it can: no copy of
+    // a large document (capacity for the parser's padding past its end
+    // spares the one copy it needs otherwise).
+    Result<StateText> read(std::string&& body);
 
 private:
     struct Parser;

@@ -60,16 +60,26 @@ TEST(StateText, StoresTheSentTextWithoutItsRevision) {
          "{\"revision\":3," + kLists + R"(,"settings":{"financialEntries":{},"taxCompanies":["A"]}})", 3,
          "{" + kLists + R"(,"settings":{"financialEntries":{},"taxCompanies":["A"]}})"},
     };
+    // A body is read from a view (copied) or in its own string, taken over,
+    // with or without room past its end; the answer's revision may have as
+    // many digits as the sent one or more.
+    enum class From { View, String, RoomyString };
     StateReader reader;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto text = reader.read(c.body);
-        ASSERT_TRUE(text.ok()) << text.error;
-        EXPECT_EQ(text.value->revision(), c.revision);
-        EXPECT_EQ(text.value->document(), c.stored);
-        const std::string answer = std::move(*text.value).into_answer(12);
-        EXPECT_EQ(answer, "{\"revision\":12," + c.stored.substr(1));
-    }
+    for (const Case& c : cases)
+        for (const From from : {From::View, From::String, From::RoomyString})
+            for (const std::int64_t saved : {std::int64_t{4}, std::int64_t{123456}}) {
+                SCOPED_TRACE(std::string(c.what) + ", read from " + std::to_string(static_cast<int>(from)) +
+                             ", answered at " + std::to_string(saved));
+                std::string owned;
+                if (from == From::RoomyString) owned.reserve(c.body.size() + 64);
+                owned.assign(c.body);
+                auto text = from == From::View ? reader.read(std::string_view(c.body)) : reader.read(std::move(owned));
+                ASSERT_TRUE(text.ok()) << text.error;
+                EXPECT_EQ(text.value->revision(), c.revision);
+                EXPECT_EQ(text.value->document(), c.stored);
+                const std::string answer = std::move(*text.value).into_answer(saved);
+                EXPECT_EQ(answer, "{\"revision\":" + std::to_string(saved) + "," + c.stored.substr(1));
+            }
 }
 
 TEST(StateText, RefusesWhatWouldBreakThePageOrTheServer) {
