@@ -11,6 +11,7 @@ import { AttendanceBonusPage } from './AttendanceBonusPage';
 import { employee, entry, guide } from './testRecords';
 import { buildAndSaveWorkbook } from './saving';
 import { formatCurrency } from '../shared/domain/format';
+import { withRowsOutOfView } from '../shared/ui/testSupport';
 
 vi.mock('./saving', async (actual) => ({ ...(await actual<typeof import('./saving')>()), buildAndSaveWorkbook: vi.fn(async () => true) }));
 
@@ -69,12 +70,7 @@ function Registrations({ staff, initial = [], onEntries }: { staff: Employee[]; 
 describe('payroll cards', () => {
   it('renders the first cards of a long list only, while the count and "Aplicar a todos" go by every card', () => {
     // A browser: cards further down are rendered when the list scrolls to them.
-    class StillObserver {
-      observe() {}
-      disconnect() {}
-    }
-    vi.stubGlobal('IntersectionObserver', StillObserver);
-    try {
+    withRowsOutOfView(() => {
       const many = Array.from({ length: 120 }, (_, i) => employee(i + 1));
       let last: FinancialEntry[] = [];
       render(<Registrations staff={many} onEntries={(e) => (last = e)} />);
@@ -86,9 +82,7 @@ describe('payroll cards', () => {
       fireEvent.click(screen.getByRole('button', { name: 'Aplicar a todos: Data do salário' }));
       expect(alertSpy).toHaveBeenCalledWith('Data aplicada para 120 funcionário(s).');
       expect(last.filter((e) => e.salaryPaidAt === '2025-03-05')).toHaveLength(120);
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    });
   });
 
   const staff = [employee(1, { employee: 'Ana Souza' }), employee(2, { employee: 'Bruno Lima', terminationDate: '2025-03-05' })];
@@ -175,12 +169,7 @@ const storedGuides = () => JSON.parse(screen.getByTestId('guides').textContent ?
 
 describe('bonus page of a large register', () => {
   it('renders the first stores\' rows only, in store order, while the cards and each store\'s total count every employee', () => {
-    class StillObserver {
-      observe() {}
-      disconnect() {}
-    }
-    vi.stubGlobal('IntersectionObserver', StillObserver);
-    try {
+    withRowsOutOfView(() => {
       // Listed B, A, C: the page shows A first, then B, then C.
       const staff = ['Loja B', 'Loja A', 'Loja C'].flatMap((store, s) =>
         Array.from({ length: 30 }, (_, i) => employee(s * 100 + i + 1, { store, employee: `${store} ${i + 1}` })));
@@ -197,9 +186,7 @@ describe('bonus page of a large register', () => {
       expect(names(b)).toEqual(Array.from({ length: names(b).length }, (_, i) => `Loja B ${i + 1}`));
       // The store's total is its whole staff's, not only the rows laid out so far.
       expect(within(b).getByText('TOTAL DA LOJA').nextElementSibling?.textContent).toBe(formatCurrency(2400));
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    });
   });
 });
 

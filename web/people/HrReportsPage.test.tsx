@@ -4,6 +4,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import type { Employee } from '../shared/domain/records';
 import { HrReportsPage } from './HrReportsPage';
 import { employee, occurrence } from './occurrences/testRecords';
+import { withRowsOutOfView } from '../shared/ui/testSupport';
 
 const documents = vi.hoisted(() => ({ generateHrReportsPdf: vi.fn(), generateHrReportsXlsx: vi.fn() }));
 vi.mock('./hrReports/hrReportsDocuments', () => documents);
@@ -44,12 +45,7 @@ describe('HR reports page', () => {
 
   it('lays out the first rows of a long section, in recorded order, while its count and the export go by every row', () => {
     // A browser: rows further down are laid out when the section scrolls to them.
-    class StillObserver {
-      observe() {}
-      disconnect() {}
-    }
-    vi.stubGlobal('IntersectionObserver', StillObserver);
-    try {
+    withRowsOutOfView(() => {
       const many = Array.from({ length: 150 }, (_, i) => occurrence(1, 'Falta', `2026-04-${String(1 + (i % 28)).padStart(2, '0')}`, { id: 1000 + i }));
       render(<HrReportsPage employees={[ana]} occurrences={many} />);
       expect(screen.getByText('150 registro(s) de 01/04/2026 a 30/04/2026')).toBeTruthy();
@@ -60,9 +56,7 @@ describe('HR reports page', () => {
       expect(dates).toEqual(many.slice(0, dates.length).map((o) => `${o.date.slice(8)}/04/2026`));
       fireEvent.click(screen.getByRole('button', { name: 'Gerar PDF' }));
       expect(documents.generateHrReportsPdf.mock.calls[0][0].sections[0].rows).toHaveLength(150);
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    });
   });
 
   it('shows the types in the order they were ticked, and "Todos" restores the menu order', () => {

@@ -4,6 +4,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 import { addDays, todayIso } from '../shared/domain/dates';
 import type { Employee } from '../shared/domain/records';
 import { PeopleOverviewPage } from './PeopleOverviewPage';
+import { withRowsOutOfView } from '../shared/ui/testSupport';
 
 afterEach(cleanup);
 
@@ -38,12 +39,7 @@ describe('pending settlements', () => {
 
 describe('a large register on the overview', () => {
   it('lays out the first board cards, critical ones first, while the cards above count everyone', () => {
-    class StillObserver {
-      observe() {}
-      disconnect() {}
-    }
-    vi.stubGlobal('IntersectionObserver', StillObserver);
-    try {
+    withRowsOutOfView(() => {
       const critical = Array.from({ length: 30 }, (_, i): Employee => ({
         id: 100 + i, employee: `Crítico ${i + 1}`, role: 'Caixa', store: 'Centro', hiredAt: '2020-01-01', experienceCritical: true,
       }));
@@ -56,8 +52,6 @@ describe('a large register on the overview', () => {
       const names = within(board).getAllByText(/^(Crítico \d+|Ana Lima)$/).map((n) => n.textContent);
       expect(names.length).toBeLessThan(31);
       expect(names).toEqual(critical.slice(0, names.length).map((e) => e.employee));
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    });
   });
 });
