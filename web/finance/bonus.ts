@@ -3,7 +3,7 @@
 // vacation, and why the others did not.
 import { addDays, addMonthsToMonth, formatDateBR, type IsoDate, type IsoMonth } from '../shared/domain/dates';
 import type { Employee, Occurrence } from '../shared/domain/records';
-import { searchFold } from '../shared/domain/records';
+import { occurrencesByEmployee, searchFold } from '../shared/domain/records';
 import { codeOrder, storeKey } from './reports';
 
 export const BONUS_AMOUNT = 80;
@@ -54,15 +54,13 @@ function isEvaluated(e: Employee, cycle: BonusCycle): boolean {
 /** One evaluation per evaluated employee, in the order of `employees`. */
 export function evaluateBonus(employees: Employee[], occurrences: Occurrence[], month: IsoMonth): BonusEvaluation[] {
   const cycle = bonusCycle(month);
-  const byEmployee = new Map<number, Occurrence[]>();
-  for (const o of occurrences) {
-    if (!COUNTING.has(o.type) || !o.date) continue;
-    const span = occurrenceSpan(o);
-    if (span.start > cycle.end || span.end < cycle.start) continue;
-    const list = byEmployee.get(o.employeeId);
-    if (list) list.push(o);
-    else byEmployee.set(o.employeeId, [o]);
-  }
+  const byEmployee = occurrencesByEmployee(
+    occurrences.filter((o) => {
+      if (!COUNTING.has(o.type) || !o.date) return false;
+      const span = occurrenceSpan(o);
+      return span.start <= cycle.end && span.end >= cycle.start;
+    }),
+  );
   const out: BonusEvaluation[] = [];
   for (const employee of employees) {
     if (!isEvaluated(employee, cycle)) continue;
