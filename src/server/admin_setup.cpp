@@ -30,17 +30,19 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
-// Echo off on the terminal for as long as it lives.
+// Echo off on the terminal for as long as it lives. It is switched off
+// before the prompt shows, so nothing typed after the prompt is echoed,
+// and nothing already typed is thrown away on either switch.
 class HiddenInput {
 public:
     HiddenInput() {
         if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
         termios quiet = saved_;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        active_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
     ~HiddenInput() {
-        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
     }
     HiddenInput(const HiddenInput&) = delete;
     HiddenInput& operator=(const HiddenInput&) = delete;
@@ -51,13 +53,13 @@ private:
 };
 
 std::optional<std::string> ask(const char* prompt, bool hidden = false) {
-    std::fputs(prompt, stdout);
-    std::fflush(stdout);
     std::string line;
     bool read = false;
     {
         std::optional<HiddenInput> quiet;
         if (hidden) quiet.emplace();
+        std::fputs(prompt, stdout);
+        std::fflush(stdout);
         read = static_cast<bool>(std::getline(std::cin, line));
     }
     if (hidden) std::fputs("\n", stdout);

@@ -180,13 +180,17 @@ TEST_P(FirstRun, CreateAdminAsksOnTheTerminalWithoutEchoingThePassword) {
     std::string screen;
     std::size_t seen = 0;
     // Reads until `prompt` shows after what was seen, then types `typed`.
+    // A prompt that never comes ends the child, so the test fails instead
+    // of waiting for it.
     const auto answer = [&](const std::string& prompt, const std::string& typed) {
         while (screen.find(prompt, seen) == std::string::npos) {
             pollfd ready{terminal, POLLIN, 0};
-            if (poll(&ready, 1, 20'000) <= 0) return false;
             char buffer[512];
-            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-            if (n <= 0) return false;
+            const ssize_t n = poll(&ready, 1, 20'000) > 0 ? ::read(terminal, buffer, sizeof buffer) : -1;
+            if (n <= 0) {
+                ::kill(pid, SIGKILL);
+                return false;
+            }
             screen.append(buffer, static_cast<std::size_t>(n));
         }
         seen = screen.find(prompt, seen) + prompt.size();
