@@ -3,6 +3,8 @@
 # API test double, window tests under Xvfb (ctest starts xvfb-run itself) and
 # a short, bounded libFuzzer pass.
 #   TARVO_EMBED_DIR   web build to embed (default: dist-desktop, built if missing)
+#   TARVO_SERVER_BIN  a tarvo-server already built (scripts/test-server.sh's) for the window
+#                     test against the real server; unset, this tree builds its own
 #   TARVO_FUZZ_SECONDS  at most this many seconds per fuzz target (default 20; 0 skips fuzzing)
 #   TARVO_FUZZ_RUNS     inputs per target (default 150000) and TARVO_FUZZ_SEED (default 1): a fixed
 #                       seed keeps the pass repeatable, so a failure it finds can be rerun as it was
@@ -31,7 +33,8 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 # CI builds only what the tests need; the benchmarks come with bench-host.sh.
 benches=()
 [[ "${CI:-}" == "true" ]] && benches=(-DTARVO_BUILD_BENCH=OFF)
-cmake -S "$repo" --preset host -B "$build" "${generator[@]}" -DTARVO_EMBED_DIR="$embed" "${benches[@]}"
+cmake -S "$repo" --preset host -B "$build" "${generator[@]}" -DTARVO_EMBED_DIR="$embed" "${benches[@]}" \
+    -DTARVO_SERVER_BINARY="${TARVO_SERVER_BIN:-}"
 cmake --build "$build" -j"$jobs"
 
 echo "== ctest"
@@ -43,10 +46,11 @@ if [[ "$fuzz_seconds" != "0" ]]; then
     else
         echo "== fuzz (${fuzz_seconds}s per target)"
         CC=clang CXX=clang++ cmake -S "$repo" --preset host-fuzz -B "$fuzz_build" "${generator[@]}" >/dev/null
-        cmake --build "$fuzz_build" -j"$jobs"
+        targets=(byte_array api_origin validate_document minisign answer_encoder)
+        cmake --build "$fuzz_build" -j"$jobs" --target "${targets[@]/#/fuzz_}"
         work="$(mktemp -d)"
         trap 'rm -rf "$work"' EXIT
-        for target in byte_array api_origin validate_document minisign answer_encoder; do
+        for target in "${targets[@]}"; do
             mkdir -p "$work/$target"
             (cd "$work" && "$fuzz_build/tests/host/fuzz_$target" -max_total_time="$fuzz_seconds" -runs="$fuzz_runs" -seed="$fuzz_seed" -max_len=1024 \
                 -print_final_stats=1 "$work/$target" "$repo/tests/host/fuzz/corpus/$target" 2>"$work/$target.log") || {

@@ -31,6 +31,7 @@ scripts/test-server.sh
 
 if [ -x scripts/test-host.sh ]; then
   echo "== host tests"
-  scripts/test-host.sh
+  # The window test against the real server uses the server just tested.
+  TARVO_SERVER_BIN="${TARVO_SERVER_BUILD_DIR:-$PWD/build-server}/src/server/tarvo-server" scripts/test-host.sh
 fi
 echo "== all tests passed"
