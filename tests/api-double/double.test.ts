@@ -76,8 +76,18 @@ describe('API double over HTTP', () => {
     expect(nowhere.text).toMatch(/Endpoint não encontrado/);
   });
 
+  it('refuses every signed-in endpoint without a session and answers the others', async () => {
+    for (const { method, path, caller } of endpoints) {
+      const answer = await api(method, path, { body: method === 'POST' || method === 'PUT' ? {} : undefined });
+      // A sign-in with no password answers 401 too, but not for want of a session.
+      if (caller === 'signedIn') expect([answer.status, answer.text], `${method} ${path}`).toEqual([401, expect.stringMatching(/Sessão expirada/)]);
+      else expect(answer.text, `${method} ${path}`).not.toMatch(/Sessão expirada/);
+    }
+  });
+
   it.each([
-    ['a table entry without a handler', [...endpoints, { method: 'GET', path: '/api/new', bodyLimit: 1 }], /no handler for GET \/api\/new/],
+    ['a table entry without a handler', [...endpoints, { method: 'GET', path: '/api/new', bodyLimit: 1, caller: 'anyone' }], /no handler for GET \/api\/new/],
+    ['a table entry of no known caller', [...endpoints.slice(1), { ...endpoints[0], caller: 'admin' }], /no caller \(anyone or signedIn\) for GET \/api\/health/],
     ['a handler of no table entry', endpoints.slice(1), /GET \/api\/health not in endpoints.json/],
   ])('the router refuses to start with %s', (_label, table, message) => {
     const handlers = Object.fromEntries(endpoints.map(({ method, path }) => [`${method} ${path}`, () => [200, {}]]));

@@ -30,16 +30,22 @@ export const SWITCH_MODES = [
 
 const ALL_MODULES = ['people', 'finance', 'transit', 'administrative'];
 
+const CALLERS = ['anyone', 'signedIn'];
+
 /**
- * The router: "METHOD path" of every endpoint to its handler. A table entry
- * without a handler, or a handler of no entry, stops the double at start, so
- * it cannot drift from the server.
+ * The router: "METHOD path" of every endpoint to its handler and who may call
+ * it. A table entry without a handler or a known caller, or a handler of no
+ * entry, stops the double at start, so it cannot drift from the server.
  */
 export function routeTable(endpoints, handlers) {
-  const routes = new Map(endpoints.map(({ method, path }) => [`${method} ${path}`, handlers[`${method} ${path}`]]));
-  const unanswered = [...routes].filter(([, handler]) => typeof handler !== 'function').map(([key]) => key);
+  const routes = new Map(
+    endpoints.map(({ method, path, caller }) => [`${method} ${path}`, { handler: handlers[`${method} ${path}`], caller }]),
+  );
+  const unanswered = [...routes].filter(([, route]) => typeof route.handler !== 'function').map(([key]) => key);
+  const uncalled = [...routes].filter(([, route]) => !CALLERS.includes(route.caller)).map(([key]) => key);
   const unknown = Object.keys(handlers).filter((key) => !routes.has(key));
   if (unanswered.length > 0) throw new Error(`API double: no handler for ${unanswered.join(', ')}`);
+  if (uncalled.length > 0) throw new Error(`API double: no caller (${CALLERS.join(' or ')}) for ${uncalled.join(', ')}`);
   if (unknown.length > 0) throw new Error(`API double: ${unknown.join(', ')} not in endpoints.json`);
   return routes;
 }
@@ -318,7 +324,9 @@ export async function startDouble(opts = {}) {
       const known = ENDPOINTS.some((endpoint) => endpoint.path === path);
       throw new HttpError(known ? 405 : 404, known ? 'Método não permitido.' : 'Endpoint não encontrado.');
     }
-    const [status, value] = route(req, body, res);
+    // As on the server: a signed-in endpoint refuses a request without a session before its handler runs.
+    if (route.caller === 'signedIn') requireUser(req);
+    const [status, value] = route.handler(req, body, res);
     sendJson(res, status, value);
   }
 

@@ -81,6 +81,9 @@ TEST(EndpointTable, JsonCopyEqualsTheTable) {
         EXPECT_EQ(copy[i].at("method").get<std::string>(), kEndpoints[i].method) << i;
         EXPECT_EQ(copy[i].at("path").get<std::string>(), kEndpoints[i].path) << i;
         EXPECT_EQ(copy[i].at("bodyLimit").get<std::size_t>(), kEndpoints[i].body_limit) << i;
+        EXPECT_EQ(copy[i].at("caller").get<std::string>(),
+                  kEndpoints[i].caller == Caller::SignedIn ? "signedIn" : "anyone")
+            << i;
     }
 }
 
