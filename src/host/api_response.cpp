@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/hex.h"
+#include "common/utf8.h"
 
 namespace tarvo {
 
@@ -45,35 +46,11 @@ std::size_t decode_lossy(std::string& out, std::string_view bytes, bool escape, 
             ++i;
             continue;
         }
-        std::size_t length = 0;
-        std::uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead == 0xE0) { length = 3; low = 0xA0; }
-        else if (lead >= 0xE1 && lead <= 0xEC) length = 3;
-        else if (lead == 0xED) { length = 3; high = 0x9F; }
-        else if (lead >= 0xEE && lead <= 0xEF) length = 3;
-        else if (lead == 0xF0) { length = 4; low = 0x90; }
-        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-        else if (lead == 0xF4) { length = 4; high = 0x8F; }
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        // Take continuation bytes while they fit; a sequence cut short is one
-        // ill-formed subpart and becomes a single replacement character.
-        std::size_t taken = 1;
-        while (taken < length && i + taken < n) {
-            const std::uint8_t c = s[i + taken];
-            const std::uint8_t lo = taken == 1 ? low : 0x80;
-            const std::uint8_t hi = taken == 1 ? high : 0xBF;
-            if (c < lo || c > hi) break;
-            ++taken;
-        }
-        if (taken < length && i + taken == n && !final) return i;  // the next chunk may complete it
-        if (taken == length) out.append(bytes.substr(i, length));
+        const Utf8Step step = utf8_step(bytes, i);
+        if (step.cut && !final) return i;  // the next chunk may complete it
+        if (step.valid) out.append(bytes.substr(i, step.length));
         else out += kReplacement;
-        i += taken;
+        i += step.length;
     }
     return n;
 }

@@ -83,11 +83,6 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::size_t utf8_length(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::vector<std::string> normalize_modules(const json& value, bool admin) {
     std::vector<std::string> out;
     for (const std::string& part : split_list(value, "people,finance,transit")) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/utf8.h"
 
 namespace tarvo::server {
 
@@ -67,7 +68,6 @@ Result<WarningBody> read_warning_request(std::string_view body);
 std::vector<std::string> normalize_modules(const nlohmann::json& value, bool admin);
 std::vector<std::string> normalize_store_access(const nlohmann::json& value);
 
-std::size_t utf8_length(std::string_view text);
 std::string trim(std::string_view text);
 
 }  // namespace tarvo::server

@@ -7,50 +7,20 @@
 
 #include <re2/re2.h>
 
+#include "common/utf8.h"
 #include "server/bodies.h"
 #include "server/first_names.h"
 
 namespace tarvo::server {
 namespace {
 
-// Decodes one UTF-8 sequence at `i`; answers the code point and advances `i`
-// (an invalid byte reads as itself, one byte long).
+// Decodes the character at `i` and advances past it; a byte that starts no
+// well-formed character reads as itself, one byte long.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (lead < 0x80 || i + extra >= text.size() + (extra ? 0 : 1)) {
-        ++i;
-        return lead;
-    }
-    char32_t cp = lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return lead;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const Utf8Step step = utf8_step(text, i);
+    if (!step.valid) return static_cast<unsigned char>(text[i++]);
+    i += step.length;
+    return step.code_point;
 }
 
 // Base letter of a Latin-1 accented letter, lower case; 0 when none.
