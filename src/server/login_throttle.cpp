@@ -15,17 +15,17 @@ struct Count {
     std::int64_t blocked_until = 0;
 };
 
-Count lock_count(Connection& c, Dialect dialect, const std::string& subject, std::int64_t now) {
-    // The row exists before it is locked, so that two first attempts also
-    // queue behind each other (SQLite's write transaction already does).
-    c.query(
+Count lock_count(Connection& c, const std::string& subject, std::int64_t now) {
+    // One statement makes the row, or locks the one there, and reads it: an
+    // insert followed by a locking read would find nothing when another
+    // attempt pruned or released the row in between. The no-op update takes
+    // the row lock, so that two attempts on a subject queue behind each other
+    // (SQLite's write transaction already does).
+    const Rows rows = c.query(
         "INSERT INTO login_failures (subject, failures, last_failure, blocked_until) VALUES (?, 0, ?, 0) "
-        "ON CONFLICT (subject) DO NOTHING",
+        "ON CONFLICT (subject) DO UPDATE SET failures = login_failures.failures "
+        "RETURNING failures, last_failure, blocked_until",
         {subject, now});
-    const Rows rows = c.query(std::string("SELECT failures, last_failure, blocked_until FROM login_failures "
-                                          "WHERE subject = ?") +
-                                  (dialect == Dialect::Postgres ? " FOR UPDATE" : ""),
-                              {subject});
     const Row& row = rows.at(0);
     return {as_int(row.at(0)), as_int(row.at(1)), as_int(row.at(2))};
 }
@@ -78,7 +78,7 @@ Reservation reserve_attempt(Connection& c, Dialect dialect, const LoginSubjects&
     Subject all[] = {{subjects.pair, limits.pair_free, {}},
                      {subjects.address, limits.address_free, {}},
                      {subjects.name, limits.name_ceiling, {}}};
-    for (Subject& s : all) s.count = lock_count(c, dialect, s.name, now);
+    for (Subject& s : all) s.count = lock_count(c, s.name, now);
     Subject &pair = all[0], &address = all[1], &name = all[2];
     const bool pair_failed = pair.count.failures > 0 && now - pair.count.last_failure < kQuietSeconds;
     const std::int64_t blocked = std::max({pair.count.blocked_until, address.count.blocked_until,
