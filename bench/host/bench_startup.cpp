@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -62,6 +63,15 @@ Sample run(const std::string& child, const char* mode, const char* folder = null
 
 double sum(const Sample& s) { return static_cast<double>(s.ui + s.web + s.network); }
 
+// On a shared machine a median of a few runs hides how far apart they were:
+// the range of the paired ratios is shown beside it.
+double lowest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+double highest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,11 +119,11 @@ int main(int argc, char** argv) {
     const auto mib = [](const std::vector<double>& kib) { return median(kib) / 1024; };
     std::printf("%d runs each, alternating; bare windows: 1440x900, pt-BR, ephemeral storage like the host's here\n", runs);
     std::printf("start to load event: host median %.0f ms, bare WebKitGTK with the same web build %.0f ms, "
-                "ratio median %.2f (limit 1.10)\n",
-                median(host), median(page), median(ratio));
-    std::printf("resident memory at load, all three processes: ratio median %.2f against the same web build "
-                "(limit 1.10)\n",
-                median(memory_ratio));
+                "ratio median %.2f (runs %.2f-%.2f; limit 1.10)\n",
+                median(host), median(page), median(ratio), lowest(ratio), highest(ratio));
+    std::printf("resident memory at load, all three processes: ratio median %.2f (runs %.2f-%.2f) against the "
+                "same web build (limit 1.10)\n",
+                median(memory_ratio), lowest(memory_ratio), highest(memory_ratio));
     std::printf("  host: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n", mib(ui), mib(web), mib(network));
     std::printf("  bare, same web build: UI %.0f MiB, web %.0f MiB, network %.0f MiB\n", mib(page_ui), mib(page_web),
                 mib(page_network));

@@ -488,7 +488,15 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     g_signal_connect(parts->view, "load-changed", G_CALLBACK(on_load_changed), parts.get());
     g_signal_connect(parts->view, "script-dialog", G_CALLBACK(on_script_dialog), parts.get());
 
+    // The load starts the web process, the longest part of the start: asked
+    // for now, it comes up while the window is set up. No handler runs
+    // before this function returns to the main loop, so each finds the
+    // window in place.
     const WindowConfig& config = context.window;
+    if (options.load_page) {
+        const std::string uri = context.origin + "/" + config.page;
+        webkit_web_view_load_uri(parts->view, uri.c_str());
+    }
     parts->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(parts->window);
     g_signal_connect(parts->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -515,10 +523,6 @@ std::unique_ptr<MainWindow> MainWindow::open(const AppContext& context, const Ma
     if (config.fullscreen) gtk_window_fullscreen(window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(parts->view));
 
-    if (options.load_page) {
-        const std::string uri = context.origin + "/" + config.page;
-        webkit_web_view_load_uri(parts->view, uri.c_str());
-    }
     if (config.visible) {
         gtk_widget_show_all(parts->window);
         if (config.focus) gtk_window_present(window);
