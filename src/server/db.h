@@ -63,6 +63,7 @@ public:
     Database(Dialect dialect, Opener open, std::size_t max_connections);
 
     Dialect dialect() const { return dialect_; }
+    std::size_t max_connections() const { return max_; }
 
     // Runs `work` on a pooled connection inside one transaction; any
     // exception rolls back and passes on. A pooled connection that turns out
