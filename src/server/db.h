@@ -54,6 +54,10 @@ public:
     virtual void rollback() noexcept = 0;
     // False once the link is broken; the pool then drops the connection.
     virtual bool usable() const = 0;
+    // Puts on disk what the open transaction has written to the log so far,
+    // so that its commit has less left to sync; nothing where the database
+    // keeps its log itself.
+    virtual void sync_ahead() {}
 };
 
 using Opener = std::function<std::unique_ptr<Connection>()>;

@@ -84,6 +84,7 @@ std::optional<std::int64_t> WriteAhead::write(Connection& c) {
     }
     read_done();
     if (!saved) return saved;  // a conflict: nothing was changed
+    c.sync_ahead();  // while the check runs: the commit then syncs only the rest
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return decision_ != Decision::Open; });
     if (decision_ == Decision::Abandon) throw Stop{};
