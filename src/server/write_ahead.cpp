@@ -27,7 +27,6 @@ WriteAhead::~WriteAhead() {
 void WriteAhead::release() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return read_ || done_; });
-    readable_ = false;
 }
 
 std::optional<WriteAhead::Written> WriteAhead::commit() {
@@ -64,8 +63,8 @@ void WriteAhead::run() {
 std::optional<std::int64_t> WriteAhead::write(Connection& c) {
     {
         std::lock_guard lock(mutex_);
-        // Also a second attempt on another connection: by then the text may
-        // have gone.
+        // Not after the caller gave up on it, nor in a second attempt on
+        // another connection: by then the text may have gone.
         if (!readable_ || read_) throw Stop{};
     }
     const auto read_done = [this] {

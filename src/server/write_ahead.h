@@ -1,8 +1,9 @@
 #pragma once
 // A save's write begun while its document is still being checked: the
 // UPDATE runs in a transaction on a thread of its own, reading the text
-// where it lies (no copy), and commits only once the check has let the save
-// through; anything else rolls it back. The write lock is held meanwhile.
+// where it lies (no copy), syncs what it wrote to the log, and commits only
+// once the check has let the save through; anything else rolls it back. The
+// write lock is held meanwhile.
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -18,8 +19,8 @@ namespace tarvo::server {
 class WriteAhead {
 public:
     // Starts saving `document` over revision `expected`, as save_state does.
-    // The caller must not let the text change or go before release() or
-    // commit() returns.
+    // The text must stay as it is until release() or commit() returns, or
+    // this object is gone.
     WriteAhead(Database& db, std::int64_t expected, std::string_view document, std::int64_t now);
     // Rolls back what was not committed; waits for the thread.
     ~WriteAhead();
