@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "server/admin_setup.h"
@@ -12,6 +13,7 @@
 #include "server/secrets.h"
 #include "server/queries.h"
 #include "server/text_services.h"
+#include "server/write_ahead.h"
 
 namespace tarvo::server {
 namespace {
@@ -31,6 +33,8 @@ constexpr std::string_view kDatabaseDown =
 constexpr std::string_view kInternal = "O servidor encontrou um erro inesperado. Tente novamente.";
 constexpr std::string_view kOriginRefused = "Solicitação recusada: a origem não é a deste sistema.";
 constexpr std::int64_t kMaxTouchInterval = 60;
+// Below this the check ends before a thread could begin to write.
+constexpr std::size_t kWriteAheadFrom = 256 * 1024;
 
 HttpReply json_reply(int status, const json& value) {
     HttpReply reply;
@@ -212,16 +216,39 @@ HttpReply Api::save_state_answer(const HttpRequest& request, const UserRecord& u
     if (sent && *sent != current()) return error_reply(409, kConflict);
     std::lock_guard slot(save_mutex_);
     if (sent && *sent != current()) return error_reply(409, kConflict);
+    // The document is written while it is checked, and committed once it
+    // has passed. An operator's check may read the stored document meanwhile:
+    // that takes a second connection.
+    std::optional<WriteAhead> ahead;
+    const EarlyDocument early{[&](std::int64_t revision, std::string_view document) {
+                                  if (document.size() < kWriteAheadFrom) return;
+                                  try {
+                                      ahead.emplace(db_, revision, document, now);
+                                  } catch (const std::system_error&) {
+                                      // No thread to spare: written after the check.
+                                  }
+                              },
+                              [&] {
+                                  if (ahead) ahead->release();
+                              }};
+    const EarlyDocument* beside = db_.max_connections() > 1 ? &early : nullptr;
     // The body is read in its own string when it has one: no copy.
     auto text = request.body_owner && request.body_owner->data() == request.body.data() &&
                         request.body_owner->size() == request.body.size()
-                    ? state_reader_.read(std::move(*request.body_owner))
-                    : state_reader_.read(request.body);
+                    ? state_reader_.read(std::move(*request.body_owner), beside)
+                    : state_reader_.read(request.body, beside);
     if (!text.ok()) return error_reply(400, text.error);
     if (auto refused = refuse_operator_save(db_, user, text.value->revision(), *text.value, stored_index_))
         return error_reply(403, *refused);
-    const auto saved = db_.transaction(
-        [&](Connection& c) { return save_state(c, text.value->revision(), text.value->document(), now); });
+    // What was written ahead is what was checked when it was read in place.
+    std::optional<WriteAhead::Written> written;
+    if (ahead && text.value->index() && ahead->document().data() == text.value->document().data() &&
+        ahead->document().size() == text.value->document().size())
+        written = ahead->commit();
+    ahead.reset();  // rolls back one that was not committed
+    const auto saved = written ? written->saved : db_.transaction([&](Connection& c) {
+        return save_state(c, text.value->revision(), text.value->document(), now);
+    });
     if (!saved) return error_reply(409, kConflict);
     std::optional<DocumentIndex> index = text.value->take_index();
     auto answer = std::make_shared<const StateAnswer>(*saved, std::move(*text.value).into_answer(*saved));

@@ -54,6 +54,10 @@ public:
     virtual void rollback() noexcept = 0;
     // False once the link is broken; the pool then drops the connection.
     virtual bool usable() const = 0;
+    // Puts on disk what the open transaction has written to the log so far,
+    // so that its commit has less left to sync; nothing where the database
+    // keeps its log itself.
+    virtual void sync_ahead() {}
 };
 
 using Opener = std::function<std::unique_ptr<Connection>()>;
@@ -63,6 +67,7 @@ public:
     Database(Dialect dialect, Opener open, std::size_t max_connections);
 
     Dialect dialect() const { return dialect_; }
+    std::size_t max_connections() const { return max_; }
 
     // Runs `work` on a pooled connection inside one transaction; any
     // exception rolls back and passes on. A pooled connection that turns out

@@ -92,6 +92,14 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     bool usable() const override { return db_ != nullptr; }
+    // The log's own handle, from SQLite: a second descriptor of the file
+    // could drop the process's locks when it closes.
+    void sync_ahead() override {
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+            log->pMethods)
+            log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    }
 
 private:
     static constexpr int kPageSize = 65536;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "server/bodies.h"
@@ -502,14 +503,14 @@ struct StateReader::Parser {
 StateReader::StateReader() : parser_(std::make_unique<Parser>()) {}
 StateReader::~StateReader() = default;
 
-Result<StateText> StateReader::read(std::string_view body) {
+Result<StateText> StateReader::read(std::string_view body, const EarlyDocument* early) {
     std::string copy;
     copy.reserve(body.size() + simdjson::SIMDJSON_PADDING);
     copy.assign(body);
-    return read(std::move(copy));
+    return read(std::move(copy), early);
 }
 
-Result<StateText> StateReader::read(std::string&& whole) {
+Result<StateText> StateReader::read(std::string&& whole, const EarlyDocument* early) {
     using Out = Result<StateText>;
     std::string_view body(whole);
     if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
@@ -549,6 +550,14 @@ Result<StateText> StateReader::read(std::string&& whole) {
         fill(body, false);
     }
 
+    // Declared after the buffers: goes before them.
+    struct Release {
+        const EarlyDocument* early = nullptr;
+        void now() {
+            if (early) std::exchange(early, nullptr)->release();
+        }
+        ~Release() { now(); }
+    } release;
     for (;;) {
         const std::size_t at = out.start_;
         const std::size_t length = buffer.size() - at;
@@ -557,8 +566,13 @@ Result<StateText> StateReader::read(std::string&& whole) {
             case Escapes::Invalid: return Out::failure(std::string(kNotJson));
             case Escapes::Valid: break;
         }
-        // The parser reads up to its padding past the end: allocated, and
-        // zeroed so that no reader ever meets undefined bytes.
+        if (early && skip > 0) {
+            release.early = early;
+            early->settled(*leading, std::string_view(buffer.data() + at, length));
+        }
+        // The parser reads up to its padding past the end: allocated (so the
+        // text stays where it is), and zeroed so that no reader ever meets
+        // undefined bytes.
         buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
         od::document doc;
         DocumentIndex index;
@@ -583,6 +597,7 @@ Result<StateText> StateReader::read(std::string&& whole) {
 
         if (skip > 0 && walk.revision_seen) {
             // `revision` more than once: read the body whole instead.
+            release.now();
             skip = 0;
             buffer[at] = ',';
             const std::size_t begin = static_cast<std::size_t>(body.data() - buffer.data());

@@ -5,6 +5,7 @@
 // becomes U+FFFD) and kept as it came, minus its `revision`: the answer of
 // GET "/api/state" puts the stored revision back in front.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -81,6 +82,16 @@ private:
     std::size_t start_ = 0;
 };
 
+// Told, in a read of a body that opens with its revision, where the
+// document to store lies once its bytes are final and before they are
+// checked. `release` comes before those bytes change or go, and at the
+// latest as the read returns; a text read this way keeps them in place (it
+// is the one with an index).
+struct EarlyDocument {
+    std::function<void(std::int64_t revision, std::string_view document)> settled;
+    std::function<void()> release;
+};
+
 // Reads one save at a time; keeps the parser's buffers from one save to the
 // next, so a large document is not allocated and faulted in again each time.
 class StateReader {
@@ -90,11 +101,11 @@ public:
     StateReader(const StateReader&) = delete;
     StateReader& operator=(const StateReader&) = delete;
 
-    Result<StateText> read(std::string_view body);
+    Result<StateText> read(std::string_view body, const EarlyDocument* early = nullptr);
     // The same, reading the body in its own string where it can: no copy of
     // a large document (capacity for the parser's padding past its end
     // spares the one copy it needs otherwise).
-    Result<StateText> read(std::string&& body);
+    Result<StateText> read(std::string&& body, const EarlyDocument* early = nullptr);
 
 private:
     struct Parser;

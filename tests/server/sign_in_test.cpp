@@ -408,8 +408,8 @@ TEST_P(InProcess, AnOperatorsSaveOutsideItsRightsStoresNothing) {
     start();
     const std::string admin = set_up_admin();
     create_operator(admin);  // finance, Loja Centro
-    json doc = {{"revision", 1},
-                {"employees", {{{"id", 1}, {"store", "Loja Centro"}}, {{"id", 2}, {"store", "Loja Norte"}}}},
+    const std::string bruno = cookie_of(login("bruno", kOperatorPassword));
+    json doc = {{"employees", {{{"id", 1}, {"store", "Loja Centro"}}, {{"id", 2}, {"store", "Loja Norte"}}}},
                 {"events", json::array()},
                 {"occurrences", json::array()},
                 {"stores", {"Loja Centro", "Loja Norte"}},
@@ -422,24 +422,42 @@ TEST_P(InProcess, AnOperatorsSaveOutsideItsRightsStoresNothing) {
                   {"taxEntries", json::array()},
                   {"taxCompanies", {"Loja Centro", "Loja Norte"}},
                   {"companyCnpjs", json::object()}}}};
-    ASSERT_EQ(call("PUT", "/api/state", admin, doc.dump()).status, 200);
-    const std::string bruno = cookie_of(login("bruno", kOperatorPassword));
-    doc["revision"] = 2;
-    json other_store = doc;
-    other_store["settings"]["financialEntries"][1]["salary"] = 999;
-    const HttpReply refused = call("PUT", "/api/state", bruno, other_store.dump());
-    EXPECT_EQ(refused.status, 403);
-    EXPECT_EQ(json::parse(refused.body)["error"],
-              "Seu usuário não tem permissão para alterar lançamentos da folha de lojas fora do seu acesso. Nada foi "
-              "salvo; recarregue os dados ou peça a um administrador.");
-    const HttpReply read = call("GET", "/api/state", bruno);
-    const json after = json::parse(read.shared_body ? *read.shared_body : read.body);
-    EXPECT_EQ(after["revision"], 2);
-    EXPECT_EQ(after["settings"]["financialEntries"][1]["salary"], 2);
-    json own_store = doc;
-    own_store["settings"]["financialEntries"][0]["salary"] = 5;
-    const HttpReply saved = call("PUT", "/api/state", bruno, own_store.dump());
-    EXPECT_EQ(saved.status, 200) << saved.body;
+    // In key order, small; and as the page writes it (revision first), large
+    // enough to be written while it is checked.
+    std::int64_t revision = 1;
+    for (const bool as_page : {false, true}) {
+        SCOPED_TRACE(as_page ? "as the page writes it" : "in key order");
+        if (as_page) doc["pad"] = std::string(300 * 1024, 'x');
+        const auto body = [&](const json& d) {
+            json sent = d;
+            sent["revision"] = revision;
+            if (!as_page) return sent.dump();
+            sent.erase("revision");
+            return "{\"revision\":" + std::to_string(revision) + "," + sent.dump().substr(1);
+        };
+        ASSERT_EQ(call("PUT", "/api/state", admin, body(doc)).status, 200);
+        ++revision;
+        json other_store = doc;
+        other_store["settings"]["financialEntries"][1]["salary"] = 999;
+        const HttpReply refused = call("PUT", "/api/state", bruno, body(other_store));
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(json::parse(refused.body)["error"],
+                  "Seu usuário não tem permissão para alterar lançamentos da folha de lojas fora do seu acesso. Nada "
+                  "foi salvo; recarregue os dados ou peça a um administrador.");
+        const HttpReply read = call("GET", "/api/state", bruno);
+        const json after = json::parse(read.shared_body ? *read.shared_body : read.body);
+        EXPECT_EQ(after["revision"], revision);
+        EXPECT_EQ(after["settings"]["financialEntries"][1]["salary"], 2);
+        json own_store = doc;
+        own_store["settings"]["financialEntries"][0]["salary"] = 5;
+        const HttpReply saved = call("PUT", "/api/state", bruno, body(own_store));
+        EXPECT_EQ(saved.status, 200) << saved.body;
+        ++revision;
+        const HttpReply stored = call("GET", "/api/state", admin);
+        const json now = json::parse(stored.shared_body ? *stored.shared_body : stored.body);
+        EXPECT_EQ(now["revision"], revision);
+        EXPECT_EQ(now["settings"]["financialEntries"][0]["salary"], 5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InProcess, ::testing::Values("sqlite", "postgres"),

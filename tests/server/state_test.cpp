@@ -140,6 +140,54 @@ TEST(StateText, RefusesWhatWouldBreakThePageOrTheServer) {
     }
 }
 
+// The document of a body that opens with its revision is told once its
+// bytes are final (mended), and let go before they change or go: on success,
+// failure, or when a second revision makes the reader rebuild it.
+TEST(StateText, TellsWhereTheDocumentLiesOnceItsBytesAreFinal) {
+    struct Case {
+        const char* what;
+        std::string body;
+        bool told, kept;  // told where the document lies; read there to the end
+    };
+    const Case cases[] = {
+        {"revision first", "{\"revision\":3," + kLists + "}", true, true},
+        {"a lone surrogate mended first", "{\"revision\":3," + kLists + R"(,"n":"a\ud83d"})", true, true},
+        {"revision elsewhere", "{" + kLists + ",\"revision\":3}", false, false},
+        {"revision twice", "{\"revision\":3," + kLists + ",\"revision\":4}", true, false},
+        {"a bad item", "{\"revision\":3," + kLists + R"(,"settings":{"taxEntries":[1]}})", true, false},
+        {"not JSON past the revision", "{\"revision\":3," + kLists + ",\"n\":[1 2]}", true, false},
+        {"a NUL escape", "{\"revision\":3," + kLists + R"(,"n":"\u0000"})", false, false},
+    };
+    StateReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int told = 0, released = 0;
+        std::string settled_text;
+        const char* settled_at = nullptr;
+        std::int64_t settled_revision = 0;
+        const EarlyDocument early{[&](std::int64_t revision, std::string_view document) {
+                                      ++told;
+                                      settled_revision = revision;
+                                      settled_text = document;
+                                      settled_at = document.data();
+                                  },
+                                  [&] {
+                                      ++released;
+                                      // Let go with its bytes as they were told.
+                                      EXPECT_EQ(std::string_view(settled_at, settled_text.size()), settled_text);
+                                  }};
+        const auto text = reader.read(std::string(c.body), &early);
+        EXPECT_EQ(told, c.told ? 1 : 0);
+        EXPECT_EQ(released, told);
+        if (c.told) EXPECT_EQ(settled_revision, 3);
+        if (!c.kept) continue;
+        ASSERT_TRUE(text.ok()) << text.error;
+        EXPECT_TRUE(text.value->index());
+        EXPECT_EQ(text.value->document().data(), settled_at);
+        EXPECT_EQ(text.value->document(), settled_text);
+    }
+}
+
 TEST(StateText, LeadingRevisionIsReadWithoutTheDocument) {
     EXPECT_EQ(leading_revision(R"({"revision":42,"employees":[)"), 42);
     EXPECT_EQ(leading_revision(R"({"revision":-1,)"), -1);
@@ -218,6 +266,60 @@ TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
     EXPECT_EQ(unbrotli(body_of(call(first, "GET", cookie, "", "br"))), "{\"revision\":3," + next.substr(14));
     EXPECT_EQ(body_of(call(first, "GET", cookie)), "{\"revision\":3," + next.substr(14));
     testing::remove_tree(dir);
+}
+
+// A save is written while its document is checked and stays only when it
+// passed: what is stored, and what a fresh instance reads back, is what the
+// same saves store one after the other (one connection: no room for it).
+TEST(StateAnswers, OnlyADocumentThatPassedIsStored) {
+    ASSERT_TRUE(init_secrets());
+    for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE(connections);
+        const std::string dir = testing::make_temp_dir("tarvo-stored");
+        auto db = open_sqlite(dir + "/t.db", connections);
+        migrate(*db, 0);
+        ApiSettings settings;
+        const Api api(*db, settings);
+        const HttpReply setup = api.handle({"POST", "/api/auth/setup",
+                                            R"({"username":"admin","password":"segredo-forte"})", "https://h", "h",
+                                            "", "127.0.0.1"});
+        ASSERT_EQ(setup.status, 200) << setup.body;
+        const std::string cookie = setup.headers.at(0).second.substr(0, setup.headers.at(0).second.find(';'));
+        struct Step {
+            const char* what;
+            std::string body;
+            int status;
+            std::string stored;  // the answer of GET after it
+        };
+        // Large enough to be written while it is checked.
+        const std::string lists = kLists + R"(,"pad":")" + std::string(300 * 1024, 'x') + "\"";
+        const Step steps[] = {
+            {"saved", "{\"revision\":1," + lists + R"(,"n":"a\ud83d"})", 200,
+             "{\"revision\":2," + lists + R"(,"n":"a\ufffd"})"},
+            {"a bad item", "{\"revision\":2," + lists + R"(,"settings":{"taxEntries":[1]}})", 400,
+             "{\"revision\":2," + lists + R"(,"n":"a\ufffd"})"},
+            {"not JSON at its end", "{\"revision\":2," + lists + ",\"n\":[1 2]}", 400,
+             "{\"revision\":2," + lists + R"(,"n":"a\ufffd"})"},
+            {"revision twice: rebuilt", "{\"revision\":2," + lists + ",\"n\":1,\"revision\":2}", 200,
+             "{\"revision\":3," + lists + ",\"n\":1}"},
+            {"stale", "{\"revision\":2," + lists + "}", 409, "{\"revision\":3," + lists + ",\"n\":1}"},
+            {"saved again", "{\"revision\":3," + lists + "}", 200, "{\"revision\":4," + lists + "}"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            // Taken over from its own string, as the server reads it.
+            std::string body = step.body;
+            HttpRequest put{"PUT", "/api/state", body, "https://h", "h", cookie, "127.0.0.1"};
+            put.body_owner = &body;
+            const HttpReply r = api.handle(put);
+            EXPECT_EQ(r.status, step.status) << r.body;
+            const Api fresh(*db, settings);
+            const HttpReply read = fresh.handle({"GET", "/api/state", "", "https://h", "h", cookie, "127.0.0.1"});
+            const std::string& got = read.shared_body ? *read.shared_body : read.body;
+            EXPECT_TRUE(got == step.stored) << got.substr(0, 20) << "..." << got.substr(got.size() - std::min<std::size_t>(got.size(), 40));
+        }
+        testing::remove_tree(dir);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and every refusal is a sentence.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "server/bodies.h"
@@ -39,9 +40,26 @@ bool fits_state(const json& o) {
 
 // The reader against a tree of the same text: what it stores is the sent
 // document without its revision, and it refuses only what breaks a rule.
+// A document told early is let go once, with the bytes it was told, and is
+// the one stored when the text keeps its index.
 void check_state(std::string_view body) {
     StateReader reader;
-    auto text = reader.read(body);
+    int told = 0, released = 0;
+    std::string settled;
+    std::string_view settled_at;
+    const EarlyDocument early{[&](std::int64_t, std::string_view document) {
+                                  ++told;
+                                  settled = document;
+                                  settled_at = document;
+                              },
+                              [&] {
+                                  if (++released != told || settled_at != settled) std::abort();
+                              }};
+    auto text = reader.read(body, &early);
+    if (told > 1 || released != told) std::abort();
+    if (text.ok() && text.value->index() && told &&
+        (text.value->document().data() != settled_at.data() || text.value->document() != settled))
+        std::abort();
     if (!text.ok() && text.error.empty()) std::abort();
     if (text.ok()) {
         const json stored = json::parse(text.value->document(), nullptr, false);
