@@ -92,13 +92,16 @@ asio::awaitable<error_code> write_records(SSL* ssl, asio::ip::tcp::socket& socke
                                           std::span<const std::string_view> pieces) {
     // The engine asks for partial writes: each call below sends one record.
     constexpr std::size_t kRecord = 16 * 1024;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const char* data = pieces[i].data();
-        std::size_t left = pieces[i].size();
+    std::size_t after = 0;  // bytes of the pieces behind the current one
+    for (const std::string_view piece : pieces) after += piece.size();
+    for (const std::string_view piece : pieces) {
+        const char* data = piece.data();
+        std::size_t left = piece.size();
+        after -= left;
         while (left > 0) {
             // The socket is closed by a deadline or a cut while this waits.
             if (!socket.is_open()) co_return asio::error::operation_aborted;
-            target.more = left > kRecord || i + 1 < pieces.size();
+            target.more = left > kRecord || after > 0;
             std::size_t written = 0;
             ERR_clear_error();
             const int result = SSL_write_ex(ssl, data, left, &written);
