@@ -9,6 +9,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -90,7 +91,7 @@ asio::awaitable<error_code> write_through_stream(TlsStream& stream, std::span<co
 
 asio::awaitable<error_code> write_records(SSL* ssl, asio::ip::tcp::socket& socket, SendTarget& target,
                                           std::span<const std::string_view> pieces) {
-    // The engine asks for partial writes: each call below sends one record.
+    // One record per call, so that the last one is known to be last.
     constexpr std::size_t kRecord = 16 * 1024;
     std::size_t after = 0;  // bytes of the pieces behind the current one
     for (const std::string_view piece : pieces) after += piece.size();
@@ -101,10 +102,11 @@ asio::awaitable<error_code> write_records(SSL* ssl, asio::ip::tcp::socket& socke
         while (left > 0) {
             // The socket is closed by a deadline or a cut while this waits.
             if (!socket.is_open()) co_return asio::error::operation_aborted;
-            target.more = left > kRecord || after > 0;
+            const std::size_t record = std::min(left, kRecord);
+            target.more = left > record || after > 0;
             std::size_t written = 0;
             ERR_clear_error();
-            const int result = SSL_write_ex(ssl, data, left, &written);
+            const int result = SSL_write_ex(ssl, data, record, &written);
             if (result == 1) {
                 data += written;
                 left -= written;
@@ -113,7 +115,8 @@ asio::awaitable<error_code> write_records(SSL* ssl, asio::ip::tcp::socket& socke
             switch (SSL_get_error(ssl, result)) {
                 case SSL_ERROR_WANT_WRITE: {
                     // The same call again once the socket takes more: OpenSSL
-                    // holds the record it has begun.
+                    // holds the record it has begun (`left` is unchanged, so
+                    // is `record`).
                     error_code ec;
                     co_await socket.async_wait(asio::socket_base::wait_write,
                                                asio::redirect_error(asio::use_awaitable, ec));
