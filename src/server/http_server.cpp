@@ -1,5 +1,7 @@
 #include "server/http_server.h"
 
+#include "server/tls_body_writer.h"
+
 #include <malloc.h>
 #include <openssl/ssl.h>
 
@@ -304,8 +306,9 @@ struct HttpServer::Impl {
     // A large answer held in memory (the state document, a site file) goes
     // out without the message serializer: its head and the body's first
     // bytes fill one TLS record, the rest is encrypted straight from the
-    // shared buffer. Record by record, the serializer's buffer views and the
-    // coalescing layer beneath it cost more than the encryption itself.
+    // shared buffer into the socket (write_tls_direct). Record by record,
+    // the serializer's buffer views and the stream's copies cost more than
+    // the encryption itself.
     static constexpr std::size_t kRecord = 16 * 1024;
 
     asio::awaitable<bool> write_direct(Connection& c, const OutgoingReply& reply, unsigned version, bool keep_alive) {
@@ -321,14 +324,9 @@ struct HttpServer::Impl {
         std::string first = std::move(text).str();
         const std::size_t lead = first.size() < kRecord ? std::min(body.size(), kRecord - first.size()) : 0;
         first.append(body, 0, lead);
-        // One buffer per write: the stream passes a single buffer through
-        // as it is, where it would copy several into one.
+        const std::string_view pieces[] = {first, std::string_view(body).substr(lead)};
         Deadline deadline(c, settings.write_timeout);
-        beast::error_code ec;
-        co_await asio::async_write(c.stream, asio::buffer(first), asio::redirect_error(asio::use_awaitable, ec));
-        if (!ec && lead < body.size())
-            co_await asio::async_write(c.stream, asio::buffer(body.data() + lead, body.size() - lead),
-                                       asio::redirect_error(asio::use_awaitable, ec));
+        const beast::error_code ec = co_await write_tls_direct(c.stream, pieces);
         co_await deadline.end();
         co_return !ec && !deadline.late;
     }

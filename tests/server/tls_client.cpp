@@ -9,14 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace tarvo::testing {
 namespace {
 
-int connect_to(int port, const std::string& source = {}) {
+int connect_to(int port, const std::string& source = {}, int receive_buffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    // Before connecting: the window is agreed in the handshake.
+    if (receive_buffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     if (!source.empty()) {
         sockaddr_in from{};
         from.sin_family = AF_INET;
@@ -41,12 +44,13 @@ int connect_to(int port, const std::string& source = {}) {
 
 }  // namespace
 
-TlsClient::TlsClient(int port, const std::string& ca_file, const std::string& source) {
+TlsClient::TlsClient(int port, const std::string& ca_file, const std::string& source, ClientTuning tuning) {
     // A write to a connection the server has closed is an error, not the end of the test.
     signal(SIGPIPE, SIG_IGN);
-    fd_ = connect_to(port, source);
+    fd_ = connect_to(port, source, tuning.receive_buffer);
     if (fd_ < 0) return;
     ctx_ = SSL_CTX_new(TLS_client_method());
+    if (tuning.max_version) SSL_CTX_set_max_proto_version(ctx_, tuning.max_version);
     SSL_CTX_load_verify_locations(ctx_, ca_file.c_str(), nullptr);
     SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
     SSL* ssl = SSL_new(ctx_);
@@ -122,6 +126,15 @@ std::vector<RawAnswer> TlsClient::answers(std::size_t count, std::chrono::millis
         pending_.append(buffer, static_cast<std::size_t>(n));
     }
     return out;
+}
+
+std::size_t TlsClient::receive(std::size_t most, std::chrono::milliseconds quiet) {
+    char buffer[16384];
+    if (!ssl_ || (SSL_pending(ssl_) == 0 && !readable(quiet))) return 0;
+    const int n = SSL_read(ssl_, buffer, static_cast<int>(std::min(most, sizeof buffer)));
+    if (n <= 0) return 0;
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
 }
 
 SilentConnection::SilentConnection(int port) : fd_(connect_to(port)) {}

@@ -16,11 +16,18 @@ struct RawAnswer {
     std::string body;
 };
 
+// How a client differs from a browser's: an older protocol, a small
+// receive window (a slow network or a slow reader fills the server's socket).
+struct ClientTuning {
+    int max_version = 0;     // TLS1_2_VERSION; 0: the newest
+    int receive_buffer = 0;  // SO_RCVBUF in bytes; 0: the system's
+};
+
 class TlsClient {
 public:
     // Connects and shakes hands; from `source` (another loopback address,
     // "127.0.0.2", to look like another client) when it is given.
-    TlsClient(int port, const std::string& ca_file, const std::string& source = {});
+    TlsClient(int port, const std::string& ca_file, const std::string& source = {}, ClientTuning tuning = {});
     ~TlsClient();
     TlsClient(const TlsClient&) = delete;
     TlsClient& operator=(const TlsClient&) = delete;
@@ -32,6 +39,10 @@ public:
     // Up to `count` answers (Content-Length framed), fewer when the
     // connection ends or nothing arrives for `quiet`.
     std::vector<RawAnswer> answers(std::size_t count, std::chrono::milliseconds quiet = std::chrono::seconds(10));
+    // Reads what is there, up to `most` bytes, and keeps it for answers();
+    // 0 at the end of the connection or after `quiet` without a byte.
+    std::size_t receive(std::size_t most, std::chrono::milliseconds quiet = std::chrono::seconds(10));
+    int version() const { return ssl_ ? SSL_version(ssl_) : 0; }
 
 private:
     int fd_ = -1;

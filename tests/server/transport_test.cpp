@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -208,10 +209,12 @@ TEST_F(Transport, LargeAnswersArriveWholeOnKeptAndClosingConnections) {
         {"HTTP/1.0 without keep-alive", "GET /api/state HTTP/1.0\r\n" + h + "\r\n", 1, true},
         {"HTTP/1.1 asking to close", "GET /api/state HTTP/1.1\r\n" + h + "Connection: close\r\n\r\n", 1, true},
     };
+    for (const auto& [protocol, version] : {std::pair{"TLS 1.3", TLS1_3_VERSION}, {"TLS 1.2", TLS1_2_VERSION}})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto conn = client();
+        SCOPED_TRACE(std::string(protocol) + ": " + c.what);
+        auto conn = std::make_unique<TlsClient>(port(), server_->ca_file(), "", ClientTuning{.max_version = version});
         ASSERT_TRUE(conn->ok());
+        ASSERT_EQ(conn->version(), version);
         ASSERT_TRUE(conn->send(c.requests));
         const auto answers = conn->answers(c.answers);
         ASSERT_EQ(answers.size(), c.answers);
@@ -231,6 +234,99 @@ TEST_F(Transport, LargeAnswersArriveWholeOnKeptAndClosingConnections) {
             ASSERT_EQ(conn->answers(1).size(), 1u);
         }
     }
+}
+
+// The server's open sockets: its listener and one per connection.
+int open_sockets(int pid) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (std::filesystem::read_symlink(entry.path(), ec).string().rfind("socket:", 0) == 0) ++n;
+    return n;
+}
+
+// An answer of several MiB outgrows the socket's buffers: the server waits
+// for a client that reads slowly or not at all, holding no copy of the
+// answer and no thread, goes on where it stopped, and lets a client that
+// leaves mid-answer go without a trace.
+TEST_F(Transport, ALargeAnswerWaitsForASlowReaderAndEndsCleanlyWhenTheClientLeaves) {
+    const std::string cookie = admin_cookie();
+    const std::string h =
+        host() + "Cookie: " + cookie + "\r\nOrigin: https://127.0.0.1:" + std::to_string(port()) + "\r\n";
+    const long long revision = server_->request("GET", "/api/state", cookie).json()["revision"];
+    const std::string name = std::string(6'000'001, 'c') + "fim";
+    ASSERT_EQ(server_
+                  ->request("PUT", "/api/state", cookie,
+                            "{\"revision\":" + std::to_string(revision) + R"(,"employees":[{"id":1,"name":")" + name +
+                                R"("}],"events":[],"occurrences":[],"stores":[],"positions":[],"unregisteredReasons":[]})")
+                  .status,
+              200);
+    const std::string expected = server_->request("GET", "/api/state", cookie).body;
+    ASSERT_GT(expected.size(), 6'000'000u);
+    const std::string get = "GET /api/state HTTP/1.1\r\n" + h + "\r\n";
+
+    struct Case {
+        const char* what;
+        ClientTuning tuning;
+        std::chrono::milliseconds pause;  // between reads of 16 KiB
+        std::size_t stall_after;          // bytes read before a long pause
+        std::size_t leave_after;          // bytes read before the client goes away
+    };
+    constexpr std::size_t kNever = SIZE_MAX;
+    const std::vector<Case> cases = {
+        {"reads slowly through a small window", {.receive_buffer = 8192}, 1ms, kNever, kNever},
+        {"the same over TLS 1.2", {.max_version = TLS1_2_VERSION, .receive_buffer = 8192}, 1ms, kNever, kNever},
+        {"stops reading for a while, then reads on", {}, 0ms, 64 * 1024, kNever},
+        {"goes away in the middle of the answer", {.receive_buffer = 8192}, 0ms, kNever, 100'000},
+        {"goes away before reading anything", {}, 0ms, kNever, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto conn = std::make_unique<TlsClient>(port(), server_->ca_file(), "", c.tuning);
+        ASSERT_TRUE(conn->ok());
+        ASSERT_TRUE(conn->send(get));
+        std::size_t read = 0;
+        bool stalled = false;
+        while (read < c.leave_after && read < expected.size()) {
+            if (read >= c.stall_after && !stalled) {
+                stalled = true;
+                std::this_thread::sleep_for(1s);
+                EXPECT_TRUE(healthy());  // the waiting answer holds nobody else up
+            }
+            const std::size_t got = conn->receive(16 * 1024);
+            ASSERT_GT(got, 0u) << "after " << read;
+            read += got;
+            std::this_thread::sleep_for(c.pause);
+        }
+        if (c.leave_after != kNever) {
+            conn.reset();
+            EXPECT_TRUE(healthy());
+            continue;
+        }
+        const auto answers = conn->answers(1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].body == expected) << answers[0].body.size() << " bytes of " << expected.size();
+        // The connection serves on: a small answer and a large one behind it.
+        ASSERT_TRUE(conn->send("GET /api/health HTTP/1.1\r\n" + h + "\r\n" + get));
+        const auto more = conn->answers(2);
+        ASSERT_EQ(more.size(), 2u);
+        EXPECT_EQ(more[0].status, 200);
+        EXPECT_TRUE(more[1].body == expected);
+    }
+    // Every connection above has ended on the server too: the listener is left.
+    for (int i = 0; i < 100 && open_sockets(server_->pid()) > 1; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(open_sockets(server_->pid()), 1);
+
+    // Many clients that stop reading cost the server no copy of the answer.
+    const long before = server_memory_kib(server_->pid(), "VmRSS:");
+    std::vector<std::unique_ptr<TlsClient>> stalled;
+    for (int i = 0; i < 20; ++i) {
+        stalled.push_back(std::make_unique<TlsClient>(port(), server_->ca_file(), "", ClientTuning{.receive_buffer = 8192}));
+        ASSERT_TRUE(stalled.back()->send(get));
+        ASSERT_GT(stalled.back()->receive(16 * 1024), 0u);
+    }
+    EXPECT_TRUE(healthy());
+    EXPECT_LT(server_memory_kib(server_->pid(), "VmRSS:") - before, 32 * 1024);
 }
 
 // Sends `head`, then `piece` over and over until the server answers; the
