@@ -309,7 +309,6 @@ struct HttpServer::Impl {
     // shared buffer into the socket (write_tls_direct). Record by record,
     // the serializer's buffer views and the stream's copies cost more than
     // the encryption itself.
-    static constexpr std::size_t kRecord = 16 * 1024;
 
     asio::awaitable<bool> write_direct(Connection& c, const OutgoingReply& reply, unsigned version, bool keep_alive) {
         const std::string& body = *reply.shared_body;
@@ -322,7 +321,7 @@ struct HttpServer::Impl {
         std::ostringstream text;
         text << head.base();
         std::string first = std::move(text).str();
-        const std::size_t lead = first.size() < kRecord ? std::min(body.size(), kRecord - first.size()) : 0;
+        const std::size_t lead = first.size() < kTlsRecord ? std::min(body.size(), kTlsRecord - first.size()) : 0;
         first.append(body, 0, lead);
         const std::string_view pieces[] = {first, std::string_view(body).substr(lead)};
         Deadline deadline(c, settings.write_timeout);
@@ -332,7 +331,7 @@ struct HttpServer::Impl {
     }
 
     asio::awaitable<bool> write(Connection& c, OutgoingReply reply, bool head_only, unsigned version, bool keep_alive) {
-        if (reply.shared_body && !head_only && reply.shared_body->size() > kRecord)
+        if (reply.shared_body && !head_only && reply.shared_body->size() > kTlsRecord)
             co_return co_await write_direct(c, reply, version, keep_alive);
         http::response<http::span_body<const char>> res;
         res.version(version);

@@ -92,7 +92,6 @@ asio::awaitable<error_code> write_through_stream(TlsStream& stream, std::span<co
 asio::awaitable<error_code> write_records(SSL* ssl, asio::ip::tcp::socket& socket, SendTarget& target,
                                           std::span<const std::string_view> pieces) {
     // One record per call, so that the last one is known to be last.
-    constexpr std::size_t kRecord = 16 * 1024;
     std::size_t after = 0;  // bytes of the pieces behind the current one
     for (const std::string_view piece : pieces) after += piece.size();
     for (const std::string_view piece : pieces) {
@@ -102,7 +101,7 @@ asio::awaitable<error_code> write_records(SSL* ssl, asio::ip::tcp::socket& socke
         while (left > 0) {
             // The socket is closed by a deadline or a cut while this waits.
             if (!socket.is_open()) co_return asio::error::operation_aborted;
-            const std::size_t record = std::min(left, kRecord);
+            const std::size_t record = std::min(left, kTlsRecord);
             target.more = left > record || after > 0;
             std::size_t written = 0;
             ERR_clear_error();

@@ -10,12 +10,16 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/system/error_code.hpp>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 namespace tarvo::server {
 
 using TlsStream = boost::beast::ssl_stream<boost::asio::ip::tcp::socket>;
+
+// The most application data one TLS record carries.
+inline constexpr std::size_t kTlsRecord = 16 * 1024;
 
 // Sends `pieces` in order as application data. Must be the only operation
 // on the stream while it runs; afterwards the stream reads, writes and shuts

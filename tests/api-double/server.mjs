@@ -218,7 +218,8 @@ export async function startDouble(opts = {}) {
     return { fullName, username, password };
   }
 
-  // Each handler answers [status, body] or throws HttpError.
+  // Each handler answers [status, body] or throws HttpError; the router has
+  // already refused a signed-in endpoint's request without a session.
   const handlers = {
     'GET /api/health': () => [200, { ok: true }],
     'GET /api/auth/status': () => [200, { needsSetup: false }],
@@ -276,16 +277,9 @@ export async function startDouble(opts = {}) {
       if (password !== '') user.password = password;
       return [200, { ok: true, user: publicUser(user) }];
     },
-    'GET /api/state': (req) => {
-      requireUser(req);
-      return [200, state];
-    },
-    'GET /api/state/revision': (req) => {
-      requireUser(req);
-      return [200, { revision: state.revision }];
-    },
-    'PUT /api/state': (req, body) => {
-      requireUser(req);
+    'GET /api/state': () => [200, state],
+    'GET /api/state/revision': () => [200, { revision: state.revision }],
+    'PUT /api/state': (_req, body) => {
       const doc = parseJson(body);
       if (!doc || typeof doc !== 'object' || Array.isArray(doc)) throw new HttpError(400, 'Requisição inválida.');
       if (Number(doc.revision) !== state.revision) {
@@ -294,18 +288,13 @@ export async function startDouble(opts = {}) {
       state = { ...doc, revision: state.revision + 1 };
       return [200, { revision: state.revision }];
     },
-    'POST /api/infer-genders': (req, body) => {
-      requireUser(req);
+    'POST /api/infer-genders': (_req, body) => {
       const people = parseJson(body)?.people;
       const results = (Array.isArray(people) ? people : []).map((p) => ({ id: p?.id, gender: guessGender(p?.name) }));
       return [200, { results }];
     },
-    'POST /api/improve-text': (req, body) => {
-      requireUser(req);
-      return [200, { text: tidy(parseJson(body)?.text) }];
-    },
-    'POST /api/warning-reason': (req, body) => {
-      requireUser(req);
+    'POST /api/improve-text': (_req, body) => [200, { text: tidy(parseJson(body)?.text) }],
+    'POST /api/warning-reason': (_req, body) => {
       parseJson(body);
       return [200, { reason: WARNING_REASON }];
     },
