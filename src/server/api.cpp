@@ -105,10 +105,7 @@ struct Api::Context {
         if (digest.empty()) return std::nullopt;
         const std::int64_t cutoff = now - api.settings_.session_idle_seconds;
         auto found = api.db_.read([&](Connection& c) { return session_user(c, digest, cutoff); });
-        // Refreshed well before the idle limit, however short it is.
-        const std::int64_t touch_after =
-            std::max<std::int64_t>(1, std::min(kMaxTouchInterval, api.settings_.session_idle_seconds / 2));
-        if (found && now - found->last_seen >= touch_after) {
+        if (found && api.needs_touch(*found, now)) {
             // Keeping the session alive is best effort: a read-only database
             // still answers reads.
             try {
@@ -196,15 +193,59 @@ HttpReply Api::load_state_answer(const HttpRequest& request) const {
             publish_state(answer);
         }
     }
+    return state_reply(answer, accepts_brotli(request.accept_encoding));
+}
+
+HttpReply Api::state_reply(const std::shared_ptr<const StateAnswer>& answer, bool brotli) const {
     HttpReply reply;
     reply.headers.emplace_back("Vary", "Accept-Encoding");
-    if (accepts_brotli(request.accept_encoding)) {
+    if (brotli) {
         if ((reply.shared_body = brotli_body(answer))) {
             reply.content_encoding = "br";
             return reply;
         }
     }
     reply.shared_body = plain_body(answer);
+    return reply;
+}
+
+bool Api::needs_touch(const SessionUser& session, std::int64_t now) const {
+    // Refreshed well before the idle limit, however short it is.
+    const std::int64_t touch_after =
+        std::max<std::int64_t>(1, std::min(kMaxTouchInterval, settings_.session_idle_seconds / 2));
+    return now - session.last_seen >= touch_after;
+}
+
+std::int64_t Api::now() const {
+    return settings_.clock ? settings_.clock()
+                           : std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+}
+
+// The page's load after each start and every reader of a revision: the
+// session and the revision are read as on a worker, but on the I/O thread,
+// when that cannot wait (see Database::read_now) and the answer is made
+// already. Anything else (no session, one to refresh, a revision not yet
+// loaded, a compression not yet done) goes to a worker, which decides as
+// ever.
+std::optional<HttpReply> Api::answer_state_now(const HttpRequest& request) const {
+    const std::string token = cookie_value(request.cookie, kSessionCookie);
+    if (token.empty()) return std::nullopt;
+    const std::string digest = token_digest(token);
+    const std::int64_t at = now();
+    const std::int64_t cutoff = at - settings_.session_idle_seconds;
+    auto read = db_.read_now([&](Connection& c) {
+        auto session = session_user(c, digest, cutoff);
+        return std::pair{std::move(session), session ? current_revision(c) : 0};
+    });
+    if (!read || !read->first || needs_touch(*read->first, at)) return std::nullopt;
+    const auto answer = cached_state(read->second);
+    if (!answer) return std::nullopt;
+    const bool brotli = accepts_brotli(request.accept_encoding);
+    if (brotli && !brotli_ready(*answer)) return std::nullopt;
+    HttpReply reply = state_reply(answer, brotli);
+    reply.signed_in = true;
     return reply;
 }
 
@@ -291,11 +332,7 @@ HttpReply Api::route(const HttpRequest& request) const {
 
     const std::string& method = request.method;
     const std::string& path = request.path;
-    const std::int64_t now =
-        settings_.clock ? settings_.clock()
-                        : std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const std::int64_t now = this->now();
 
     if (!endpoint_path_known(path)) return error_reply(404, "Endpoint não encontrado.");
     const Endpoint* endpoint = find_endpoint(method, path);
@@ -358,6 +395,13 @@ HttpReply Api::auth_status(Context&) const {
 std::optional<HttpReply> Api::answer_at_once(const HttpRequest& request) const {
     if (set_up_ && request.method == "GET" && request.path == "/api/auth/status")
         return json_reply(200, {{"needsSetup", false}});
+    if (request.method == "GET" && request.path == "/api/state") {
+        try {
+            return answer_state_now(request);
+        } catch (...) {
+            return std::nullopt;  // a worker answers it, or reports what failed
+        }
+    }
     return std::nullopt;
 }
 

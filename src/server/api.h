@@ -82,8 +82,9 @@ public:
     std::optional<HttpReply> refuse_without_session(const HttpRequest& request) const;
     // 409 for a save whose body opens with another revision than the current.
     std::optional<HttpReply> refuse_stale_start(std::string_view start) const;
-    // The answer of a request that needs neither the database nor a worker,
-    // without blocking: GET "/api/auth/status" once the system is set up.
+    // The answer of a request that needs no worker, without blocking: GET
+    // "/api/auth/status" once the system is set up, and GET "/api/state"
+    // when its reads cannot wait and its answer is ready (else a worker's).
     std::optional<HttpReply> answer_at_once(const HttpRequest& request) const;
 
 private:
@@ -99,6 +100,10 @@ private:
     auto with_password_slot(Check&& check) const;
 
     HttpReply load_state_answer(const HttpRequest& request) const;
+    std::optional<HttpReply> answer_state_now(const HttpRequest& request) const;
+    HttpReply state_reply(const std::shared_ptr<const StateAnswer>& answer, bool brotli) const;
+    bool needs_touch(const SessionUser& session, std::int64_t now) const;
+    std::int64_t now() const;  // seconds
     HttpReply save_state_answer(const HttpRequest& request, const UserRecord& user, std::int64_t now) const;
     // The cached answer when it is of `revision` or newer.
     std::shared_ptr<const StateAnswer> cached_state(std::int64_t revision) const;

@@ -39,8 +39,20 @@ Database::Lease::Lease(Database& db) : db_(db) {
     }
 }
 
+Database::Lease::Lease(Database& db, IdleOnly) : db_(db) {
+    std::lock_guard lock(db.mutex_);
+    if (db.idle_.empty()) {
+        empty_ = true;
+        return;
+    }
+    connection_ = std::move(db.idle_.back());
+    db.idle_.pop_back();
+    reused_ = true;
+}
+
 Database::Lease::~Lease() {
     std::lock_guard lock(db_.mutex_);
+    if (empty_) return;
     if (connection_ && connection_->usable())
         db_.idle_.push_back(std::move(connection_));
     else

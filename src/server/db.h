@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,8 @@ public:
     virtual void rollback() noexcept = 0;
     // False once the link is broken; the pool then drops the connection.
     virtual bool usable() const = 0;
+    // Whether a busy database is waited for (the default) or fails at once.
+    virtual void wait_when_busy(bool) {}
     // Puts on disk what the open transaction has written to the log so far,
     // so that its commit has less left to sync; nothing where the database
     // keeps its log itself.
@@ -120,10 +123,38 @@ public:
         }
     }
 
+    // Runs the read `work` at once or not at all, for a thread that must
+    // never wait (an I/O thread): on an idle connection of a database in this
+    // process's own file, with busy locks failing at once. None when no
+    // connection is idle, the database is PostgreSQL (every read a round
+    // trip) or the read failed; the caller then takes the ordinary path,
+    // which waits and reports the failure.
+    template <class Work>
+    auto read_now(Work&& work) -> std::optional<decltype(work(std::declval<Connection&>()))> {
+        if (dialect_ != Dialect::Sqlite) return std::nullopt;
+        Lease lease(*this, Lease::kIdleOnly);
+        if (!lease.held()) return std::nullopt;
+        Connection& c = lease.get();
+        c.wait_when_busy(false);
+        struct Restore {
+            Connection& c;
+            ~Restore() { c.wait_when_busy(true); }
+        } restore{c};
+        try {
+            return work(c);
+        } catch (const DbError&) {
+            return std::nullopt;
+        }
+    }
+
 private:
     class Lease {
     public:
         explicit Lease(Database& db);
+        // An idle connection or none (see held), never waiting or opening one.
+        enum IdleOnly { kIdleOnly };
+        Lease(Database& db, IdleOnly);
+        bool held() const { return connection_ != nullptr; }
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -135,6 +166,7 @@ private:
         Database& db_;
         std::unique_ptr<Connection> connection_;
         bool reused_ = false;
+        bool empty_ = false;  // an idle-only lease that found none: nothing to give back
     };
 
     Dialect dialect_;

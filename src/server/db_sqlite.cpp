@@ -45,7 +45,7 @@ public:
             throw DbError(DbFailure::Unavailable, "sqlite open: " + what);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 10'000);
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
         // The state document is one large value: 64 KiB pages hold it in a
         // sixteenth of the pages (a new file only; see adopt_large_pages).
         // Freed pages are not zeroed (Debian turns that on), which would
@@ -92,6 +92,7 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     bool usable() const override { return db_ != nullptr; }
+    void wait_when_busy(bool wait) override { sqlite3_busy_timeout(db_, wait ? kBusyWaitMs : 0); }
     // The log's own handle, from SQLite: a second descriptor of the file
     // could drop the process's locks when it closes.
     void sync_ahead() override {
@@ -103,6 +104,7 @@ public:
 
 private:
     static constexpr int kPageSize = 65536;
+    static constexpr int kBusyWaitMs = 10'000;
 
     // Runs a statement to its end; its rows into `rows` when given.
     void step_all(std::string_view sql, const std::vector<Value>& params, Rows* rows) {

@@ -524,6 +524,7 @@ struct HttpServer::Impl {
                 c.enter(Phase::Reading);
             }
             if (admission.answer) {
+                if (admission.answer->signed_in) c.signed_in = true;
                 if (has_body) {
                     co_await refuse(c, std::move(*admission.answer), version);
                     break;

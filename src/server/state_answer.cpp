@@ -60,10 +60,15 @@ std::shared_ptr<const std::string> plain_body(const std::shared_ptr<const StateA
 }
 
 std::shared_ptr<const std::string> brotli_body(const std::shared_ptr<const StateAnswer>& answer) {
-    std::call_once(answer->compressed_, [&] { answer->brotli_ = compress(answer->plain); });
+    std::call_once(answer->compressed_, [&] {
+        answer->brotli_ = compress(answer->plain);
+        answer->ready_.store(true, std::memory_order_release);
+    });
     if (answer->brotli_.empty()) return nullptr;
     return {answer, &answer->brotli_};
 }
+
+bool brotli_ready(const StateAnswer& answer) { return answer.ready_.load(std::memory_order_acquire); }
 
 Compressor::Compressor() : worker_([this] { run(); }) {}
 

@@ -2,6 +2,7 @@
 // The answer of GET "/api/state" for one revision, shared by every reader of
 // that revision: the document is held once, and compressed at most once,
 // when the first reader that accepts Brotli asks for it.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -19,14 +20,19 @@ struct StateAnswer {
 
 private:
     friend std::shared_ptr<const std::string> brotli_body(const std::shared_ptr<const StateAnswer>& answer);
+    friend bool brotli_ready(const StateAnswer& answer);
     mutable std::once_flag compressed_;
+    mutable std::atomic<bool> ready_{false};  // compressed_ has run: brotli_body no longer waits
     mutable std::string brotli_;  // empty when compression failed
 };
 
 // The bodies to send; each keeps the whole answer alive while it is sent.
 std::shared_ptr<const std::string> plain_body(const std::shared_ptr<const StateAnswer>& answer);
-// None when the text could not be compressed.
+// None when the text could not be compressed. The first call compresses
+// (tens of milliseconds on the group's register); others wait for it.
 std::shared_ptr<const std::string> brotli_body(const std::shared_ptr<const StateAnswer>& answer);
+// Whether brotli_body would answer without compressing or waiting.
+bool brotli_ready(const StateAnswer& answer);
 
 // Compresses the newest answer in the background right after its save, so
 // the first reader after a save finds it ready, or waits only for the rest

@@ -9,6 +9,7 @@
 #include "server/api.h"
 #include "server/bodies.h"
 #include "server/migrations.h"
+#include "server/queries.h"
 #include "server/secrets.h"
 #include "server/state_answer.h"
 #include "server/state_text.h"
@@ -266,6 +267,130 @@ TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
     EXPECT_EQ(unbrotli(body_of(call(first, "GET", cookie, "", "br"))), "{\"revision\":3," + next.substr(14));
     EXPECT_EQ(body_of(call(first, "GET", cookie)), "{\"revision\":3," + next.substr(14));
     testing::remove_tree(dir);
+}
+
+// GET "/api/state" is answered on the I/O thread only when it is what a
+// worker would answer and nothing had to wait or change for it; in every
+// other case a worker answers, and then the I/O thread can again.
+TEST(StateAnswers, AnsweredAtOnceOnlyWhatAWorkerWouldAnswer) {
+    ASSERT_TRUE(init_secrets());
+    const std::string dir = testing::make_temp_dir("tarvo-at-once");
+    auto db = open_sqlite(dir + "/t.db", 4);
+    migrate(*db, 0);
+    std::int64_t clock = 1'000'000;
+    ApiSettings settings;
+    settings.clock = [&clock] { return clock; };
+    const Api api(*db, settings), other(*db, settings);
+    const HttpReply setup = api.handle({"POST", "/api/auth/setup", R"({"username":"admin","password":"segredo-forte"})",
+                                        "https://h", "h", "", "127.0.0.1"});
+    ASSERT_EQ(setup.status, 200) << setup.body;
+    const std::string cookie = setup.headers.at(0).second.substr(0, setup.headers.at(0).second.find(';'));
+    const auto request = [&](const std::string& method, const std::string& body = "", const std::string& with = "",
+                             const std::string& encoding = "") {
+        HttpRequest r{method, "/api/state", body, "https://h", "h", with.empty() ? cookie : with, "127.0.0.1"};
+        r.accept_encoding = encoding;
+        return r;
+    };
+    const auto body_of = [](const HttpReply& r) { return r.shared_body ? *r.shared_body : r.body; };
+    // Answered at once, it is the worker's answer to the same request.
+    const auto same_as_worker = [&](const HttpRequest& r) {
+        const auto now = api.answer_at_once(r);
+        if (!now) return ::testing::AssertionFailure() << "not answered at once";
+        const HttpReply worker = api.handle(r);
+        if (now->status != worker.status || body_of(*now) != body_of(worker) ||
+            now->content_encoding != worker.content_encoding || now->headers != worker.headers || !now->signed_in)
+            return ::testing::AssertionFailure() << "differs from the worker's answer";
+        return ::testing::AssertionSuccess();
+    };
+    const std::string first = "{\"revision\":1," + kLists + "}";
+    ASSERT_EQ(api.handle(request("PUT", first)).status, 200);
+    EXPECT_TRUE(same_as_worker(request("GET")));
+
+    // Compressed only by a worker (or the background), never on the I/O
+    // thread: a reload by another instance holds no Brotli text yet.
+    ASSERT_EQ(other.handle(request("GET")).status, 200);
+    EXPECT_TRUE(other.answer_at_once(request("GET")));
+    EXPECT_FALSE(other.answer_at_once(request("GET", "", "", "br")));
+    EXPECT_EQ(other.handle(request("GET", "", "", "br")).content_encoding, "br");
+    EXPECT_TRUE(other.answer_at_once(request("GET", "", "", "br")));
+
+    // Another instance saved: the cached answer is old, a worker reloads it.
+    ASSERT_EQ(other.handle(request("PUT", "{\"revision\":2," + kLists + ",\"n\":1}")).status, 200);
+    EXPECT_FALSE(api.answer_at_once(request("GET")));
+    EXPECT_EQ(body_of(api.handle(request("GET"))), "{\"revision\":3," + kLists + ",\"n\":1}");
+    EXPECT_TRUE(same_as_worker(request("GET")));
+
+    // A session due for its refresh is refreshed by a worker, which writes.
+    clock += 61;
+    EXPECT_FALSE(api.answer_at_once(request("GET")));
+    ASSERT_EQ(api.handle(request("GET")).status, 200);
+    EXPECT_TRUE(same_as_worker(request("GET")));
+
+    // No session, an unknown one, one idle too long, one signed out: the
+    // worker refuses it.
+    for (const std::string without : {"", "x=1", "tarvo_session=desconhecida"}) {
+        HttpRequest r = request("GET");
+        r.cookie = without;
+        EXPECT_FALSE(api.answer_at_once(r)) << without;
+        EXPECT_EQ(api.handle(r).status, 401) << without;
+    }
+    clock += settings.session_idle_seconds + 1;
+    EXPECT_FALSE(api.answer_at_once(request("GET")));
+    EXPECT_EQ(api.handle(request("GET")).status, 401);
+    clock -= settings.session_idle_seconds + 1;
+    ASSERT_EQ(api.handle({"POST", "/api/auth/logout", "", "https://h", "h", cookie, "127.0.0.1"}).status, 200);
+    EXPECT_FALSE(api.answer_at_once(request("GET")));
+    EXPECT_EQ(api.handle(request("GET")).status, 401);
+    testing::remove_tree(dir);
+}
+
+// A read that must not wait runs only on an idle connection of a database
+// in this process's own file, with busy locks failing at once; whatever it
+// ends with, the connection goes back to the pool waiting as before.
+TEST(Databases, AReadNowNeverWaits) {
+    struct Probe final : Connection {
+        std::vector<std::string>& log;
+        explicit Probe(std::vector<std::string>& l) : log(l) {}
+        Rows query(std::string_view sql, const std::vector<Value>&) override {
+            if (sql == "busy") throw DbError(DbFailure::Unavailable, "busy");
+            return {{std::int64_t{7}}};
+        }
+        std::int64_t execute(std::string_view, const std::vector<Value>&) override { return 0; }
+        void begin() override {}
+        void commit() override {}
+        void rollback() noexcept override {}
+        bool usable() const override { return true; }
+        void wait_when_busy(bool wait) override { log.push_back(wait ? "waits" : "fails at once"); }
+    };
+    for (const Dialect dialect : {Dialect::Sqlite, Dialect::Postgres}) {
+        std::vector<std::string> log;
+        int opened = 0;
+        Database db(dialect, [&]() -> std::unique_ptr<Connection> { ++opened, log.push_back("opened"); return std::make_unique<Probe>(log); }, 1);
+        const auto seven = [&](Connection& c) {
+            log.push_back("read");
+            return as_int(c.query("seven").at(0).at(0));
+        };
+        // No idle connection yet: none is opened for it.
+        EXPECT_FALSE(db.read_now(seven));
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(db.read(seven), 7);
+        log.clear();
+        if (dialect == Dialect::Postgres) {
+            // Every read is a round trip over the network.
+            EXPECT_FALSE(db.read_now(seven));
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        EXPECT_EQ(db.read_now(seven), std::optional<std::int64_t>(7));
+        EXPECT_EQ(log, (std::vector<std::string>{"fails at once", "read", "waits"}));
+        log.clear();
+        EXPECT_FALSE(db.read_now([](Connection& c) { return c.query("busy").size(); }));
+        EXPECT_EQ(log, (std::vector<std::string>{"fails at once", "waits"}));
+        // The one connection is taken: none idle, and none more opened.
+        db.read([&](Connection&) { EXPECT_FALSE(db.read_now(seven)); });
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(db.read_now(seven), std::optional<std::int64_t>(7));
+    }
 }
 
 // A save is written while its document is checked and stays only when it
