@@ -264,7 +264,7 @@ HttpReply Api::save_state_answer(const HttpRequest& request, const UserRecord& u
     const EarlyDocument early{[&](std::int64_t revision, std::string_view document) {
                                   if (document.size() < kWriteAheadFrom) return;
                                   try {
-                                      ahead.emplace(db_, revision, document, now);
+                                      ahead.emplace(ahead_thread_, db_, revision, document, now);
                                   } catch (const std::system_error&) {
                                       // No thread to spare: written after the check.
                                   }

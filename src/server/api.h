@@ -19,6 +19,7 @@
 #include "server/login_throttle.h"
 #include "server/state_answer.h"
 #include "server/state_text.h"
+#include "server/write_ahead.h"
 #include "server/queries.h"
 #include "server/save_rights.h"
 
@@ -119,6 +120,7 @@ private:
     mutable std::mutex save_mutex_;
     mutable StateReader state_reader_;
     mutable StoredIndex stored_index_;  // of the last save, under save_mutex_
+    mutable WriteAheadThread ahead_thread_;  // used under save_mutex_
     mutable std::counting_semaphore<1024> password_checks_;
     // The answer to GET "/api/state" of the newest revision known, filled by
     // each save with what it stored; a reload from the database (another

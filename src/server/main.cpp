@@ -287,6 +287,12 @@ int main(int argc, char** argv) {
     // the system after each save, only to be faulted in again at the next.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    // The trim threshold does not cover the heaps of the other arenas: one
+    // that a freed body leaves empty is unmapped at once, whatever its size,
+    // and the next body faults its pages in anew (a third of a large save's
+    // time on a virtual machine). Padding keeps such a heap; what lies
+    // free is still given back by the trim after large bodies.
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
     signal(SIGXFSZ, SIG_IGN);
 
     const auto parsed = tarvo::server::parse_config(std::vector<std::string>(argv + 1, argv + argc));

@@ -2,7 +2,9 @@
 
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace tarvo::server {
 namespace {
@@ -11,15 +13,31 @@ namespace {
 // fraction of what sending it whole costs; higher ones cost many times more.
 constexpr int kBrotliQuality = 5;
 
+// Streamed out a piece at a time: a buffer of the largest compressed size
+// would be as large as the document, zeroed and faulted in at every save,
+// for an answer about a hundredth of it.
 std::string compress(const std::string& text) {
-    std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
-    std::size_t size = out.size();
-    if (out.empty() ||
-        !BrotliEncoderCompress(kBrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
-                               reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                               reinterpret_cast<std::uint8_t*>(out.data())))
+    struct Encoder {
+        BrotliEncoderState* state = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+        ~Encoder() { BrotliEncoderDestroyInstance(state); }
+    } encoder;
+    if (!encoder.state || !BrotliEncoderSetParameter(encoder.state, BROTLI_PARAM_QUALITY, kBrotliQuality) ||
+        !BrotliEncoderSetParameter(encoder.state, BROTLI_PARAM_MODE, BROTLI_MODE_TEXT) ||
+        !BrotliEncoderSetParameter(encoder.state, BROTLI_PARAM_SIZE_HINT,
+                                   static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))))
         return {};
-    out.resize(size);
+    std::string out;
+    std::size_t available_in = text.size();
+    const auto* next_in = reinterpret_cast<const std::uint8_t*>(text.data());
+    while (!BrotliEncoderIsFinished(encoder.state)) {
+        std::size_t available_out = 0;
+        if (!BrotliEncoderCompressStream(encoder.state, BROTLI_OPERATION_FINISH, &available_in, &next_in,
+                                         &available_out, nullptr, nullptr))
+            return {};
+        std::size_t size = 0;
+        const std::uint8_t* piece = BrotliEncoderTakeOutput(encoder.state, &size);
+        out.append(reinterpret_cast<const char*>(piece), size);
+    }
     out.shrink_to_fit();
     return out;
 }

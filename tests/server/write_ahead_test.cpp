@@ -28,13 +28,14 @@ protected:
 
     std::string dir_;
     std::unique_ptr<Database> db_;
+    WriteAheadThread thread_;  // one for every write of a test, as a server keeps it
 };
 
 TEST_F(WriteAheads, CommitsOnlyWhenLetThrough) {
     const StateRow before = stored();
     const std::string first = R"({"n":1})", second = R"({"n":2})";
     {
-        WriteAhead ahead(*db_, before.revision, first, 50);
+        WriteAhead ahead(thread_, *db_, before.revision, first, 50);
         const auto written = ahead.commit();
         ASSERT_TRUE(written);
         EXPECT_EQ(written->saved, before.revision + 1);
@@ -43,7 +44,7 @@ TEST_F(WriteAheads, CommitsOnlyWhenLetThrough) {
     EXPECT_EQ(stored().document, first);
     {
         // Refused by the check, begun or not: nothing stays.
-        WriteAhead ahead(*db_, before.revision + 1, second, 60);
+        WriteAhead ahead(thread_, *db_, before.revision + 1, second, 60);
     }
     EXPECT_EQ(stored().revision, before.revision + 1);
     EXPECT_EQ(stored().document, first);
@@ -52,7 +53,7 @@ TEST_F(WriteAheads, CommitsOnlyWhenLetThrough) {
               before.revision + 2);
     {
         // A revision that moved on meanwhile is a conflict.
-        WriteAhead ahead(*db_, before.revision, first, 80);
+        WriteAhead ahead(thread_, *db_, before.revision, first, 80);
         const auto written = ahead.commit();
         ASSERT_TRUE(written);
         EXPECT_EQ(written->saved, std::nullopt);
@@ -74,7 +75,7 @@ TEST_F(WriteAheads, ReleaseWaitsUntilTheTextIsWritten) {
     });
     holding.get_future().wait();
     std::string text = R"({"n":1})";
-    WriteAhead ahead(*db_, before.revision, text, 50);
+    WriteAhead ahead(thread_, *db_, before.revision, text, 50);
     auto released = std::async(std::launch::async, [&] { ahead.release(); });
     go_on.set_value();
     other.get();
