@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,6 +105,15 @@ struct Member {
     bool revision;
 };
 
+// A list, or the settings, of a large document, taken out of the walk of
+// the whole to be walked as a text of its own on another thread (see
+// Walk::split). Its results join the whole's as if it had been walked there.
+struct Part {
+    const ListRule* rule = nullptr;  // none: the settings
+    std::string_view text;           // the value, from its opening bracket to the next token
+    std::size_t at = 0;              // in kTopLists, for a list
+};
+
 // One pass over the whole document: the parser checks every value as it is
 // visited; the rules of the state document are checked on the way.
 class Walk {
@@ -114,6 +128,12 @@ public:
     std::optional<std::int64_t> revision;
     bool revision_seen = false;
     std::vector<Member> members;
+    // Set: each list and the settings, when they are a list and an object,
+    // are skipped and taken out as parts instead of walked here. A list or
+    // the settings given twice stops the walk with `split_refused`: which of
+    // them counts is then decided by one pass over all of it.
+    std::vector<Part>* split = nullptr;
+    bool split_refused = false;
 
     // The first rule the document breaks, "" when none. As in a tree of it,
     // a member given twice counts by its last value.
@@ -142,6 +162,10 @@ public:
                 continue;
             }
             if (key == "settings") {
+                if (split) {
+                    if (!take_part(value, nullptr, std::size(kTopLists))) return false;
+                    continue;
+                }
                 if (!settings(value)) return false;
                 continue;
             }
@@ -152,9 +176,37 @@ public:
                 continue;
             }
             const std::size_t at = static_cast<std::size_t>(rule - std::begin(kTopLists));
+            if (split) {
+                if (!take_part(value, rule, at)) return false;
+                continue;
+            }
             const std::size_t from = start_of(value);
             if (!list(value, *rule, 1, top_seen_[at], top_bad_[at])) return false;
             if (index_) index_->values[rule->table_at] = span_from(from);
+        }
+        return true;
+    }
+
+    // Walks `part` as the whole's walk would have walked it there, in a
+    // document of its own read by `parser` (`end`: the end of the readable
+    // memory after it). False when the part breaks the JSON rules.
+    bool walk_part(od::parser& parser, const Part& part, const char* end) {
+        od::document doc;
+        od::value value;
+        const auto room = static_cast<std::size_t>(end - part.text.data());
+        if (parser.iterate(part.text.data(), part.text.size(), room).get(doc) || doc.get_value().get(value))
+            return false;
+        Walk walk(base_, doc, index_, sizes_);
+        const bool walked = part.rule ? walk.list(value, *part.rule, 1, walk.top_seen_[part.at], walk.top_bad_[part.at])
+                                      : walk.settings(value);
+        if (!walked || doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return false;
+        if (part.rule) {
+            top_seen_[part.at] = walk.top_seen_[part.at];
+            top_bad_[part.at] = walk.top_bad_[part.at];
+            if (index_) index_->values[part.rule->table_at] = trimmed_span(part.text);
+        } else {
+            settings_not_object_ = walk.settings_not_object_;
+            std::copy(std::begin(walk.settings_bad_), std::end(walk.settings_bad_), std::begin(settings_bad_));
         }
         return true;
     }
@@ -164,6 +216,43 @@ private:
         if (e == simdjson::SUCCESS) return false;
         error = e;
         return true;
+    }
+
+    // The value of a list's key (at < size of kTopLists) or of the settings:
+    // taken out when it is a list or an object, walked here when not.
+    bool take_part(od::value& value, const ListRule* rule, std::size_t at) {
+        const std::size_t bit = std::size_t{1} << at;
+        if (parts_taken_ & bit) {
+            split_refused = true;
+            return false;
+        }
+        parts_taken_ |= bit;
+        od::json_type type;
+        if (fail(value.type().get(type))) return false;
+        std::string_view text;
+        if (rule && type == od::json_type::array) {
+            od::array array;
+            if (fail(value.get_array().get(array)) || fail(array.raw_json().get(text))) return false;
+        } else if (!rule && type == od::json_type::object) {
+            od::object object;
+            if (fail(value.get_object().get(object)) || fail(object.raw_json().get(text))) return false;
+        } else if (rule) {
+            const std::size_t from = start_of(value);
+            if (!list(value, *rule, 1, top_seen_[at], top_bad_[at])) return false;
+            if (index_) index_->values[rule->table_at] = span_from(from);
+            return true;
+        } else {
+            return settings(value);
+        }
+        split->push_back({rule, text, at});
+        return true;
+    }
+
+    TextSpan trimmed_span(std::string_view text) const {
+        const std::size_t from = static_cast<std::size_t>(text.data() - base_);
+        std::size_t end = from + text.size();
+        while (end > from && is_blank(base_[end - 1])) --end;
+        return {from, end};
     }
     static std::string bad_item(const ListRule& rule) {
         return "O documento enviado tem um item inválido na lista \"" + std::string(rule.name) + "\": " +
@@ -442,6 +531,7 @@ private:
     bool top_bad_[std::size(kTopLists)] = {};
     bool settings_not_object_ = false;
     bool settings_bad_[std::size(kSettingsLists)] = {};
+    std::uint32_t parts_taken_ = 0;  // bit `at` per list, the one past them for the settings
 };
 
 }  // namespace
@@ -495,12 +585,115 @@ std::string StateText::into_answer(std::int64_t revision) && {
     return std::move(buffer_);
 }
 
-struct StateReader::Parser {
-    od::parser parser;
-    std::size_t sizes[std::size(kStateLists)] = {};
+namespace {
+
+// Threads that walk the parts of a document together with the reader's
+// own: each takes the next part not yet taken, with a parser of its own
+// whose buffers stay for the next document.
+class PartWalkers {
+public:
+    explicit PartWalkers(unsigned helpers) : helpers_(helpers) {}
+    ~PartWalkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    PartWalkers(const PartWalkers&) = delete;
+    PartWalkers& operator=(const PartWalkers&) = delete;
+
+    // Whether every part passed; returns once all are walked. Without
+    // threads to spare the calling thread walks them all.
+    bool walk(Walk& walk, const std::vector<Part>& parts, const char* end) {
+        if (threads_.empty() && helpers_ > 0) start();
+        std::unique_lock lock(mutex_);
+        job_ = {&walk, &parts, end};
+        next_ = 0;
+        failed_ = false;
+        busy_ = threads_.size();
+        ++round_;
+        lock.unlock();
+        wake_.notify_all();
+        take_parts(own_);
+        lock.lock();
+        done_.wait(lock, [&] { return busy_ == 0; });
+        job_ = {};
+        return !failed_;
+    }
+
+private:
+    struct Job {
+        Walk* walk = nullptr;
+        const std::vector<Part>* parts = nullptr;
+        const char* end = nullptr;
+    };
+
+    void start() {
+        try {
+            for (unsigned i = 0; i < helpers_; ++i) threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            // Fewer threads: the reader's own walks what they leave.
+        }
+        helpers_ = 0;  // not tried again
+    }
+
+    void take_parts(od::parser& parser) {
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= job_.parts->size()) return;
+            if (failed_) continue;  // the others are not worth walking
+            try {
+                if (!job_.walk->walk_part(parser, (*job_.parts)[i], job_.end)) failed_ = true;
+            } catch (...) {
+                failed_ = true;  // out of memory: the one pass after it reports it
+            }
+        }
+    }
+
+    void run() {
+        od::parser parser;
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            seen = round_;
+            lock.unlock();
+            take_parts(parser);
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    unsigned helpers_;
+    std::vector<std::thread> threads_;
+    od::parser own_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    Job job_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> failed_{false};
+    std::size_t busy_ = 0;
+    std::uint64_t round_ = 0;
+    bool stop_ = false;
 };
 
-StateReader::StateReader() : parser_(std::make_unique<Parser>()) {}
+// The largest parts are the record lists: three of them at most.
+unsigned part_helpers() { return std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1); }
+
+}  // namespace
+
+struct StateReader::Parser {
+    explicit Parser(std::size_t split) : split_from(split) {}
+    od::parser parser;
+    std::size_t sizes[std::size(kStateLists)] = {};
+    const std::size_t split_from;
+    PartWalkers walkers{part_helpers()};
+};
+
+StateReader::StateReader(std::size_t split_from) : parser_(std::make_unique<Parser>(split_from)) {}
 StateReader::~StateReader() = default;
 
 Result<StateText> StateReader::read(std::string_view body, const EarlyDocument* early) {
@@ -574,23 +767,49 @@ Result<StateText> StateReader::read(std::string&& whole, const EarlyDocument* ea
         // text stays where it is), and zeroed so that no reader ever meets
         // undefined bytes.
         buffer.resize(buffer.size() + simdjson::SIMDJSON_PADDING, '\0');
-        od::document doc;
-        DocumentIndex index;
-        Walk walk(buffer.data() + at, doc, skip > 0 ? &index : nullptr, parser_->sizes);
-        simdjson::error_code error =
-            parser_->parser.iterate(buffer.data() + at, length, length + simdjson::SIMDJSON_PADDING).get(doc);
-        od::object root;
-        od::json_type type = od::json_type::null;
-        if (!error) error = doc.type().get(type);
-        if (!error && type != od::json_type::object) {
-            buffer.resize(at + length);
-            // Not an object: the general reader says what else it is.
-            return Out::failure(read_json_object(body).error);
+        // Split when large (see StateReader), else, or when the split
+        // cannot tell, in one pass: a failure is then reported as that pass
+        // finds it.
+        struct Pass {
+            od::document doc;
+            DocumentIndex index;
+            std::optional<Walk> walk;
+            std::vector<Part> parts;
+            simdjson::error_code error = simdjson::SUCCESS;
+        };
+        std::unique_ptr<Pass> pass;
+        bool split = skip > 0 && length >= parser_->split_from;
+        for (;;) {
+            pass.reset();
+            pass = std::make_unique<Pass>();
+            Walk& walk = pass->walk.emplace(buffer.data() + at, pass->doc, skip > 0 ? &pass->index : nullptr,
+                                            parser_->sizes);
+            if (split) walk.split = &pass->parts;
+            od::document& doc = pass->doc;
+            simdjson::error_code& error = pass->error;
+            error = parser_->parser.iterate(buffer.data() + at, length, length + simdjson::SIMDJSON_PADDING).get(doc);
+            od::object root;
+            od::json_type type = od::json_type::null;
+            if (!error) error = doc.type().get(type);
+            if (!error && type != od::json_type::object) {
+                buffer.resize(at + length);
+                // Not an object: the general reader says what else it is.
+                return Out::failure(read_json_object(body).error);
+            }
+            if (!error) error = doc.get_object().get(root);
+            if (!error && !walk.root(root)) error = walk.error;
+            // Past the root object only blanks may follow.
+            if (!error && doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
+                error = simdjson::TRAILING_CONTENT;
+            if (!split) break;
+            if (!error && !walk.too_deep && !walk.split_refused &&
+                parser_->walkers.walk(walk, pass->parts, buffer.data() + buffer.size()))
+                break;
+            split = false;
         }
-        if (!error) error = doc.get_object().get(root);
-        if (!error && !walk.root(root)) error = walk.error;
-        // Past the root object only blanks may follow.
-        if (!error && doc.current_location().error() != simdjson::OUT_OF_BOUNDS) error = simdjson::TRAILING_CONTENT;
+        Walk& walk = *pass->walk;
+        DocumentIndex& index = pass->index;
+        const simdjson::error_code error = pass->error;
         buffer.resize(at + length);
         if (walk.too_deep) return Out::failure(std::string(kTooDeep));
         if (error) return Out::failure(std::string(kNotJson));

@@ -96,7 +96,12 @@ struct EarlyDocument {
 // next, so a large document is not allocated and faulted in again each time.
 class StateReader {
 public:
-    StateReader();
+    // A document of `split_from` bytes or more that opens with its revision
+    // has its lists and its settings checked at once on threads of their
+    // own (kept from one read to the next), with the same outcome as one
+    // pass over it.
+    static constexpr std::size_t kSplitFrom = 1024 * 1024;
+    explicit StateReader(std::size_t split_from = kSplitFrom);
     ~StateReader();
     StateReader(const StateReader&) = delete;
     StateReader& operator=(const StateReader&) = delete;

@@ -65,7 +65,9 @@ TEST(StateText, StoresTheSentTextWithoutItsRevision) {
     // with or without room past its end; the answer's revision may have as
     // many digits as the sent one or more.
     enum class From { View, String, RoomyString };
-    StateReader reader;
+    // Also with every list taken out as a part of its own (as in a large one).
+    StateReader whole, split(0);
+    for (StateReader* reader : {&whole, &split})
     for (const Case& c : cases)
         for (const From from : {From::View, From::String, From::RoomyString})
             for (const std::int64_t saved : {std::int64_t{4}, std::int64_t{123456}}) {
@@ -74,7 +76,8 @@ TEST(StateText, StoresTheSentTextWithoutItsRevision) {
                 std::string owned;
                 if (from == From::RoomyString) owned.reserve(c.body.size() + 64);
                 owned.assign(c.body);
-                auto text = from == From::View ? reader.read(std::string_view(c.body)) : reader.read(std::move(owned));
+                auto text =
+                    from == From::View ? reader->read(std::string_view(c.body)) : reader->read(std::move(owned));
                 ASSERT_TRUE(text.ok()) << text.error;
                 EXPECT_EQ(text.value->revision(), c.revision);
                 EXPECT_EQ(text.value->document(), c.stored);
@@ -133,11 +136,68 @@ TEST(StateText, RefusesWhatWouldBreakThePageOrTheServer) {
         {"[1]", "O corpo da solicitação deve ser um objeto JSON."},
         {"", not_json},
     };
-    StateReader reader;
-    for (const auto& [body, sentence] : cases) {
-        const auto text = reader.read(body);
-        EXPECT_FALSE(text.ok()) << body.substr(0, 200);
-        EXPECT_EQ(text.error, sentence) << body.substr(0, 200);
+    StateReader whole, split(0);
+    for (StateReader* reader : {&whole, &split})
+        for (const auto& [body, sentence] : cases) {
+            const auto text = reader->read(body);
+            EXPECT_FALSE(text.ok()) << body.substr(0, 200);
+            EXPECT_EQ(text.error, sentence) << body.substr(0, 200);
+        }
+}
+
+std::string described(const TextSpan& span) { return std::to_string(span.begin) + "-" + std::to_string(span.end); }
+
+// Everything a read tells of a document, for comparing two reads of it.
+std::string described(const Result<StateText>& text) {
+    if (!text.ok()) return "refused: " + text.error;
+    std::string out = "revision " + std::to_string(text.value->revision()) + "\n" + std::string(text.value->document());
+    if (!text.value->index()) return out + "\nno index";
+    const DocumentIndex& index = *text.value->index();
+    out += "\nsettings " + std::to_string(index.has_settings) + " cnpjs " + described(index.company_cnpjs);
+    for (std::size_t i = 0; i < std::size(kStateLists); ++i) {
+        out += "\n" + std::string(kStateLists[i].key) + " " + described(index.values[i]) + ":";
+        for (const RecordSpot& r : index.records[i])
+            out += " [" + described(r.text) + " id " + described(r.id) + " " + std::to_string(int(r.id_kind)) + " " +
+                   std::to_string(r.group) + " " + std::to_string(r.same) + " " + std::to_string(r.same_known) + "]";
+    }
+    return out;
+}
+
+// A document taken apart into its lists reads exactly as in one pass: the
+// same text, index, refusal, whatever the lists hold, wherever they are, and
+// when one comes twice (the last counts).
+TEST(StateText, ASplitReadIsOnePass) {
+    const std::string records = R"([{"id":7,"employee":"Eva","store":"A"},{"id":"x\u0031","n":[1,{"a":2}]},)"
+                                R"({"id":1e2},{"id":[1]},{"b":1},{"id":-0.0,"id":8}])";
+    const std::string settings =
+        R"({"financialEntries":)" + records + R"(,"taxEntries":[],"taxCompanies":["A"],"companyCnpjs":{"A":"1"}})";
+    const auto doc = [](const std::string& members) { return "{\"revision\":3," + members + "}"; };
+    const std::string lists = R"("employees":)" + records + R"(,"events":)" + records +
+                              R"( ,"occurrences" : [ ] ,"stores":["A","B"],"positions":[],"unregisteredReasons":[])";
+    const std::string bodies[] = {
+        doc(lists),
+        doc(lists + R"(,"settings":)" + settings),
+        doc(R"("settings":)" + settings + "," + lists + R"(,"futuro":{"events":[1]})"),
+        doc(lists + R"(,"settings":5)"),
+        doc(lists + R"(,"settings":{"financialEntries":{"a":1},"taxEntries":7})"),
+        doc(R"("employees":{},"events":"x",)" + lists.substr(lists.find("\"occurrences\""))),
+        doc(lists + R"(,"events":[{"id":9}])"),
+        doc(lists + R"(,"settings":{},"settings":)" + settings),
+        doc(lists + R"(,"settings":)" + settings + R"(,"settings":{"taxEntries":[1]})"),
+        doc(R"("employees":[null,{"id":1}],"events":[[]])" + lists.substr(lists.find(",\"occurrences\""))),
+        doc(lists + R"(,"settings":{"taxEntries":[{"id":1},2]})"),
+        doc(R"("employees":[{"id":1},{"n":)" + nested(600) + "}]," + lists.substr(lists.find("\"events\""))),
+        doc(R"("employees":[{"id":1} {"id":2}],)" + lists.substr(lists.find("\"events\""))),
+        doc(R"("employees":[{"id":1}},)" + lists.substr(lists.find("\"events\""))),
+        doc(lists + R"(,"settings":{"financialEntries":[{"id":tru}]})"),
+        doc(lists + R"(,"settings":{"financialEntries":[{"id":1}]})") + " ",
+        doc(lists + R"(,"revision":4)"),
+        doc(lists + R"(,"n":[1 2])"),
+    };
+    StateReader whole, split(0);
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 300));
+        EXPECT_EQ(described(split.read(body)), described(whole.read(body)));
     }
 }
 
@@ -159,7 +219,8 @@ TEST(StateText, TellsWhereTheDocumentLiesOnceItsBytesAreFinal) {
         {"not JSON past the revision", "{\"revision\":3," + kLists + ",\"n\":[1 2]}", true, false},
         {"a NUL escape", "{\"revision\":3," + kLists + R"(,"n":"\u0000"})", false, false},
     };
-    StateReader reader;
+    StateReader whole, split(0);
+    for (StateReader* reader : {&whole, &split})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int told = 0, released = 0;
@@ -177,7 +238,7 @@ TEST(StateText, TellsWhereTheDocumentLiesOnceItsBytesAreFinal) {
                                       // Let go with its bytes as they were told.
                                       EXPECT_EQ(std::string_view(settled_at, settled_text.size()), settled_text);
                                   }};
-        const auto text = reader.read(std::string(c.body), &early);
+        const auto text = reader->read(std::string(c.body), &early);
         EXPECT_EQ(told, c.told ? 1 : 0);
         EXPECT_EQ(released, told);
         if (c.told) EXPECT_EQ(settled_revision, 3);

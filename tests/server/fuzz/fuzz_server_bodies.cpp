@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "server/bodies.h"
+#include "server/state_lists.h"
 #include "server/state_text.h"
 #include "server/text_services.h"
 
@@ -36,6 +37,34 @@ bool fits_state(const json& o) {
                 return false;
     }
     return true;
+}
+
+std::string spans(const DocumentIndex& index) {
+    std::string out = std::to_string(index.has_settings) + ":" + std::to_string(index.company_cnpjs.begin) + "-" +
+                      std::to_string(index.company_cnpjs.end);
+    for (std::size_t i = 0; i < std::size(kStateLists); ++i) {
+        out += "|" + std::to_string(index.values[i].begin) + "-" + std::to_string(index.values[i].end);
+        for (const RecordSpot& r : index.records[i])
+            out += "," + std::to_string(r.text.begin) + "-" + std::to_string(r.text.end) + "/" +
+                   std::to_string(r.id.begin) + "-" + std::to_string(r.id.end) + "/" +
+                   std::to_string(static_cast<int>(r.id_kind)) + "/" + std::to_string(r.group) + "/" +
+                   std::to_string(r.same) + "/" + std::to_string(r.same_known);
+    }
+    return out;
+}
+
+// A read that takes the lists apart (as of a large document) ends as one
+// pass over the whole does: the same refusal, text and index.
+void check_split(std::string_view body) {
+    // Kept from one input to the next, as a server keeps them.
+    static StateReader whole, split(0);
+    const auto a = whole.read(body), b = split.read(body);
+    if (a.ok() != b.ok() || a.error != b.error) std::abort();
+    if (!a.ok()) return;
+    if (a.value->document() != b.value->document() || a.value->revision() != b.value->revision() ||
+        a.value->index().has_value() != b.value->index().has_value())
+        std::abort();
+    if (a.value->index() && spans(*a.value->index()) != spans(*b.value->index())) std::abort();
 }
 
 // The reader against a tree of the same text: what it stores is the sent
@@ -86,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(read_user(body, false));
     check(read_user(body, true));
     check_state(body);
+    check_split(body);
     check(read_gender_request(body));
     if (auto improve = read_improve_request(body); improve.ok()) (void)improve_text(improve.value->text, improve.value->context);
     if (auto warning = read_warning_request(body); warning.ok())
