@@ -103,8 +103,7 @@ struct Api::Context {
 
     std::optional<SessionUser> session() const {
         if (digest.empty()) return std::nullopt;
-        const std::int64_t cutoff = now - api.settings_.session_idle_seconds;
-        auto found = api.db_.read([&](Connection& c) { return session_user(c, digest, cutoff); });
+        auto found = api.db_.read([&](Connection& c) { return session_user(c, digest, api.idle_cutoff(now)); });
         if (found && api.needs_touch(*found, now)) {
             // Keeping the session alive is best effort: a read-only database
             // still answers reads.
@@ -209,6 +208,8 @@ HttpReply Api::state_reply(const std::shared_ptr<const StateAnswer>& answer, boo
     return reply;
 }
 
+std::int64_t Api::idle_cutoff(std::int64_t now) const { return now - settings_.session_idle_seconds; }
+
 bool Api::needs_touch(const SessionUser& session, std::int64_t now) const {
     // Refreshed well before the idle limit, however short it is.
     const std::int64_t touch_after =
@@ -234,13 +235,17 @@ std::optional<HttpReply> Api::answer_state_now(const HttpRequest& request) const
     if (token.empty()) return std::nullopt;
     const std::string digest = token_digest(token);
     const std::int64_t at = now();
-    const std::int64_t cutoff = at - settings_.session_idle_seconds;
-    auto read = db_.read_now([&](Connection& c) {
-        auto session = session_user(c, digest, cutoff);
-        return std::pair{std::move(session), session ? current_revision(c) : 0};
+    struct Found {
+        std::optional<SessionUser> session;
+        std::int64_t revision = 0;
+    };
+    const auto found = db_.read_now([&](Connection& c) {
+        Found out{session_user(c, digest, idle_cutoff(at))};
+        if (out.session) out.revision = current_revision(c);
+        return out;
     });
-    if (!read || !read->first || needs_touch(*read->first, at)) return std::nullopt;
-    const auto answer = cached_state(read->second);
+    if (!found || !found->session || needs_touch(*found->session, at)) return std::nullopt;
+    const auto answer = cached_state(found->revision);
     if (!answer) return std::nullopt;
     const bool brotli = accepts_brotli(request.accept_encoding);
     if (brotli && !brotli_ready(*answer)) return std::nullopt;
@@ -422,7 +427,7 @@ HttpReply Api::logout(Context& ctx) const {
 HttpReply Api::open_session(const UserRecord& user, std::int64_t now) const {
     const std::string token = new_session_token();
     db_.transaction([&](Connection& c) {
-        delete_idle_sessions(c, now - settings_.session_idle_seconds);
+        delete_idle_sessions(c, idle_cutoff(now));
         insert_session(c, token_digest(token), user.id, now);
     });
     HttpReply reply = json_reply(200, {{"ok", true}, {"user", public_user(user)}});

@@ -103,6 +103,7 @@ private:
     HttpReply load_state_answer(const HttpRequest& request) const;
     std::optional<HttpReply> answer_state_now(const HttpRequest& request) const;
     HttpReply state_reply(const std::shared_ptr<const StateAnswer>& answer, bool brotli) const;
+    std::int64_t idle_cutoff(std::int64_t now) const;  // a session last seen before it has ended
     bool needs_touch(const SessionUser& session, std::int64_t now) const;
     std::int64_t now() const;  // seconds
     HttpReply save_state_answer(const HttpRequest& request, const UserRecord& user, std::int64_t now) const;

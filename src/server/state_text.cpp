@@ -109,9 +109,8 @@ struct Member {
 // the whole to be walked as a text of its own on another thread (see
 // Walk::split). Its results join the whole's as if it had been walked there.
 struct Part {
-    const ListRule* rule = nullptr;  // none: the settings
+    const ListRule* rule = nullptr;  // in kTopLists; none: the settings
     std::string_view text;           // the value, from its opening bracket to the next token
-    std::size_t at = 0;              // in kTopLists, for a list
 };
 
 // One pass over the whole document: the parser checks every value as it is
@@ -163,7 +162,7 @@ public:
             }
             if (key == "settings") {
                 if (split) {
-                    if (!take_part(value, nullptr, std::size(kTopLists))) return false;
+                    if (!take_part(value, nullptr)) return false;
                     continue;
                 }
                 if (!settings(value)) return false;
@@ -175,14 +174,7 @@ public:
                 if (!visit(value, 1)) return false;
                 continue;
             }
-            const std::size_t at = static_cast<std::size_t>(rule - std::begin(kTopLists));
-            if (split) {
-                if (!take_part(value, rule, at)) return false;
-                continue;
-            }
-            const std::size_t from = start_of(value);
-            if (!list(value, *rule, 1, top_seen_[at], top_bad_[at])) return false;
-            if (index_) index_->values[rule->table_at] = span_from(from);
+            if (!(split ? take_part(value, rule) : top_list(value, *rule))) return false;
         }
         return true;
     }
@@ -196,15 +188,18 @@ public:
         const auto room = static_cast<std::size_t>(end - part.text.data());
         if (parser.iterate(part.text.data(), part.text.size(), room).get(doc) || doc.get_value().get(value))
             return false;
+        // Each part writes only its own list's flags and records, so the
+        // parts of one document can be walked at once.
         Walk walk(base_, doc, index_, sizes_);
-        const bool walked = part.rule ? walk.list(value, *part.rule, 1, walk.top_seen_[part.at], walk.top_bad_[part.at])
-                                      : walk.settings(value);
-        if (!walked || doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return false;
         if (part.rule) {
-            top_seen_[part.at] = walk.top_seen_[part.at];
-            top_bad_[part.at] = walk.top_bad_[part.at];
-            if (index_) index_->values[part.rule->table_at] = trimmed_span(part.text);
-        } else {
+            const std::size_t at = top_at(*part.rule);
+            if (!walk.list(value, *part.rule, 1, top_seen_[at], top_bad_[at])) return false;
+        } else if (!walk.settings(value)) {
+            return false;
+        }
+        if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) return false;
+        if (part.rule && index_) index_->values[part.rule->table_at] = trimmed_span(part.text);
+        if (!part.rule) {
             settings_not_object_ = walk.settings_not_object_;
             std::copy(std::begin(walk.settings_bad_), std::end(walk.settings_bad_), std::begin(settings_bad_));
         }
@@ -218,10 +213,20 @@ private:
         return true;
     }
 
-    // The value of a list's key (at < size of kTopLists) or of the settings:
-    // taken out when it is a list or an object, walked here when not.
-    bool take_part(od::value& value, const ListRule* rule, std::size_t at) {
-        const std::size_t bit = std::size_t{1} << at;
+    static std::size_t top_at(const ListRule& rule) { return static_cast<std::size_t>(&rule - std::begin(kTopLists)); }
+
+    // A top-level list, walked here.
+    bool top_list(od::value& value, const ListRule& rule) {
+        const std::size_t at = top_at(rule), from = start_of(value);
+        if (!list(value, rule, 1, top_seen_[at], top_bad_[at])) return false;
+        if (index_) index_->values[rule.table_at] = span_from(from);
+        return true;
+    }
+
+    // The value of a list's key or (without a rule) of the settings: taken
+    // out when it is a list or an object, walked here when not.
+    bool take_part(od::value& value, const ListRule* rule) {
+        const std::size_t bit = std::size_t{1} << (rule ? top_at(*rule) : std::size(kTopLists));
         if (parts_taken_ & bit) {
             split_refused = true;
             return false;
@@ -236,15 +241,10 @@ private:
         } else if (!rule && type == od::json_type::object) {
             od::object object;
             if (fail(value.get_object().get(object)) || fail(object.raw_json().get(text))) return false;
-        } else if (rule) {
-            const std::size_t from = start_of(value);
-            if (!list(value, *rule, 1, top_seen_[at], top_bad_[at])) return false;
-            if (index_) index_->values[rule->table_at] = span_from(from);
-            return true;
         } else {
-            return settings(value);
+            return rule ? top_list(value, *rule) : settings(value);
         }
-        split->push_back({rule, text, at});
+        split->push_back({rule, text});
         return true;
     }
 
@@ -531,7 +531,7 @@ private:
     bool top_bad_[std::size(kTopLists)] = {};
     bool settings_not_object_ = false;
     bool settings_bad_[std::size(kSettingsLists)] = {};
-    std::uint32_t parts_taken_ = 0;  // bit `at` per list, the one past them for the settings
+    std::uint32_t parts_taken_ = 0;  // a bit per top-level list (see top_at), the one past them for the settings
 };
 
 }  // namespace

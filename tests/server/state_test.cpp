@@ -287,26 +287,50 @@ std::string unbrotli(const std::string& bytes) {
     return out;
 }
 
+// A migrated SQLite database in a folder of its own, removed with it.
+struct TestDatabase {
+    explicit TestDatabase(const std::string& name, std::size_t connections = 4)
+        : dir(testing::make_temp_dir(name)), db(open_sqlite(dir + "/t.db", connections)) {
+        migrate(*db, 0);
+    }
+    ~TestDatabase() {
+        db.reset();
+        testing::remove_tree(dir);
+    }
+    std::string dir;
+    std::unique_ptr<Database> db;
+};
+
+// Sets the system up through `api`: the administrator's session cookie, ""
+// when that failed.
+std::string admin_cookie(const Api& api) {
+    const HttpReply setup = api.handle({"POST", "/api/auth/setup", R"({"username":"admin","password":"segredo-forte"})",
+                                        "https://h", "h", "", "127.0.0.1"});
+    if (setup.status != 200 || setup.headers.empty()) {
+        ADD_FAILURE() << setup.status << " " << setup.body;
+        return {};
+    }
+    const std::string& set_cookie = setup.headers.front().second;
+    return set_cookie.substr(0, set_cookie.find(';'));
+}
+
+std::string body_of(const HttpReply& r) { return r.shared_body ? *r.shared_body : r.body; }
+
 // Two instances on one database: each save fills its own instance's answer;
 // the other finds the newer revision and reloads it.
 TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
     ASSERT_TRUE(init_secrets());
-    const std::string dir = testing::make_temp_dir("tarvo-answers");
-    auto db = open_sqlite(dir + "/t.db", 4);
-    migrate(*db, 0);
+    const TestDatabase test("tarvo-answers");
     ApiSettings settings;
-    const Api first(*db, settings), second(*db, settings);
+    const Api first(*test.db, settings), second(*test.db, settings);
     const auto call = [&](const Api& api, const std::string& method, const std::string& cookie,
                           const std::string& body = "", const std::string& encoding = "") {
         HttpRequest request{method, "/api/state", body, "https://h", "h", cookie, "127.0.0.1"};
         request.accept_encoding = encoding;
         return api.handle(request);
     };
-    const HttpReply setup = first.handle({"POST", "/api/auth/setup", R"({"username":"admin","password":"segredo-forte"})",
-                                          "https://h", "h", "", "127.0.0.1"});
-    ASSERT_EQ(setup.status, 200) << setup.body;
-    const std::string cookie = setup.headers.at(0).second.substr(0, setup.headers.at(0).second.find(';'));
-    const auto body_of = [](const HttpReply& r) { return r.shared_body ? *r.shared_body : r.body; };
+    const std::string cookie = admin_cookie(first);
+    ASSERT_FALSE(cookie.empty());
 
     const std::string sent = "{\"revision\":1," + kLists + R"(,"n":"Jo\u00e3o"})";
     const HttpReply saved = call(first, "PUT", cookie, sent);
@@ -327,7 +351,6 @@ TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
     ASSERT_EQ(call(second, "PUT", cookie, next).status, 200);
     EXPECT_EQ(unbrotli(body_of(call(first, "GET", cookie, "", "br"))), "{\"revision\":3," + next.substr(14));
     EXPECT_EQ(body_of(call(first, "GET", cookie)), "{\"revision\":3," + next.substr(14));
-    testing::remove_tree(dir);
 }
 
 // GET "/api/state" is answered on the I/O thread only when it is what a
@@ -335,24 +358,19 @@ TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
 // other case a worker answers, and then the I/O thread can again.
 TEST(StateAnswers, AnsweredAtOnceOnlyWhatAWorkerWouldAnswer) {
     ASSERT_TRUE(init_secrets());
-    const std::string dir = testing::make_temp_dir("tarvo-at-once");
-    auto db = open_sqlite(dir + "/t.db", 4);
-    migrate(*db, 0);
+    const TestDatabase test("tarvo-at-once");
     std::int64_t clock = 1'000'000;
     ApiSettings settings;
     settings.clock = [&clock] { return clock; };
-    const Api api(*db, settings), other(*db, settings);
-    const HttpReply setup = api.handle({"POST", "/api/auth/setup", R"({"username":"admin","password":"segredo-forte"})",
-                                        "https://h", "h", "", "127.0.0.1"});
-    ASSERT_EQ(setup.status, 200) << setup.body;
-    const std::string cookie = setup.headers.at(0).second.substr(0, setup.headers.at(0).second.find(';'));
+    const Api api(*test.db, settings), other(*test.db, settings);
+    const std::string cookie = admin_cookie(api);
+    ASSERT_FALSE(cookie.empty());
     const auto request = [&](const std::string& method, const std::string& body = "", const std::string& with = "",
                              const std::string& encoding = "") {
         HttpRequest r{method, "/api/state", body, "https://h", "h", with.empty() ? cookie : with, "127.0.0.1"};
         r.accept_encoding = encoding;
         return r;
     };
-    const auto body_of = [](const HttpReply& r) { return r.shared_body ? *r.shared_body : r.body; };
     // Answered at once, it is the worker's answer to the same request.
     const auto same_as_worker = [&](const HttpRequest& r) {
         const auto now = api.answer_at_once(r);
@@ -402,7 +420,6 @@ TEST(StateAnswers, AnsweredAtOnceOnlyWhatAWorkerWouldAnswer) {
     ASSERT_EQ(api.handle({"POST", "/api/auth/logout", "", "https://h", "h", cookie, "127.0.0.1"}).status, 200);
     EXPECT_FALSE(api.answer_at_once(request("GET")));
     EXPECT_EQ(api.handle(request("GET")).status, 401);
-    testing::remove_tree(dir);
 }
 
 // A read that must not wait runs only on an idle connection of a database
@@ -461,16 +478,11 @@ TEST(StateAnswers, OnlyADocumentThatPassedIsStored) {
     ASSERT_TRUE(init_secrets());
     for (const std::size_t connections : {std::size_t{1}, std::size_t{4}}) {
         SCOPED_TRACE(connections);
-        const std::string dir = testing::make_temp_dir("tarvo-stored");
-        auto db = open_sqlite(dir + "/t.db", connections);
-        migrate(*db, 0);
+        const TestDatabase test("tarvo-stored", connections);
         ApiSettings settings;
-        const Api api(*db, settings);
-        const HttpReply setup = api.handle({"POST", "/api/auth/setup",
-                                            R"({"username":"admin","password":"segredo-forte"})", "https://h", "h",
-                                            "", "127.0.0.1"});
-        ASSERT_EQ(setup.status, 200) << setup.body;
-        const std::string cookie = setup.headers.at(0).second.substr(0, setup.headers.at(0).second.find(';'));
+        const Api api(*test.db, settings);
+        const std::string cookie = admin_cookie(api);
+        ASSERT_FALSE(cookie.empty());
         struct Step {
             const char* what;
             std::string body;
@@ -499,12 +511,10 @@ TEST(StateAnswers, OnlyADocumentThatPassedIsStored) {
             put.body_owner = &body;
             const HttpReply r = api.handle(put);
             EXPECT_EQ(r.status, step.status) << r.body;
-            const Api fresh(*db, settings);
-            const HttpReply read = fresh.handle({"GET", "/api/state", "", "https://h", "h", cookie, "127.0.0.1"});
-            const std::string& got = read.shared_body ? *read.shared_body : read.body;
+            const Api fresh(*test.db, settings);
+            const std::string got = body_of(fresh.handle({"GET", "/api/state", "", "https://h", "h", cookie, "127.0.0.1"}));
             EXPECT_TRUE(got == step.stored) << got.substr(0, 20) << "..." << got.substr(got.size() - std::min<std::size_t>(got.size(), 40));
         }
-        testing::remove_tree(dir);
     }
 }
 
