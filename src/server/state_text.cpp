@@ -777,11 +777,10 @@ Result<StateText> StateReader::read(std::string&& whole, const EarlyDocument* ea
             std::vector<Part> parts;
             simdjson::error_code error = simdjson::SUCCESS;
         };
-        std::unique_ptr<Pass> pass;
+        std::optional<Pass> pass;
         bool split = skip > 0 && length >= parser_->split_from;
         for (;;) {
-            pass.reset();
-            pass = std::make_unique<Pass>();
+            pass.emplace();
             Walk& walk = pass->walk.emplace(buffer.data() + at, pass->doc, skip > 0 ? &pass->index : nullptr,
                                             parser_->sizes);
             if (split) walk.split = &pass->parts;

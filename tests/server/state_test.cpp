@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api_calls.h"
 #include "server/api.h"
 #include "server/bodies.h"
 #include "server/migrations.h"
@@ -287,33 +288,6 @@ std::string unbrotli(const std::string& bytes) {
     return out;
 }
 
-// A migrated SQLite database in a folder of its own, removed with it.
-struct TestDatabase {
-    explicit TestDatabase(const std::string& name, std::size_t connections = 4)
-        : dir(testing::make_temp_dir(name)), db(open_sqlite(dir + "/t.db", connections)) {
-        migrate(*db, 0);
-    }
-    ~TestDatabase() {
-        db.reset();
-        testing::remove_tree(dir);
-    }
-    std::string dir;
-    std::unique_ptr<Database> db;
-};
-
-// Sets the system up through `api`: the administrator's session cookie, ""
-// when that failed.
-std::string admin_cookie(const Api& api) {
-    const HttpReply setup = api.handle({"POST", "/api/auth/setup", R"({"username":"admin","password":"segredo-forte"})",
-                                        "https://h", "h", "", "127.0.0.1"});
-    if (setup.status != 200 || setup.headers.empty()) {
-        ADD_FAILURE() << setup.status << " " << setup.body;
-        return {};
-    }
-    const std::string& set_cookie = setup.headers.front().second;
-    return set_cookie.substr(0, set_cookie.find(';'));
-}
-
 std::string body_of(const HttpReply& r) { return r.shared_body ? *r.shared_body : r.body; }
 
 // Two instances on one database: each save fills its own instance's answer;
@@ -325,7 +299,7 @@ TEST(StateAnswers, ASaveFillsTheAnswerAndOtherInstancesReload) {
     const Api first(*test.db, settings), second(*test.db, settings);
     const auto call = [&](const Api& api, const std::string& method, const std::string& cookie,
                           const std::string& body = "", const std::string& encoding = "") {
-        HttpRequest request{method, "/api/state", body, "https://h", "h", cookie, "127.0.0.1"};
+        HttpRequest request = local_request(method, "/api/state", cookie, body);
         request.accept_encoding = encoding;
         return api.handle(request);
     };
@@ -367,7 +341,7 @@ TEST(StateAnswers, AnsweredAtOnceOnlyWhatAWorkerWouldAnswer) {
     ASSERT_FALSE(cookie.empty());
     const auto request = [&](const std::string& method, const std::string& body = "", const std::string& with = "",
                              const std::string& encoding = "") {
-        HttpRequest r{method, "/api/state", body, "https://h", "h", with.empty() ? cookie : with, "127.0.0.1"};
+        HttpRequest r = local_request(method, "/api/state", with.empty() ? cookie : with, body);
         r.accept_encoding = encoding;
         return r;
     };
@@ -417,7 +391,7 @@ TEST(StateAnswers, AnsweredAtOnceOnlyWhatAWorkerWouldAnswer) {
     EXPECT_FALSE(api.answer_at_once(request("GET")));
     EXPECT_EQ(api.handle(request("GET")).status, 401);
     clock -= settings.session_idle_seconds + 1;
-    ASSERT_EQ(api.handle({"POST", "/api/auth/logout", "", "https://h", "h", cookie, "127.0.0.1"}).status, 200);
+    ASSERT_EQ(api.handle(local_request("POST", "/api/auth/logout", cookie)).status, 200);
     EXPECT_FALSE(api.answer_at_once(request("GET")));
     EXPECT_EQ(api.handle(request("GET")).status, 401);
 }
@@ -507,12 +481,12 @@ TEST(StateAnswers, OnlyADocumentThatPassedIsStored) {
             SCOPED_TRACE(step.what);
             // Taken over from its own string, as the server reads it.
             std::string body = step.body;
-            HttpRequest put{"PUT", "/api/state", body, "https://h", "h", cookie, "127.0.0.1"};
+            HttpRequest put = local_request("PUT", "/api/state", cookie, body);
             put.body_owner = &body;
             const HttpReply r = api.handle(put);
             EXPECT_EQ(r.status, step.status) << r.body;
             const Api fresh(*test.db, settings);
-            const std::string got = body_of(fresh.handle({"GET", "/api/state", "", "https://h", "h", cookie, "127.0.0.1"}));
+            const std::string got = body_of(fresh.handle(local_request("GET", "/api/state", cookie)));
             EXPECT_TRUE(got == step.stored) << got.substr(0, 20) << "..." << got.substr(got.size() - std::min<std::size_t>(got.size(), 40));
         }
     }

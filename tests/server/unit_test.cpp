@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "api_calls.h"
 #include "server/api.h"
 #include "server/bodies.h"
 #include "server/migrations.h"
@@ -143,18 +144,14 @@ TEST(WriteTurns, WritersGetInInTheOrderTheyCame) {
 
 TEST(Sessions, EndAfterTheIdleTimeAndLiveOnWhileUsed) {
     ASSERT_TRUE(init_secrets());
-    const std::string dir = testing::make_temp_dir("tarvo-idle");
-    auto db = open_sqlite(dir + "/t.db", 2);
-    migrate(*db, 0);
+    const TestDatabase test("tarvo-idle", 2);
     std::int64_t now = 1'000'000;
     ApiSettings settings;
     settings.session_idle_seconds = 600;
     settings.clock = [&] { return now; };
-    const Api api(*db, settings);
+    const Api api(*test.db, settings);
     const auto call = [&](const std::string& method, const std::string& path, const std::string& cookie,
-                          const std::string& body = "") {
-        return api.handle({method, path, body, "https://h", "h", cookie, "127.0.0.1"});
-    };
+                          const std::string& body = "") { return api.handle(local_request(method, path, cookie, body)); };
     const HttpReply setup = call("POST", "/api/auth/setup", "", R"({"username":"admin","password":"segredo-forte"})");
     ASSERT_EQ(setup.status, 200) << setup.body;
     std::string cookie = setup.headers.at(0).second;
@@ -166,7 +163,6 @@ TEST(Sessions, EndAfterTheIdleTimeAndLiveOnWhileUsed) {
     now += 601;
     EXPECT_EQ(call("GET", "/api/state", cookie).status, 401);
     EXPECT_TRUE(json::parse(call("GET", "/api/auth/session", cookie).body)["user"].is_null());
-    testing::remove_tree(dir);
 }
 
 }  // namespace

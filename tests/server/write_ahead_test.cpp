@@ -5,7 +5,7 @@
 #include <future>
 #include <string>
 
-#include "server/migrations.h"
+#include "api_calls.h"
 #include "server/queries.h"
 #include "server/write_ahead.h"
 #include "server_process.h"
@@ -15,19 +15,10 @@ namespace {
 
 class WriteAheads : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = testing::make_temp_dir("tarvo-write-ahead");
-        db_ = open_sqlite(dir_ + "/t.db", 4);
-        migrate(*db_, 0);
-    }
-    void TearDown() override {
-        db_.reset();
-        testing::remove_tree(dir_);
-    }
-    StateRow stored() { return db_->read([](Connection& c) { return load_state(c); }); }
+    StateRow stored() { return db_.read([](Connection& c) { return load_state(c); }); }
 
-    std::string dir_;
-    std::unique_ptr<Database> db_;
+    const TestDatabase test_{"tarvo-write-ahead"};
+    Database& db_ = *test_.db;
     WriteAheadThread thread_;  // one for every write of a test, as a server keeps it
 };
 
@@ -35,7 +26,7 @@ TEST_F(WriteAheads, CommitsOnlyWhenLetThrough) {
     const StateRow before = stored();
     const std::string first = R"({"n":1})", second = R"({"n":2})";
     {
-        WriteAhead ahead(thread_, *db_, before.revision, first, 50);
+        WriteAhead ahead(thread_, db_, before.revision, first, 50);
         const auto written = ahead.commit();
         ASSERT_TRUE(written);
         EXPECT_EQ(written->saved, before.revision + 1);
@@ -44,16 +35,16 @@ TEST_F(WriteAheads, CommitsOnlyWhenLetThrough) {
     EXPECT_EQ(stored().document, first);
     {
         // Refused by the check, begun or not: nothing stays.
-        WriteAhead ahead(thread_, *db_, before.revision + 1, second, 60);
+        WriteAhead ahead(thread_, db_, before.revision + 1, second, 60);
     }
     EXPECT_EQ(stored().revision, before.revision + 1);
     EXPECT_EQ(stored().document, first);
     // The write lock went with it.
-    EXPECT_EQ(db_->transaction([&](Connection& c) { return save_state(c, before.revision + 1, second, 70); }),
+    EXPECT_EQ(db_.transaction([&](Connection& c) { return save_state(c, before.revision + 1, second, 70); }),
               before.revision + 2);
     {
         // A revision that moved on meanwhile is a conflict.
-        WriteAhead ahead(thread_, *db_, before.revision, first, 80);
+        WriteAhead ahead(thread_, db_, before.revision, first, 80);
         const auto written = ahead.commit();
         ASSERT_TRUE(written);
         EXPECT_EQ(written->saved, std::nullopt);
@@ -68,14 +59,14 @@ TEST_F(WriteAheads, ReleaseWaitsUntilTheTextIsWritten) {
     const StateRow before = stored();
     std::promise<void> holding, go_on;
     auto other = std::async(std::launch::async, [&] {
-        db_->transaction([&](Connection&) {
+        db_.transaction([&](Connection&) {
             holding.set_value();
             go_on.get_future().wait();
         });
     });
     holding.get_future().wait();
     std::string text = R"({"n":1})";
-    WriteAhead ahead(thread_, *db_, before.revision, text, 50);
+    WriteAhead ahead(thread_, db_, before.revision, text, 50);
     auto released = std::async(std::launch::async, [&] { ahead.release(); });
     go_on.set_value();
     other.get();
