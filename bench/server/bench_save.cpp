@@ -40,6 +40,10 @@ using tarvo::testing::PostgresDatabase;
 using tarvo::testing::ServerProcess;
 
 constexpr int kSaves = 15;
+// The server's own connection settings (db_sqlite.cpp).
+constexpr const char* kServerPragmas =
+    "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=FAST; "
+    "PRAGMA foreign_keys=ON";
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -84,6 +88,19 @@ long minor_faults(pid_t pid) {
     std::string field;
     for (int i = 3; i <= 10; ++i) fields >> field;
     return std::stol(field);
+}
+
+// CPU time of the process so far, user and system (the 14th and 15th fields).
+std::pair<double, double> cpu_ms(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 13; ++i) fields >> field;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {user * tick_ms, system * tick_ms};
 }
 
 // Resets the peak resident size the kernel reports as VmHWM.
@@ -240,6 +257,7 @@ tarvo::testing::Reply start_with_admin(ServerProcess& server, const std::string&
 
 struct ServerSaves {
     double put_ms = 0, faulted_mib = 0, get_after_ms = 0, get_after_br_ms = 0;
+    double user_ms = 0, system_ms = 0;  // the server's CPU per save
     std::size_t br_bytes = 0;
     std::string br_encoding;
     double readers_p50 = 0, readers_p99 = 0, readers_peak_mib = 0;
@@ -247,8 +265,9 @@ struct ServerSaves {
     double rest_mib = 0;
 };
 
+// `puts_only`: the saves alone, for a quick series of the save's row.
 ServerSaves measure_server(const std::string& binary, const std::string& dir, const std::string& database,
-                           EditableText text) {
+                           EditableText text, bool puts_only = false) {
     ServerSaves out;
     ServerProcess server(binary, dir + "/data", database, bench_server_flags());
     const auto setup = start_with_admin(server, binary);
@@ -269,12 +288,20 @@ ServerSaves measure_server(const std::string& binary, const std::string& dir, co
 
     std::vector<double> puts;
     const long faults_before = minor_faults(pid);
+    const auto cpu_before = cpu_ms(pid);
     for (int i = 0; i < kSaves + 2; ++i) {
         const double ms = save();
         if (i >= 2) puts.push_back(ms);
     }
     out.put_ms = median(puts);
     out.faulted_mib = (minor_faults(pid) - faults_before) * (sysconf(_SC_PAGESIZE) / 1048576.0) / (kSaves + 2);
+    const auto cpu_after = cpu_ms(pid);
+    out.user_ms = (cpu_after.first - cpu_before.first) / (kSaves + 2);
+    out.system_ms = (cpu_after.second - cpu_before.second) / (kSaves + 2);
+    if (puts_only) {
+        server.stop();
+        return out;
+    }
 
     std::vector<double> plain, br;
     for (int i = 0; i < 7; ++i) {
@@ -370,7 +397,9 @@ RightsSaves measure_rights(const std::string& binary, const std::string& dir, co
 }
 
 void report(const ServerSaves& s, const std::vector<std::pair<std::string, double>>& references) {
-    std::printf("   PUT /api/state median %.1f ms (%.1f MiB faulted in per save)\n", s.put_ms, s.faulted_mib);
+    std::printf("   PUT /api/state median %.1f ms (%.1f MiB faulted in, server CPU %.1f ms user + %.1f ms system "
+                "per save)\n",
+                s.put_ms, s.faulted_mib, s.user_ms, s.system_ms);
     for (const auto& [name, ms] : references)
         std::printf("     vs %-52s %8.1f ms: ratio %.2f\n", name.c_str(), ms, s.put_ms / ms);
     std::printf("   GET /api/state right after a save: %.1f ms plain, %.1f ms with Accept-Encoding br (%s, %.1f KiB)\n",
@@ -384,6 +413,7 @@ void report(const ServerSaves& s, const std::vector<std::pair<std::string, doubl
 }  // namespace
 
 // Sections: "rights", "sqlite", "postgres"; all when none is named.
+// "sqlite-put": the SQLite save's row alone, without the reads after it.
 int main(int argc, char** argv) {
     const auto wanted = [&](const char* section) {
         if (argc < 2) return true;
@@ -408,15 +438,19 @@ int main(int argc, char** argv) {
     }
 
     const double fsync_ms = write_fsync_ms(dir, text);
+    if (wanted("sqlite-put")) {
+        const double sqlite_server = sqlite_ms(dir + "/server-put.db", kServerPragmas, text);
+        const ServerSaves lite = measure_server(binary, dir + "/sqlite-put", "", text, true);
+        std::printf("\n== SQLite save alone\n   PUT /api/state median %.1f ms (%.1f MiB faulted in, server CPU %.1f ms "
+                    "user + %.1f ms system per save) vs one SQLite transaction with the server's pragmas %.1f ms: "
+                    "ratio %.2f (limit 2.00)\n",
+                    lite.put_ms, lite.faulted_mib, lite.user_ms, lite.system_ms, sqlite_server,
+                    lite.put_ms / sqlite_server);
+    }
     if (wanted("sqlite")) {
         const double sqlite_default =
             sqlite_ms(dir + "/default.db", "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", text);
-        // The server's own connection settings (db_sqlite.cpp).
-        const double sqlite_server =
-            sqlite_ms(dir + "/server.db",
-                      "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                      "PRAGMA secure_delete=FAST; PRAGMA foreign_keys=ON",
-                      text);
+        const double sqlite_server = sqlite_ms(dir + "/server.db", kServerPragmas, text);
         std::printf("\n== SQLite\n");
         const ServerSaves lite = measure_server(binary, dir + "/sqlite", "", text);
         report(lite,

@@ -106,9 +106,10 @@ TEST_F(Transport, PipelinedRequestsAreAllAnsweredInOrder) {
     EXPECT_EQ(answers[3].status, 404);
 }
 
-// A large body is read past the parser, straight from the stream: its first
-// bytes may have come with the head, the rest in pieces, and a request sent
-// right behind it must still be read as the next one.
+// A large body is read past the parser, straight from the socket: its first
+// bytes may have come with the head, the rest in pieces of any size, on
+// either protocol, and a request sent right behind it must still be read as
+// the next one.
 TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestAfterIt) {
     const std::string cookie = admin_cookie();
     const std::string h =
@@ -117,17 +118,24 @@ TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestA
         const char* what;
         std::size_t with_head;  // body bytes sent in the same write as the head
         std::size_t piece;      // then the rest in writes of this size
+        std::size_t size = 300'000;
+        int max_version = 0;
     };
     const std::vector<Case> cases = {
         {"all of it with the head", SIZE_MAX, 0},
         {"none with the head, then in small pieces", 0, 1000},
         {"a part with the head, then the rest at once", 70'000, SIZE_MAX},
+        {"megabytes at once", 5'000, SIZE_MAX, 3'000'000},
+        {"megabytes in uneven pieces over TLS 1.2", 100, 77'777, 2'000'000, TLS1_2_VERSION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const long long revision = server_->request("GET", "/api/state", cookie).json()["revision"];
-        // Escapes and a text long enough to span many TLS records.
-        const std::string name = std::string(300'000, 'a') + "\\u00e9\\\"" + c.what;
+        // Escapes and a text long enough to span many TLS records, in which a
+        // piece lost, repeated or out of place shows.
+        std::string filler(c.size, ' ');
+        for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>('a' + i % 23);
+        const std::string name = filler + "\\u00e9\\\"" + c.what;
         const std::string body = "{\"revision\":" + std::to_string(revision) + R"(,"employees":[{"id":1,"name":")" +
                                  name + R"("}],"events":[],"occurrences":[],"stores":[],"positions":[],)" +
                                  R"("unregisteredReasons":[]})";
@@ -135,7 +143,8 @@ TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestA
                                  "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                                  "\r\n\r\n";
         const std::string next = "GET /api/state HTTP/1.1\r\n" + h + "\r\n";
-        auto conn = client();
+        auto conn = std::make_unique<TlsClient>(port(), server_->ca_file(), std::string{},
+                                                ClientTuning{.max_version = c.max_version});
         ASSERT_TRUE(conn->ok());
         const std::size_t first = std::min(c.with_head, body.size());
         ASSERT_TRUE(conn->send(head + body.substr(0, first) + (first == body.size() ? next : "")));
@@ -150,7 +159,7 @@ TEST_F(Transport, ALargeBodyIsReadWholeWhateverPiecesItComesInAndTheNextRequestA
         const json stored = json::parse(answers[1].body, nullptr, false);
         ASSERT_TRUE(stored.is_object());
         EXPECT_EQ(stored["revision"], revision + 1);
-        EXPECT_EQ(stored["employees"][0]["name"], std::string(300'000, 'a') + "\u00e9\"" + c.what);
+        EXPECT_EQ(stored["employees"][0]["name"], filler + "\u00e9\"" + c.what);
     }
     // A large body cut short: nothing is saved and the server serves on.
     const long long revision = server_->request("GET", "/api/state", cookie).json()["revision"];
