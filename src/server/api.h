@@ -121,7 +121,7 @@ private:
     mutable std::mutex save_mutex_;
     mutable StateReader state_reader_;
     mutable StoredIndex stored_index_;  // of the last save, under save_mutex_
-    mutable WriteAheadThread ahead_thread_;  // used under save_mutex_
+    mutable KeptThread ahead_thread_;  // used under save_mutex_
     mutable std::counting_semaphore<1024> password_checks_;
     // The answer to GET "/api/state" of the newest revision known, filled by
     // each save with what it stored; a reload from the database (another

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "server/bodies.h"
+#include "server/kept_thread.h"
 #include "server/state_lists.h"
 
 namespace tarvo::server {
@@ -248,11 +248,14 @@ private:
         return true;
     }
 
-    TextSpan trimmed_span(std::string_view text) const {
-        const std::size_t from = static_cast<std::size_t>(text.data() - base_);
-        std::size_t end = from + text.size();
+    // From `from` to `end` without the blanks before `end`.
+    TextSpan trimmed(std::size_t from, std::size_t end) const {
         while (end > from && is_blank(base_[end - 1])) --end;
         return {from, end};
+    }
+    TextSpan trimmed_span(std::string_view text) const {
+        const auto from = static_cast<std::size_t>(text.data() - base_);
+        return trimmed(from, from + text.size());
     }
     static std::string bad_item(const ListRule& rule) {
         return "O documento enviado tem um item inválido na lista \"" + std::string(rule.name) + "\": " +
@@ -358,9 +361,7 @@ private:
     TextSpan span_from(std::size_t from) {
         const char* next = nullptr;
         if (doc_.current_location().get(next) != simdjson::SUCCESS) return {};
-        std::size_t end = static_cast<std::size_t>(next - base_);
-        while (end > from && is_blank(base_[end - 1])) --end;
-        return {from, end};
+        return trimmed(from, static_cast<std::size_t>(next - base_));
     }
 
     // A record: visited as any object, with its last `id` noted.
@@ -592,14 +593,8 @@ namespace {
 // whose buffers stay for the next document.
 class PartWalkers {
 public:
-    explicit PartWalkers(unsigned helpers) : helpers_(helpers) {}
-    ~PartWalkers() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
+    explicit PartWalkers(unsigned helpers) {
+        for (unsigned i = 0; i < helpers; ++i) helpers_.push_back(std::make_unique<Helper>());
     }
     PartWalkers(const PartWalkers&) = delete;
     PartWalkers& operator=(const PartWalkers&) = delete;
@@ -607,19 +602,22 @@ public:
     // Whether every part passed; returns once all are walked. Without
     // threads to spare the calling thread walks them all.
     bool walk(Walk& walk, const std::vector<Part>& parts, const char* end) {
-        if (threads_.empty() && helpers_ > 0) start();
-        std::unique_lock lock(mutex_);
         job_ = {&walk, &parts, end};
         next_ = 0;
         failed_ = false;
-        busy_ = threads_.size();
-        ++round_;
-        lock.unlock();
-        wake_.notify_all();
+        std::size_t started = 0;
+        for (; started < helpers_.size(); ++started) {
+            Helper& helper = *helpers_[started];
+            try {
+                helper.thread.start([this, &helper] { take_parts(helper.parser); });
+            } catch (const std::system_error&) {
+                // Fewer threads: the reader's own walks what they leave.
+                helpers_.resize(started);
+                break;
+            }
+        }
         take_parts(own_);
-        lock.lock();
-        done_.wait(lock, [&] { return busy_ == 0; });
-        job_ = {};
+        for (std::size_t i = 0; i < started; ++i) helpers_[i]->thread.finish();
         return !failed_;
     }
 
@@ -629,15 +627,10 @@ private:
         const std::vector<Part>* parts = nullptr;
         const char* end = nullptr;
     };
-
-    void start() {
-        try {
-            for (unsigned i = 0; i < helpers_; ++i) threads_.emplace_back([this] { run(); });
-        } catch (const std::system_error&) {
-            // Fewer threads: the reader's own walks what they leave.
-        }
-        helpers_ = 0;  // not tried again
-    }
+    struct Helper {
+        KeptThread thread;
+        od::parser parser;
+    };
 
     void take_parts(od::parser& parser) {
         for (;;) {
@@ -652,32 +645,12 @@ private:
         }
     }
 
-    void run() {
-        od::parser parser;
-        std::uint64_t seen = 0;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
-            if (stop_) return;
-            seen = round_;
-            lock.unlock();
-            take_parts(parser);
-            lock.lock();
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    unsigned helpers_;
-    std::vector<std::thread> threads_;
     od::parser own_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
     Job job_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};
-    std::size_t busy_ = 0;
-    std::uint64_t round_ = 0;
-    bool stop_ = false;
+    // Last: their threads end before what their jobs use goes.
+    std::vector<std::unique_ptr<Helper>> helpers_;
 };
 
 // The largest parts are the record lists: three of them at most.

@@ -11,48 +11,7 @@ struct Stop {};
 
 }  // namespace
 
-WriteAheadThread::~WriteAheadThread() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
-
-void WriteAheadThread::start(std::function<void()> job) {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
-    job_ = std::move(job);
-    busy_ = true;
-    changed_.notify_all();
-}
-
-void WriteAheadThread::finish() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !busy_; });
-}
-
-void WriteAheadThread::loop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return stop_ || job_; });
-        if (!job_) return;  // stopped with nothing left to do
-        auto job = std::move(job_);
-        job_ = nullptr;
-        lock.unlock();
-        try {
-            job();
-        } catch (...) {
-        }
-        job = nullptr;
-        lock.lock();
-        busy_ = false;
-        changed_.notify_all();
-    }
-}
-
-WriteAhead::WriteAhead(WriteAheadThread& thread, Database& db, std::int64_t expected, std::string_view document,
+WriteAhead::WriteAhead(KeptThread& thread, Database& db, std::int64_t expected, std::string_view document,
                        std::int64_t now)
     : db_(db), expected_(expected), now_(now), document_(document), thread_(thread) {
     thread_.start([this] { run(); });

@@ -7,46 +7,21 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "server/db.h"
+#include "server/kept_thread.h"
 
 namespace tarvo::server {
-
-// The thread that writes ahead, kept from one save to the next. A thread
-// that stays keeps its malloc arena, where the database's copy of the last
-// large document lies, already faulted in; a new thread per save lands in
-// any arena and faults up to a document's size in anew.
-class WriteAheadThread {
-public:
-    WriteAheadThread() = default;
-    ~WriteAheadThread();  // after the job under way
-    WriteAheadThread(const WriteAheadThread&) = delete;
-    WriteAheadThread& operator=(const WriteAheadThread&) = delete;
-    // Runs `job` there; the thread starts at the first call (std::system_error
-    // when it cannot). One job at a time: the one before has finished.
-    void start(std::function<void()> job);
-    void finish();  // returns once the job has returned
-
-private:
-    void loop();
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::function<void()> job_;
-    bool busy_ = false, stop_ = false;
-    std::thread thread_;
-};
 
 class WriteAhead {
 public:
     // Starts saving `document` over revision `expected` on `thread`, as
     // save_state does. The text must stay as it is until release() or
     // commit() returns, or this object is gone.
-    WriteAhead(WriteAheadThread& thread, Database& db, std::int64_t expected, std::string_view document,
+    WriteAhead(KeptThread& thread, Database& db, std::int64_t expected, std::string_view document,
                std::int64_t now);
     // Rolls back what was not committed; waits for the write to end.
     ~WriteAhead();
@@ -79,7 +54,7 @@ private:
     Decision decision_ = Decision::Open;
     std::optional<std::int64_t> saved_;
     std::exception_ptr error_;
-    WriteAheadThread& thread_;
+    KeptThread& thread_;
 };
 
 }  // namespace tarvo::server

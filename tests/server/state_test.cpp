@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_calls.h"
+#include "read_described.h"
 #include "server/api.h"
 #include "server/bodies.h"
 #include "server/migrations.h"
@@ -144,24 +145,6 @@ TEST(StateText, RefusesWhatWouldBreakThePageOrTheServer) {
             EXPECT_FALSE(text.ok()) << body.substr(0, 200);
             EXPECT_EQ(text.error, sentence) << body.substr(0, 200);
         }
-}
-
-std::string described(const TextSpan& span) { return std::to_string(span.begin) + "-" + std::to_string(span.end); }
-
-// Everything a read tells of a document, for comparing two reads of it.
-std::string described(const Result<StateText>& text) {
-    if (!text.ok()) return "refused: " + text.error;
-    std::string out = "revision " + std::to_string(text.value->revision()) + "\n" + std::string(text.value->document());
-    if (!text.value->index()) return out + "\nno index";
-    const DocumentIndex& index = *text.value->index();
-    out += "\nsettings " + std::to_string(index.has_settings) + " cnpjs " + described(index.company_cnpjs);
-    for (std::size_t i = 0; i < std::size(kStateLists); ++i) {
-        out += "\n" + std::string(kStateLists[i].key) + " " + described(index.values[i]) + ":";
-        for (const RecordSpot& r : index.records[i])
-            out += " [" + described(r.text) + " id " + described(r.id) + " " + std::to_string(int(r.id_kind)) + " " +
-                   std::to_string(r.group) + " " + std::to_string(r.same) + " " + std::to_string(r.same_known) + "]";
-    }
-    return out;
 }
 
 // A document taken apart into its lists reads exactly as in one pass: the

@@ -19,7 +19,7 @@ protected:
 
     const TestDatabase test_{"tarvo-write-ahead"};
     Database& db_ = *test_.db;
-    WriteAheadThread thread_;  // one for every write of a test, as a server keeps it
+    KeptThread thread_;  // one for every write of a test, as a server keeps it
 };
 
 TEST_F(WriteAheads, CommitsOnlyWhenLetThrough) {

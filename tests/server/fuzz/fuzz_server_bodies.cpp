@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "server/bodies.h"
-#include "server/state_lists.h"
 #include "server/state_text.h"
 #include "server/text_services.h"
+
+#include "../read_described.h"
 
 namespace {
 
@@ -39,32 +40,12 @@ bool fits_state(const json& o) {
     return true;
 }
 
-std::string spans(const DocumentIndex& index) {
-    std::string out = std::to_string(index.has_settings) + ":" + std::to_string(index.company_cnpjs.begin) + "-" +
-                      std::to_string(index.company_cnpjs.end);
-    for (std::size_t i = 0; i < std::size(kStateLists); ++i) {
-        out += "|" + std::to_string(index.values[i].begin) + "-" + std::to_string(index.values[i].end);
-        for (const RecordSpot& r : index.records[i])
-            out += "," + std::to_string(r.text.begin) + "-" + std::to_string(r.text.end) + "/" +
-                   std::to_string(r.id.begin) + "-" + std::to_string(r.id.end) + "/" +
-                   std::to_string(static_cast<int>(r.id_kind)) + "/" + std::to_string(r.group) + "/" +
-                   std::to_string(r.same) + "/" + std::to_string(r.same_known);
-    }
-    return out;
-}
-
 // A read that takes the lists apart (as of a large document) ends as one
 // pass over the whole does: the same refusal, text and index.
 void check_split(std::string_view body) {
     // Kept from one input to the next, as a server keeps them.
     static StateReader whole, split(0);
-    const auto a = whole.read(body), b = split.read(body);
-    if (a.ok() != b.ok() || a.error != b.error) std::abort();
-    if (!a.ok()) return;
-    if (a.value->document() != b.value->document() || a.value->revision() != b.value->revision() ||
-        a.value->index().has_value() != b.value->index().has_value())
-        std::abort();
-    if (a.value->index() && spans(*a.value->index()) != spans(*b.value->index())) std::abort();
+    if (described(whole.read(body)) != described(split.read(body))) std::abort();
 }
 
 // The reader against a tree of the same text: what it stores is the sent
